@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Every test: the unit suites and automation checks of build/, then the same unit suites built with the
+# address and undefined-behaviour sanitizers, then each fuzz target for a short bounded run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+Jobs=$(nproc)
+ExtraFlags=()
+if [ "${CI:-}" = "true" ]; then
+	ExtraFlags+=(-DKV_WARNINGS_AS_ERRORS=ON)
+fi
+export SDL_AUDIODRIVER=dummy
+
+echo "== unit tests, automation checks and benchmarks (build/)"
+ctest --test-dir build --output-on-failure -j "$Jobs"
+
+echo "== unit tests under address and undefined-behaviour sanitizers (build-asan/)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCHMARKS=OFF \
+	"${ExtraFlags[@]}" >/dev/null
+cmake --build build-asan -j "$Jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ctest --test-dir build-asan --output-on-failure -j "$Jobs" -L unit
+
+echo "== fuzz targets, bounded runs (build-fuzz/)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
+	-DKV_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz -j "$Jobs" --target KVFuzzTargets
+ctest --test-dir build-fuzz --output-on-failure -j "$Jobs" -L fuzz
