@@ -4,6 +4,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Vector.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVChunk
 {
@@ -15,3 +16,5 @@ struct FKVChunk
 
 	friend bool operator==(const FKVChunk& A, const FKVChunk& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVChunk)

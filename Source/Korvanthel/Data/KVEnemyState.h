@@ -6,6 +6,7 @@
 #include "Core/CoreTypes.h"
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVEnemyState
 {
@@ -30,3 +31,5 @@ struct FKVEnemyState
 
 	friend bool operator==(const FKVEnemyState& A, const FKVEnemyState& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVEnemyState)

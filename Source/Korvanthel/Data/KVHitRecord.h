@@ -3,6 +3,7 @@
 // Damage one shot already applied to one target. Saved under the registered name "KVHitRecord".
 
 #include "Core/CoreTypes.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVHitRecord
 {
@@ -11,3 +12,5 @@ struct FKVHitRecord
 
 	friend bool operator==(const FKVHitRecord& A, const FKVHitRecord& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVHitRecord)

@@ -5,6 +5,7 @@
 
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
+#include "CoreUObject/Reflection.h"
 
 #include "Korvanthel/Data/KVSlot.h"
 
@@ -18,3 +19,5 @@ struct FKVLoadout
 
 	friend bool operator==(const FKVLoadout& A, const FKVLoadout& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVLoadout)

@@ -4,6 +4,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Guid.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVModCopy
 {
@@ -12,3 +13,5 @@ struct FKVModCopy
 
 	friend bool operator==(const FKVModCopy& A, const FKVModCopy& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVModCopy)

@@ -3,6 +3,7 @@
 // One of the three objectives of a run. Saved under the registered name "KVObjective"; times in seconds.
 
 #include "Core/CoreTypes.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVObjective
 {
@@ -18,3 +19,5 @@ struct FKVObjective
 
 	friend bool operator==(const FKVObjective& A, const FKVObjective& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVObjective)

@@ -6,6 +6,7 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Guid.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVOrder
 {
@@ -25,3 +26,5 @@ struct FKVOrder
 	[[nodiscard]] static bool CopyConstructRange(
 		const TArray<FKVOrder>& Source, int32 First, int32 Count, TArray<FKVOrder>& OutTarget);
 };
+
+KV_DECLARE_STRUCT(FKVOrder)

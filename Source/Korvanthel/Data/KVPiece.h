@@ -4,6 +4,7 @@
 
 #include "Core/CoreTypes.h"
 #include "Core/Guid.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVPiece
 {
@@ -12,3 +13,5 @@ struct FKVPiece
 
 	friend bool operator==(const FKVPiece& A, const FKVPiece& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVPiece)

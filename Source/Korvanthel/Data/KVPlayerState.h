@@ -7,6 +7,7 @@
 #include "Core/CoreTypes.h"
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVPlayerState
 {
@@ -36,3 +37,5 @@ struct FKVPlayerState
 
 	friend bool operator==(const FKVPlayerState& A, const FKVPlayerState& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVPlayerState)

@@ -7,6 +7,7 @@
 #include "Core/CoreTypes.h"
 #include "Core/Rotator.h"
 #include "Core/Vector.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVPropState
 {
@@ -30,3 +31,5 @@ struct FKVPropState
 	[[nodiscard]] static bool CopyConstructRange(
 		const TArray<FKVPropState>& Source, int32 First, int32 Count, TArray<FKVPropState>& OutTarget);
 };
+
+KV_DECLARE_STRUCT(FKVPropState)

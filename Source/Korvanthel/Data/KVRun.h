@@ -9,6 +9,7 @@
 #include "Core/CoreTypes.h"
 #include "Core/Guid.h"
 #include "Core/String.h"
+#include "CoreUObject/Reflection.h"
 
 #include "Korvanthel/Data/KVChunk.h"
 #include "Korvanthel/Data/KVEnemyState.h"
@@ -65,3 +66,5 @@ struct FKVRun
 
 	friend bool operator==(const FKVRun& A, const FKVRun& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVRun)

@@ -6,6 +6,7 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Vector.h"
+#include "CoreUObject/Reflection.h"
 
 #include "Korvanthel/Data/KVHitRecord.h"
 
@@ -40,3 +41,5 @@ struct FKVShotState
 
 	friend bool operator==(const FKVShotState& A, const FKVShotState& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVShotState)

@@ -6,6 +6,7 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Guid.h"
+#include "CoreUObject/Reflection.h"
 
 struct FKVSlot
 {
@@ -15,6 +16,8 @@ struct FKVSlot
 
 	friend bool operator==(const FKVSlot& A, const FKVSlot& B) = default;
 };
+
+KV_DECLARE_STRUCT(FKVSlot)
 
 // Replaces OutTarget with a deep copy of Source (every slot with its own mod list); OutTarget is emptied first,
 // so a copy never mixes with what the target held.
