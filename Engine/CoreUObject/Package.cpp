@@ -1,0 +1,15 @@
+#include "CoreUObject/Package.h"
+
+#include "CoreUObject/Reflection.h"
+
+KV_BEGIN_CLASS(UPackage, "/Script/CoreUObject")
+KV_END_CLASS()
+
+UPackage* UPackage::CreatePackage(const FString& PathName)
+{
+	if (PathName.IsEmpty())
+	{
+		return nullptr;
+	}
+	return NewObject<UPackage>(nullptr, nullptr, FName(PathName), EObjectFlags::RootSet);
+}
