@@ -316,7 +316,7 @@ struct FCollisionScene::FImpl
 		return static_cast<FCollisionShapeId>(Shapes.size() - 1);
 	}
 
-	bool PassesFilter(const FShape& Shape, ECollisionChannel Channel, const FCollisionQueryFilter& Filter) const
+	bool PassesFilter(const FShape& Shape, int32 Channel, const FCollisionQueryFilter& Filter) const
 	{
 		if (!Shape.bAlive || !Shape.bEnabled || (Shape.BlockMask & CollisionChannelBit(Channel)) == 0)
 		{
@@ -524,7 +524,7 @@ FBox FCollisionScene::GetShapeBounds(FCollisionShapeId Id) const
 	return Shape != nullptr ? Shape->Bounds : FBox();
 }
 
-bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, ECollisionChannel Channel,
+bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, int32 Channel,
 	const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const
 {
 	OutHit = FCollisionHit();
@@ -602,7 +602,7 @@ bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, 
 }
 
 bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& End, double Radius, double HalfHeight,
-	ECollisionChannel Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const
+	int32 Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const
 {
 	OutHit = FCollisionHit();
 	if (Start.ContainsNaN() || End.ContainsNaN() || !std::isfinite(Radius) || !std::isfinite(HalfHeight))
@@ -763,7 +763,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 }
 
 bool FCollisionScene::OverlapBlockingBox(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent,
-	ECollisionChannel Channel, const FCollisionQueryFilter& Filter) const
+	int32 Channel, const FCollisionQueryFilter& Filter) const
 {
 	if (Center.ContainsNaN() || HalfExtent.ContainsNaN() || Rotation.ContainsNaN())
 	{
@@ -800,14 +800,14 @@ bool FCollisionScene::OverlapBlockingBox(const FVector& Center, const FQuat& Rot
 }
 
 bool FCollisionScene::OverlapBlockingCapsule(const FVector& Center, double Radius, double HalfHeight,
-	ECollisionChannel Channel, const FCollisionQueryFilter& Filter) const
+	int32 Channel, const FCollisionQueryFilter& Filter) const
 {
 	TArray<FCollisionOverlap> Overlaps;
 	return ComputeCapsuleOverlaps(Center, Radius, HalfHeight, Channel, Filter, Overlaps) > 0;
 }
 
 int32 FCollisionScene::ComputeCapsuleOverlaps(const FVector& Center, double Radius, double HalfHeight,
-	ECollisionChannel Channel, const FCollisionQueryFilter& Filter, TArray<FCollisionOverlap>& OutOverlaps) const
+	int32 Channel, const FCollisionQueryFilter& Filter, TArray<FCollisionOverlap>& OutOverlaps) const
 {
 	OutOverlaps.Reset();
 	if (Center.ContainsNaN() || !std::isfinite(Radius) || !std::isfinite(HalfHeight))

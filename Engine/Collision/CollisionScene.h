@@ -41,19 +41,19 @@ public:
 	FBox GetShapeBounds(FCollisionShapeId Shape) const;
 
 	// First blocking hit along the segment Start -> End. A zero-length segment hits only when it starts inside.
-	[[nodiscard]] bool LineTraceSingle(const FVector& Start, const FVector& End, ECollisionChannel Channel,
+	[[nodiscard]] bool LineTraceSingle(const FVector& Start, const FVector& End, int32 Channel,
 		const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const;
 	// First blocking hit of an upright capsule moved from Start to End (centres).
 	[[nodiscard]] bool SweepCapsuleSingle(const FVector& Start, const FVector& End, double Radius, double HalfHeight,
-		ECollisionChannel Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const;
+		int32 Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const;
 	// True when the box (at any rotation) overlaps a blocking shape; touching is not overlapping,
 	// containment is.
 	bool OverlapBlockingBox(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent,
-		ECollisionChannel Channel, const FCollisionQueryFilter& Filter) const;
-	bool OverlapBlockingCapsule(const FVector& Center, double Radius, double HalfHeight, ECollisionChannel Channel,
+		int32 Channel, const FCollisionQueryFilter& Filter) const;
+	bool OverlapBlockingCapsule(const FVector& Center, double Radius, double HalfHeight, int32 Channel,
 		const FCollisionQueryFilter& Filter) const;
 	// Every blocking overlap of the capsule with its minimum translation, in shape order (OutOverlaps cleared).
-	int32 ComputeCapsuleOverlaps(const FVector& Center, double Radius, double HalfHeight, ECollisionChannel Channel,
+	int32 ComputeCapsuleOverlaps(const FVector& Center, double Radius, double HalfHeight, int32 Channel,
 		const FCollisionQueryFilter& Filter, TArray<FCollisionOverlap>& OutOverlaps) const;
 
 private:

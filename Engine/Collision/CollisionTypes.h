@@ -9,21 +9,13 @@
 #include "Core/Quat.h"
 #include "Core/Vector.h"
 
-// Query channels, numbered as the game expects.
-enum ECollisionChannel : int32
-{
-	ECC_WorldStatic = 0,
-	ECC_WorldDynamic = 1,
-	ECC_Pawn = 2,
-	ECC_Visibility = 3,
-	ECC_Camera = 4,
-	ECC_MAX = 8,
-};
+// Channels are indices 0 to 7 (the world numbers them: 2 is the pawn channel, 3 visibility); a shape blocks
+// the channels whose bits are set in its mask.
+constexpr int32 NumCollisionChannels = 8;
 
-// Bit per channel that a shape blocks.
-constexpr uint8 CollisionChannelBit(ECollisionChannel Channel)
+constexpr uint8 CollisionChannelBit(int32 Channel)
 {
-	return static_cast<uint8>(1u << static_cast<uint32>(Channel));
+	return Channel >= 0 && Channel < NumCollisionChannels ? static_cast<uint8>(1u << static_cast<uint32>(Channel)) : 0;
 }
 constexpr uint8 BlockAllChannels = 0xFF;
 

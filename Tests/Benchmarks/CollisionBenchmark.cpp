@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr int32 PawnChannel = 2;
+constexpr int32 VisibilityChannel = 3;
 constexpr int32 LevelBoxes = 400;
 constexpr int32 LevelPawns = 60;
 constexpr int32 QueriesPerIteration = 100000;
@@ -81,7 +83,7 @@ void BM_FCollisionScene_CapsuleSweeps(benchmark::State& State)
 		for (const FQuery& Query : Queries)
 		{
 			FCollisionHit Hit;
-			Hits += Scene.SweepCapsuleSingle(Query.Start, Query.End, 55.0, 140.0, ECC_Pawn, Filter, Hit) ? 1 : 0;
+			Hits += Scene.SweepCapsuleSingle(Query.Start, Query.End, 55.0, 140.0, PawnChannel, Filter, Hit) ? 1 : 0;
 		}
 		benchmark::DoNotOptimize(Hits);
 	}
@@ -102,7 +104,7 @@ void BM_FCollisionScene_LineTraces(benchmark::State& State)
 		for (const FQuery& Query : Queries)
 		{
 			FCollisionHit Hit;
-			Hits += Scene.LineTraceSingle(Query.Start, Query.End, ECC_Visibility, Filter, Hit) ? 1 : 0;
+			Hits += Scene.LineTraceSingle(Query.Start, Query.End, VisibilityChannel, Filter, Hit) ? 1 : 0;
 		}
 		benchmark::DoNotOptimize(Hits);
 	}
@@ -121,7 +123,7 @@ void BM_FCollisionScene_CapsuleOverlaps(benchmark::State& State)
 		int32 Hits = 0;
 		for (const FQuery& Query : Queries)
 		{
-			Hits += Scene.OverlapBlockingCapsule(Query.Start, 50.0, 130.0, ECC_Pawn, Filter) ? 1 : 0;
+			Hits += Scene.OverlapBlockingCapsule(Query.Start, 50.0, 130.0, PawnChannel, Filter) ? 1 : 0;
 		}
 		benchmark::DoNotOptimize(Hits);
 	}

@@ -11,6 +11,8 @@
 
 namespace
 {
+constexpr int32 PawnChannel = 2;
+constexpr int32 VisibilityChannel = 3;
 constexpr double TimeToleranceCm = 0.05; // reference sampling resolution along the path
 constexpr int32 CoreSamples = 256; // sagitta error of the sampled core stays below 0.005 cm
 #ifndef KV_SWEEP_CASES
@@ -128,7 +130,7 @@ TEST(FCollisionScene, CapsuleSweepsMatchABruteForceReference)
 		const FVector End = Start + (Target - Start) * 1.6;
 		const double Expected = ReferenceSweepTime(Box, Start, End, Radius, HalfHeight);
 		FCollisionHit Hit;
-		const bool bHit = Scene.SweepCapsuleSingle(Start, End, Radius, HalfHeight, ECC_Pawn, FCollisionQueryFilter(), Hit);
+		const bool bHit = Scene.SweepCapsuleSingle(Start, End, Radius, HalfHeight, PawnChannel, FCollisionQueryFilter(), Hit);
 		const double Length = (End - Start).Size();
 		if (Expected > 1.0)
 		{
@@ -187,7 +189,7 @@ TEST(FCollisionScene, LineTracesMatchDenseSampling)
 		const double Length = (End - Start).Size();
 		const double Expected = ReferenceRayTime(Box, Start, End);
 		FCollisionHit Hit;
-		const bool bHit = Scene.LineTraceSingle(Start, End, ECC_Visibility, FCollisionQueryFilter(), Hit);
+		const bool bHit = Scene.LineTraceSingle(Start, End, VisibilityChannel, FCollisionQueryFilter(), Hit);
 		if (Expected > 1.0)
 		{
 			EXPECT_TRUE(!bHit || Hit.Time * Length >= 0.0);
@@ -233,7 +235,7 @@ TEST(FCollisionScene, CapsuleSweepExactCases)
 	{
 		SCOPED_TRACE(Case.Name);
 		FCollisionHit Hit;
-		const bool bHit = Scene.SweepCapsuleSingle(Case.Start, Case.End, 40.0, 90.0, ECC_Pawn, FCollisionQueryFilter(), Hit);
+		const bool bHit = Scene.SweepCapsuleSingle(Case.Start, Case.End, 40.0, 90.0, PawnChannel, FCollisionQueryFilter(), Hit);
 		EXPECT_EQ(bHit, Case.bExpectHit);
 		if (!bHit || !Case.bExpectHit)
 		{
@@ -244,7 +246,7 @@ TEST(FCollisionScene, CapsuleSweepExactCases)
 		EXPECT_TRUE(Hit.Normal.Equals(Case.ExpectedNormal, 1.e-6)) << Hit.Normal.ToString().ToUtf8();
 	}
 	FCollisionHit Inside;
-	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(0.0, 0.0, 100.0), FVector(0.0, 0.0, 100.0), 40.0, 90.0, ECC_Pawn,
+	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(0.0, 0.0, 100.0), FVector(0.0, 0.0, 100.0), 40.0, 90.0, PawnChannel,
 		FCollisionQueryFilter(), Inside));
 	EXPECT_NEAR(Inside.PenetrationDepth, 40.0, 1.e-9);
 }
@@ -257,7 +259,7 @@ TEST(FCollisionScene, CornerSweepMeetsTheRoundedCorner)
 	const FVector Direction = FVector(1.0, 1.0, 1.0).GetSafeNormal();
 	const FVector Start = FVector(50.0, 50.0, 50.0) + Direction * 200.0;
 	FCollisionHit Hit;
-	ASSERT_TRUE(Scene.SweepCapsuleSingle(Start, FVector(50.0, 50.0, 50.0), 30.0, 30.0, ECC_Pawn, FCollisionQueryFilter(), Hit));
+	ASSERT_TRUE(Scene.SweepCapsuleSingle(Start, FVector(50.0, 50.0, 50.0), 30.0, 30.0, PawnChannel, FCollisionQueryFilter(), Hit));
 	EXPECT_NEAR(Hit.Distance, 170.0, 1.e-6);
 	EXPECT_TRUE(Hit.ImpactPoint.Equals(FVector(50.0, 50.0, 50.0), 1.e-6));
 	EXPECT_TRUE(Hit.Normal.Equals(Direction, 1.e-6));
@@ -275,37 +277,37 @@ TEST(FCollisionScene, LineTraceRulesForStartInsideChannelsAndIgnores)
 	Scene.AddCapsule(Pawn, FVector(-100.0, 0.0, 0.0), 30.0, 80.0);
 
 	FCollisionHit Hit;
-	ASSERT_TRUE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), ECC_Visibility,
+	ASSERT_TRUE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel,
 		FCollisionQueryFilter(), Hit));
 	EXPECT_EQ(Hit.Owner.Actor, &PawnActor);
 	EXPECT_NEAR(Hit.Distance, 170.0, 1.e-9);
 
 	FCollisionQueryFilter IgnorePawns;
 	IgnorePawns.bIgnorePawns = true;
-	ASSERT_TRUE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), ECC_Visibility, IgnorePawns, Hit));
+	ASSERT_TRUE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
 	EXPECT_EQ(Hit.Owner.Actor, &WallActor);
 	EXPECT_NEAR(Hit.Distance, 290.0, 1.e-9);
 	EXPECT_TRUE(Hit.ImpactNormal.Equals(FVector(-1.0, 0.0, 0.0)));
 
 	FCollisionQueryFilter IgnoreWall = IgnorePawns;
 	IgnoreWall.AddIgnoredActor(&WallActor);
-	EXPECT_FALSE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), ECC_Visibility, IgnoreWall, Hit));
+	EXPECT_FALSE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnoreWall, Hit));
 	EXPECT_FALSE(Hit.bBlockingHit);
 
 	// A segment that starts inside a box is blocked at once.
-	ASSERT_TRUE(Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), ECC_Visibility, IgnorePawns, Hit));
+	ASSERT_TRUE(Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
 	EXPECT_TRUE(Hit.bStartPenetrating);
 	EXPECT_EQ(Hit.Time, 0.0);
 	// Starting exactly on the far face and leaving is clear.
-	EXPECT_FALSE(Scene.LineTraceSingle(FVector(10.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), ECC_Visibility, IgnorePawns, Hit));
+	EXPECT_FALSE(Scene.LineTraceSingle(FVector(10.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
 
 	// A shape that does not block the channel is not seen.
 	FCollisionScene PawnOnly;
 	PawnOnly.AddBox(FCollisionOwner(), FVector(), FQuat(FRotator(0.0, 0.0, 0.0)), FVector(10.0, 10.0, 10.0),
-		CollisionChannelBit(ECC_Pawn));
-	EXPECT_FALSE(PawnOnly.LineTraceSingle(FVector(-50.0, 0.0, 0.0), FVector(50.0, 0.0, 0.0), ECC_Visibility,
+		CollisionChannelBit(PawnChannel));
+	EXPECT_FALSE(PawnOnly.LineTraceSingle(FVector(-50.0, 0.0, 0.0), FVector(50.0, 0.0, 0.0), VisibilityChannel,
 		FCollisionQueryFilter(), Hit));
-	EXPECT_TRUE(PawnOnly.LineTraceSingle(FVector(-50.0, 0.0, 0.0), FVector(50.0, 0.0, 0.0), ECC_Pawn,
+	EXPECT_TRUE(PawnOnly.LineTraceSingle(FVector(-50.0, 0.0, 0.0), FVector(50.0, 0.0, 0.0), PawnChannel,
 		FCollisionQueryFilter(), Hit));
 }
 
@@ -314,22 +316,22 @@ TEST(FCollisionScene, OverlapsCountContainmentButNotTouching)
 	FCollisionScene Scene;
 	const FCollisionShapeId Slab = AddTestBox(Scene, FTestBox{FVector(0.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0), FVector(100.0, 100.0, 10.0)});
 	const FQuat Flat(FRotator(0.0, 0.0, 0.0));
-	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(0.0, 0.0, 0.0), Flat, FVector(5.0, 5.0, 5.0), ECC_Pawn, FCollisionQueryFilter()));
-	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(300.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), ECC_Pawn, FCollisionQueryFilter()));
+	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(0.0, 0.0, 0.0), Flat, FVector(5.0, 5.0, 5.0), PawnChannel, FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(300.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), PawnChannel, FCollisionQueryFilter()));
 	// The neighbouring slab of a seam only touches.
-	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(200.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), ECC_Pawn, FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(200.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), PawnChannel, FCollisionQueryFilter()));
 	// A yawed box reaching over the edge overlaps; the same box turned away does not.
-	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(140.0, 0.0, 0.0), FQuat(FRotator(0.0, 45.0, 0.0)), FVector(60.0, 10.0, 5.0), ECC_Pawn, FCollisionQueryFilter()));
-	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(175.0, 0.0, 0.0), FQuat(FRotator(0.0, 90.0, 0.0)), FVector(60.0, 10.0, 5.0), ECC_Pawn, FCollisionQueryFilter()));
+	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(140.0, 0.0, 0.0), FQuat(FRotator(0.0, 45.0, 0.0)), FVector(60.0, 10.0, 5.0), PawnChannel, FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(175.0, 0.0, 0.0), FQuat(FRotator(0.0, 90.0, 0.0)), FVector(60.0, 10.0, 5.0), PawnChannel, FCollisionQueryFilter()));
 	// A capsule standing on the slab touches it; sunk one centimetre it overlaps with depth 1.
-	EXPECT_FALSE(Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 100.0), 30.0, 90.0, ECC_Pawn, FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 100.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter()));
 	TArray<FCollisionOverlap> Overlaps;
-	ASSERT_EQ(Scene.ComputeCapsuleOverlaps(FVector(0.0, 0.0, 99.0), 30.0, 90.0, ECC_Pawn, FCollisionQueryFilter(), Overlaps), 1);
+	ASSERT_EQ(Scene.ComputeCapsuleOverlaps(FVector(0.0, 0.0, 99.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter(), Overlaps), 1);
 	EXPECT_EQ(Overlaps[0].Shape, Slab);
 	EXPECT_NEAR(Overlaps[0].Depth, 1.0, 1.e-9);
 	EXPECT_TRUE(Overlaps[0].Direction.Equals(FVector(0.0, 0.0, 1.0)));
 	ASSERT_TRUE(Scene.SetEnabled(Slab, false));
-	EXPECT_FALSE(Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 99.0), 30.0, 90.0, ECC_Pawn, FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 99.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter()));
 }
 
 TEST(FCollisionScene, CapsulesSweepAgainstCapsulesAndFollowUpdates)
@@ -339,16 +341,16 @@ TEST(FCollisionScene, CapsulesSweepAgainstCapsulesAndFollowUpdates)
 	Other.bIsPawn = true;
 	const FCollisionShapeId Id = Scene.AddCapsule(Other, FVector(0.0, 0.0, 0.0), 30.0, 80.0);
 	FCollisionHit Hit;
-	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, ECC_Pawn, FCollisionQueryFilter(), Hit));
+	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
 	EXPECT_NEAR(Hit.Distance, 250.0, 1.e-9);
 	EXPECT_TRUE(Hit.Normal.Equals(FVector(-1.0, 0.0, 0.0), 1.e-9));
 	ASSERT_TRUE(Scene.UpdateCapsule(Id, FVector(5000.0, 0.0, 0.0), 30.0, 80.0));
-	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, ECC_Pawn, FCollisionQueryFilter(), Hit));
-	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, ECC_Pawn, FCollisionQueryFilter(), Hit));
+	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
+	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
 	EXPECT_NEAR(Hit.Location.X, 4950.0, 1.e-9);
 	ASSERT_TRUE(Scene.RemoveShape(Id));
 	EXPECT_FALSE(Scene.IsValidShape(Id));
-	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, ECC_Pawn, FCollisionQueryFilter(), Hit));
+	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
 }
 
 TEST(FCollisionScene, QueriesAreDeterministicAndPreferTheFirstShapeOnTies)
@@ -359,10 +361,10 @@ TEST(FCollisionScene, QueriesAreDeterministicAndPreferTheFirstShapeOnTies)
 	AddTestBox(Scene, FTestBox{FVector(100.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0), FVector(10.0, 50.0, 50.0)}, &First);
 	AddTestBox(Scene, FTestBox{FVector(100.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0), FVector(10.0, 60.0, 60.0)}, &Second);
 	FCollisionHit Hit;
-	ASSERT_TRUE(Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), ECC_Visibility, FCollisionQueryFilter(), Hit));
+	ASSERT_TRUE(Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), VisibilityChannel, FCollisionQueryFilter(), Hit));
 	EXPECT_EQ(Hit.Owner.Actor, &First);
 	FCollisionHit Again;
-	ASSERT_TRUE(Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), ECC_Visibility, FCollisionQueryFilter(), Again));
+	ASSERT_TRUE(Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(200.0, 0.0, 0.0), VisibilityChannel, FCollisionQueryFilter(), Again));
 	EXPECT_EQ(Hit.Distance, Again.Distance);
 	EXPECT_EQ(Hit.ImpactPoint, Again.ImpactPoint);
 }
