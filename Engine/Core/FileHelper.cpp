@@ -1,0 +1,329 @@
+#include "Core/FileHelper.h"
+
+#include "Core/FileManager.h"
+#include "Core/Logging.h"
+#include "Core/Paths.h"
+
+#include "PosixFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using KVPosixFile::ErrnoText;
+using KVPosixFile::FScopedDescriptor;
+
+namespace
+{
+constexpr uint8 Utf8Bom[] = {0xEF, 0xBB, 0xBF};
+constexpr uint8 Utf16LeBom[] = {0xFF, 0xFE};
+constexpr uint8 Utf16BeBom[] = {0xFE, 0xFF};
+constexpr TCHAR ReplacementCharacter = 0xFFFD;
+constexpr TCHAR FirstNonAsciiUnit = 128;
+constexpr int64 FirstReadChunkBytes = 4096; // the first read when the size gives no hint
+constexpr mode_t NewFileMode = 0666;        // narrowed by the umask
+
+void LogFailure(const TCHAR* Function, const TCHAR* Action, const FString& Path, const FString& Reason)
+{
+	UE_LOG(LogCore, Warning, TEXT("%s: Failed to %s '%s': %s"), Function, Action, *Path, *Reason);
+}
+
+bool StartsWith(const uint8* Data, int64 NumBytes, const uint8* Prefix, int64 PrefixBytes)
+{
+	return NumBytes >= PrefixBytes && std::equal(Prefix, Prefix + PrefixBytes, Data);
+}
+
+FString DecodeUtf16(const uint8* Data, int64 NumBytes, bool bBigEndian)
+{
+	FString Text;
+	Text.Reserve(static_cast<int32>(NumBytes / 2 + 1));
+	int64 Index = 0;
+	for (; Index + 1 < NumBytes; Index += 2)
+	{
+		const uint16 Low = bBigEndian ? Data[Index + 1] : Data[Index];
+		const uint16 High = bBigEndian ? Data[Index] : Data[Index + 1];
+		Text.AppendChar(static_cast<TCHAR>(Low | (High << 8)));
+	}
+	if (Index < NumBytes)
+	{
+		Text.AppendChar(ReplacementCharacter);
+	}
+	return Text;
+}
+
+// Reads a regular file of at most MaxSizeBytes; the size is checked before reading and again while reading.
+EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes)
+{
+	OutBytes.Reset();
+	const int64 Cap = std::clamp<int64>(MaxSizeBytes, 0, FFileHelper::MaxReadSizeBytes);
+	if (Path.IsEmpty())
+	{
+		LogFailure(Function, TEXT("read"), Path, TEXT("empty path"));
+		return EFileReadResult::NotFound;
+	}
+	FScopedDescriptor File(open(Path.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC));
+	if (File.Descriptor < 0)
+	{
+		const int Errno = errno;
+		LogFailure(Function, TEXT("read"), Path, ErrnoText(Errno));
+		return Errno == ENOENT ? EFileReadResult::NotFound : EFileReadResult::Failed;
+	}
+	struct stat Info = {};
+	if (fstat(File.Descriptor, &Info) != 0)
+	{
+		LogFailure(Function, TEXT("read"), Path, ErrnoText(errno));
+		return EFileReadResult::Failed;
+	}
+	if (!S_ISREG(Info.st_mode))
+	{
+		LogFailure(Function, TEXT("read"), Path,
+			S_ISDIR(Info.st_mode) ? TEXT("it is a directory") : TEXT("it is not a regular file"));
+		return EFileReadResult::Failed;
+	}
+	const int64 SizeBytes = static_cast<int64>(Info.st_size);
+	const auto TooLarge = [&](int64 SeenBytes) {
+		OutBytes.Empty();
+		LogFailure(Function, TEXT("read"), Path,
+			FString::Printf(TEXT("%lld bytes or more, above the limit of %lld"), static_cast<long long>(SeenBytes),
+				static_cast<long long>(Cap)));
+		return EFileReadResult::TooLarge;
+	};
+	if (SizeBytes > Cap)
+	{
+		return TooLarge(SizeBytes);
+	}
+	// One byte beyond the expected size shows a file that grew meanwhile.
+	OutBytes.SetNum(static_cast<int32>(std::min<int64>(Cap + 1, std::max<int64>(SizeBytes + 1, 1))));
+	int64 Total = 0;
+	for (;;)
+	{
+		if (Total == OutBytes.Num())
+		{
+			if (Total > Cap)
+			{
+				return TooLarge(Total);
+			}
+			OutBytes.SetNum(static_cast<int32>(std::min<int64>(Cap + 1, Total * 2 + FirstReadChunkBytes)));
+		}
+		const ssize_t Got =
+			read(File.Descriptor, OutBytes.GetData() + Total, static_cast<size_t>(OutBytes.Num() - Total));
+		if (Got < 0 && errno == EINTR)
+		{
+			continue;
+		}
+		if (Got < 0)
+		{
+			const int Errno = errno;
+			OutBytes.Empty();
+			LogFailure(Function, TEXT("read"), Path, ErrnoText(Errno));
+			return EFileReadResult::Failed;
+		}
+		if (Got == 0)
+		{
+			break;
+		}
+		Total += Got;
+	}
+	if (Total > Cap)
+	{
+		return TooLarge(Total);
+	}
+	OutBytes.SetNum(static_cast<int32>(Total));
+	return EFileReadResult::Success;
+}
+
+bool WriteWholeFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, const FString& Path,
+	EFileWriteFlags Flags)
+{
+	const bool bAppend = HasFlag(Flags, EFileWriteFlags::Append);
+	const TCHAR* Action = bAppend ? TEXT("append to") : TEXT("write");
+	const auto Fail = [&](const FString& Reason) {
+		LogFailure(Function, Action, Path, Reason);
+		return false;
+	};
+	if (Path.IsEmpty())
+	{
+		return Fail(TEXT("empty path"));
+	}
+	if (NumBytes < 0 || (NumBytes > 0 && Data == nullptr))
+	{
+		return Fail(TEXT("no data"));
+	}
+	IFileManager& Manager = IFileManager::Get();
+	if (Manager.DirectoryExists(Path))
+	{
+		return Fail(TEXT("a directory is in the way"));
+	}
+	if (Manager.IsHeldForReading(Path))
+	{
+		return Fail(TEXT("it is held open for reading"));
+	}
+	if (Manager.IsReadOnly(Path))
+	{
+		return Fail(TEXT("it is read-only"));
+	}
+	const std::string Native = Path.ToUtf8();
+	KVPosixFile::MakeParentDirectories(Native);
+	const int OpenFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (bAppend ? O_APPEND : O_TRUNC);
+	FScopedDescriptor File(open(Native.c_str(), OpenFlags, NewFileMode));
+	if (File.Descriptor < 0)
+	{
+		return Fail(ErrnoText(errno));
+	}
+	if (!KVPosixFile::WriteAll(File.Descriptor, Data, static_cast<size_t>(NumBytes)))
+	{
+		return Fail(ErrnoText(errno));
+	}
+	if (HasFlag(Flags, EFileWriteFlags::FlushToDisk) && fsync(File.Descriptor) != 0)
+	{
+		return Fail(FString(TEXT("flush: ")) + ErrnoText(errno));
+	}
+	if (!File.Close())
+	{
+		return Fail(FString(TEXT("close: ")) + ErrnoText(errno));
+	}
+	return true;
+}
+
+bool ReplaceThroughStagedFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, const FString& Path,
+	bool bRetryMove)
+{
+	const FString Staged = Path + FFileHelper::StagedSuffix;
+	IFileManager& Manager = IFileManager::Get();
+	return WriteWholeFile(Function, Data, NumBytes, Staged, EFileWriteFlags::FlushToDisk)
+		&& Manager.Move(Path, Staged, true, true, bRetryMove) && Manager.FlushDirectoryToDisk(FPaths::GetPath(Path));
+}
+} // namespace
+
+bool FFileHelper::LoadFileToArray(TArray<uint8>& OutBytes, const FString& Path)
+{
+	return ReadWholeFile(TEXT("FFileHelper::LoadFileToArray"), OutBytes, Path, MaxReadSizeBytes)
+		== EFileReadResult::Success;
+}
+
+bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
+	EFileReadResult* OutResult)
+{
+	const EFileReadResult Result =
+		ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), OutBytes, Path, MaxSizeBytes);
+	if (OutResult != nullptr)
+	{
+		*OutResult = Result;
+	}
+	return Result == EFileReadResult::Success;
+}
+
+bool FFileHelper::LoadFileToString(FString& OutText, const FString& Path)
+{
+	return LoadFileToStringCapped(OutText, Path, MaxReadSizeBytes);
+}
+
+bool FFileHelper::LoadFileToStringCapped(FString& OutText, const FString& Path, int64 MaxSizeBytes,
+	EFileReadResult* OutResult)
+{
+	TArray<uint8> Bytes;
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), Bytes, Path, MaxSizeBytes);
+	if (OutResult != nullptr)
+	{
+		*OutResult = Result;
+	}
+	if (Result != EFileReadResult::Success)
+	{
+		OutText.Empty();
+		return false;
+	}
+	OutText = BufferToString(Bytes.GetData(), Bytes.Num());
+	return true;
+}
+
+FString FFileHelper::BufferToString(const uint8* Data, int64 NumBytes)
+{
+	if (Data == nullptr || NumBytes <= 0)
+	{
+		return FString();
+	}
+	if (StartsWith(Data, NumBytes, Utf8Bom, sizeof(Utf8Bom)))
+	{
+		return FString::FromUtf8(std::string_view(reinterpret_cast<const char*>(Data) + sizeof(Utf8Bom),
+			static_cast<size_t>(NumBytes) - sizeof(Utf8Bom)));
+	}
+	if (StartsWith(Data, NumBytes, Utf16LeBom, sizeof(Utf16LeBom)))
+	{
+		return DecodeUtf16(Data + sizeof(Utf16LeBom), NumBytes - static_cast<int64>(sizeof(Utf16LeBom)), false);
+	}
+	if (StartsWith(Data, NumBytes, Utf16BeBom, sizeof(Utf16BeBom)))
+	{
+		return DecodeUtf16(Data + sizeof(Utf16BeBom), NumBytes - static_cast<int64>(sizeof(Utf16BeBom)), true);
+	}
+	return FString::FromUtf8(std::string_view(reinterpret_cast<const char*>(Data), static_cast<size_t>(NumBytes)));
+}
+
+TArray<uint8> FFileHelper::EncodeString(const FString& Text, EEncodingOptions Encoding)
+{
+	TArray<uint8> Bytes;
+	if (Encoding == EEncodingOptions::ForceUTF8WithoutBOM)
+	{
+		const std::string Utf8 = Text.ToUtf8();
+		Bytes.Append(reinterpret_cast<const uint8*>(Utf8.data()), static_cast<int32>(Utf8.size()));
+		return Bytes;
+	}
+	const bool bAllAscii = std::all_of(Text.begin(), Text.end(), [](TCHAR Unit) { return Unit < FirstNonAsciiUnit; });
+	if (bAllAscii)
+	{
+		Bytes.Reserve(Text.Len());
+		for (const TCHAR Unit : Text)
+		{
+			Bytes.Add(static_cast<uint8>(Unit));
+		}
+		return Bytes;
+	}
+	Bytes.Reserve(static_cast<int32>(sizeof(Utf16LeBom)) + Text.Len() * 2);
+	Bytes.Append(Utf16LeBom, static_cast<int32>(sizeof(Utf16LeBom)));
+	for (const TCHAR Unit : Text)
+	{
+		Bytes.Add(static_cast<uint8>(Unit & 0xFF));
+		Bytes.Add(static_cast<uint8>(Unit >> 8));
+	}
+	return Bytes;
+}
+
+bool FFileHelper::SaveArrayToFile(const TArray<uint8>& Bytes, const FString& Path, EFileWriteFlags Flags)
+{
+	return WriteWholeFile(TEXT("FFileHelper::SaveArrayToFile"), Bytes.GetData(), Bytes.Num(), Path, Flags);
+}
+
+bool FFileHelper::SaveBytesToFile(const uint8* Data, int64 NumBytes, const FString& Path, EFileWriteFlags Flags)
+{
+	return WriteWholeFile(TEXT("FFileHelper::SaveBytesToFile"), Data, NumBytes, Path, Flags);
+}
+
+bool FFileHelper::SaveStringToFile(const FString& Text, const FString& Path, EEncodingOptions Encoding,
+	EFileWriteFlags Flags)
+{
+	const TArray<uint8> Bytes = EncodeString(Text, Encoding);
+	return WriteWholeFile(TEXT("FFileHelper::SaveStringToFile"), Bytes.GetData(), Bytes.Num(), Path, Flags);
+}
+
+bool FFileHelper::AppendStringToFile(const FString& Text, const FString& Path)
+{
+	const TArray<uint8> Bytes = EncodeString(Text, EEncodingOptions::ForceUTF8WithoutBOM);
+	return WriteWholeFile(TEXT("FFileHelper::AppendStringToFile"), Bytes.GetData(), Bytes.Num(), Path,
+		EFileWriteFlags::Append);
+}
+
+bool FFileHelper::SaveArrayToFileAtomic(const TArray<uint8>& Bytes, const FString& Path, bool bRetryMove)
+{
+	return ReplaceThroughStagedFile(TEXT("FFileHelper::SaveArrayToFileAtomic"), Bytes.GetData(), Bytes.Num(), Path,
+		bRetryMove);
+}
+
+bool FFileHelper::SaveStringToFileAtomic(const FString& Text, const FString& Path, EEncodingOptions Encoding,
+	bool bRetryMove)
+{
+	const TArray<uint8> Bytes = EncodeString(Text, Encoding);
+	return ReplaceThroughStagedFile(TEXT("FFileHelper::SaveStringToFileAtomic"), Bytes.GetData(), Bytes.Num(), Path,
+		bRetryMove);
+}

@@ -1,0 +1,622 @@
+#include "Core/FileManager.h"
+
+#include "Core/Logging.h"
+
+#include "PosixFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using KVPosixFile::ErrnoText;
+using KVPosixFile::FScopedDescriptor;
+using KVPosixFile::WriteAll;
+
+namespace
+{
+constexpr mode_t AllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr mode_t NewDirectoryMode = 0777; // narrowed by the umask
+constexpr size_t CopyChunkBytes = 64 * 1024;
+
+std::string ToNative(const FString& Path)
+{
+	return Path.ToUtf8();
+}
+
+void LogFailure(const TCHAR* Function, const FString& Message)
+{
+	UE_LOG(LogCore, Warning, TEXT("%s: %s"), Function, *Message);
+}
+
+bool IsReadOnlyMode(mode_t Mode)
+{
+	return (Mode & AllWriteBits) == 0;
+}
+
+// Renames, refusing an existing target when bReplace is false (atomically where the file system allows).
+int RenameFile(const std::string& From, const std::string& To, bool bReplace)
+{
+	if (bReplace)
+	{
+		return rename(From.c_str(), To.c_str());
+	}
+	const int Result = renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE);
+	if (Result != 0 && errno == EINVAL)
+	{
+		// The file system cannot refuse atomically: link fails on an existing target, then drop the old name.
+		if (link(From.c_str(), To.c_str()) != 0)
+		{
+			return -1;
+		}
+		return unlink(From.c_str());
+	}
+	return Result;
+}
+} // namespace
+
+IFileManager& IFileManager::Get()
+{
+	// The process's one file manager: the held-reader registry must be shared by every caller.
+	static IFileManager Instance;
+	return Instance;
+}
+
+bool IFileManager::Move(const FString& To, const FString& From, bool bReplace, bool bEvenIfReadOnly, bool bRetry)
+{
+	const int32 Attempts = bRetry ? MoveAttempts : 1;
+	FString Reason;
+	int32 Attempt = 0;
+	while (Attempt < Attempts)
+	{
+		bool bRetryable = false;
+		++Attempt;
+		if (TryMove(To, From, bReplace, bEvenIfReadOnly, Reason, bRetryable))
+		{
+			return true;
+		}
+		if (!bRetryable)
+		{
+			break;
+		}
+		if (Attempt < Attempts)
+		{
+			Sleep(MoveRetryDelayMs);
+		}
+	}
+	LogFailure(TEXT("IFileManager::Move"),
+		FString::Printf(TEXT("Failed to move '%s' over '%s': %s (%d attempt%s)"), *From, *To, *Reason, Attempt,
+			Attempt == 1 ? TEXT("") : TEXT("s")));
+	return false;
+}
+
+bool IFileManager::TryMove(const FString& To, const FString& From, bool bReplace, bool bEvenIfReadOnly,
+	FString& OutReason, bool& bOutRetryable) const
+{
+	bOutRetryable = false;
+	if (To.IsEmpty() || From.IsEmpty())
+	{
+		OutReason = TEXT("empty path");
+		return false;
+	}
+	const std::string NativeFrom = ToNative(From);
+	const std::string NativeTo = ToNative(To);
+	struct stat FromStat = {};
+	if (stat(NativeFrom.c_str(), &FromStat) != 0)
+	{
+		const int Errno = errno;
+		OutReason = ErrnoText(Errno);
+		bOutRetryable = Errno != ENOENT;
+		return false;
+	}
+	bOutRetryable = true;
+	if (!S_ISREG(FromStat.st_mode))
+	{
+		OutReason = TEXT("the source is not a regular file");
+		return false;
+	}
+	if (IsHeld(FromStat.st_dev, FromStat.st_ino))
+	{
+		OutReason = TEXT("the source is held open for reading");
+		return false;
+	}
+	struct stat ToStat = {};
+	if (stat(NativeTo.c_str(), &ToStat) == 0)
+	{
+		if (ToStat.st_dev == FromStat.st_dev && ToStat.st_ino == FromStat.st_ino)
+		{
+			return true;
+		}
+		if (S_ISDIR(ToStat.st_mode))
+		{
+			OutReason = TEXT("a directory is in the way");
+			return false;
+		}
+		if (!bReplace)
+		{
+			OutReason = TEXT("the target exists");
+			return false;
+		}
+		if (IsReadOnlyMode(ToStat.st_mode) && !bEvenIfReadOnly)
+		{
+			OutReason = TEXT("the target is read-only");
+			return false;
+		}
+		if (IsHeld(ToStat.st_dev, ToStat.st_ino))
+		{
+			OutReason = TEXT("the target is held open for reading");
+			return false;
+		}
+	}
+	if (RenameFile(NativeFrom, NativeTo, bReplace) != 0)
+	{
+		OutReason = ErrnoText(errno);
+		return false;
+	}
+	return true;
+}
+
+bool IFileManager::Copy(const FString& To, const FString& From, bool bReplace, bool bEvenIfReadOnly)
+{
+	const TCHAR* Function = TEXT("IFileManager::Copy");
+	const auto Fail = [&](const FString& Reason) {
+		LogFailure(Function, FString::Printf(TEXT("Failed to copy '%s' over '%s': %s"), *From, *To, *Reason));
+		return false;
+	};
+	if (To.IsEmpty() || From.IsEmpty())
+	{
+		return Fail(TEXT("empty path"));
+	}
+	const std::string NativeFrom = ToNative(From);
+	const std::string NativeTo = ToNative(To);
+	struct stat FromStat = {};
+	if (stat(NativeFrom.c_str(), &FromStat) != 0)
+	{
+		return Fail(ErrnoText(errno));
+	}
+	if (!S_ISREG(FromStat.st_mode))
+	{
+		return Fail(TEXT("the source is not a regular file"));
+	}
+	struct stat ToStat = {};
+	if (stat(NativeTo.c_str(), &ToStat) == 0)
+	{
+		if (S_ISDIR(ToStat.st_mode))
+		{
+			return Fail(TEXT("a directory is in the way"));
+		}
+		if (!bReplace)
+		{
+			return Fail(TEXT("the target exists"));
+		}
+		if (IsReadOnlyMode(ToStat.st_mode) && !bEvenIfReadOnly)
+		{
+			return Fail(TEXT("the target is read-only"));
+		}
+		if (IsHeld(ToStat.st_dev, ToStat.st_ino))
+		{
+			return Fail(TEXT("the target is held open for reading"));
+		}
+		if (ToStat.st_dev == FromStat.st_dev && ToStat.st_ino == FromStat.st_ino)
+		{
+			return true;
+		}
+	}
+
+	FScopedDescriptor Source(open(NativeFrom.c_str(), O_RDONLY | O_CLOEXEC));
+	if (Source.Descriptor < 0)
+	{
+		return Fail(ErrnoText(errno));
+	}
+	KVPosixFile::MakeParentDirectories(NativeTo);
+	std::string TempPath = NativeTo + ".copy-XXXXXX";
+	FScopedDescriptor Temp(mkostemp(TempPath.data(), O_CLOEXEC));
+	if (Temp.Descriptor < 0)
+	{
+		return Fail(ErrnoText(errno));
+	}
+	const auto FailAndRemoveTemp = [&](const FString& Reason) {
+		unlink(TempPath.c_str());
+		return Fail(Reason);
+	};
+	std::string Buffer(CopyChunkBytes, '\0');
+	for (;;)
+	{
+		const ssize_t Read = read(Source.Descriptor, Buffer.data(), Buffer.size());
+		if (Read < 0 && errno == EINTR)
+		{
+			continue;
+		}
+		if (Read < 0)
+		{
+			return FailAndRemoveTemp(ErrnoText(errno));
+		}
+		if (Read == 0)
+		{
+			break;
+		}
+		if (!WriteAll(Temp.Descriptor, reinterpret_cast<const uint8*>(Buffer.data()), static_cast<size_t>(Read)))
+		{
+			return FailAndRemoveTemp(ErrnoText(errno));
+		}
+	}
+	if (fchmod(Temp.Descriptor, FromStat.st_mode & 07777) != 0 || !Temp.Close())
+	{
+		return FailAndRemoveTemp(ErrnoText(errno));
+	}
+	if (RenameFile(TempPath, NativeTo, bReplace) != 0)
+	{
+		return FailAndRemoveTemp(ErrnoText(errno));
+	}
+	return true;
+}
+
+bool IFileManager::Delete(const FString& Path, bool bRequireExists, bool bEvenReadOnly)
+{
+	const auto Fail = [&](const FString& Reason) {
+		LogFailure(TEXT("IFileManager::Delete"), FString::Printf(TEXT("Failed to delete '%s': %s"), *Path, *Reason));
+		return false;
+	};
+	const std::string Native = ToNative(Path);
+	struct stat Info = {};
+	if (Path.IsEmpty() || lstat(Native.c_str(), &Info) != 0)
+	{
+		if (!Path.IsEmpty() && errno == ENOENT && !bRequireExists)
+		{
+			return true;
+		}
+		return Fail(Path.IsEmpty() ? FString(TEXT("empty path")) : ErrnoText(errno));
+	}
+	if (S_ISDIR(Info.st_mode))
+	{
+		return Fail(TEXT("it is a directory"));
+	}
+	if (IsHeld(Info.st_dev, Info.st_ino))
+	{
+		return Fail(TEXT("it is held open for reading"));
+	}
+	if (IsReadOnlyMode(Info.st_mode) && !S_ISLNK(Info.st_mode) && !bEvenReadOnly)
+	{
+		return Fail(TEXT("it is read-only"));
+	}
+	if (unlink(Native.c_str()) != 0)
+	{
+		return Fail(ErrnoText(errno));
+	}
+	return true;
+}
+
+bool IFileManager::MakeDirectory(const FString& Path, bool bTree)
+{
+	const auto Fail = [&](const FString& Reason) {
+		LogFailure(TEXT("IFileManager::MakeDirectory"),
+			FString::Printf(TEXT("Failed to make directory '%s': %s"), *Path, *Reason));
+		return false;
+	};
+	if (Path.IsEmpty())
+	{
+		return Fail(TEXT("empty path"));
+	}
+	const std::string Native = ToNative(Path);
+	if (bTree)
+	{
+		// Every prefix that ends before a "/" is a parent; the root and existing folders are kept.
+		for (size_t Index = 1; Index < Native.size(); ++Index)
+		{
+			if (Native[Index] == '/' && Native[Index - 1] != '/')
+			{
+				const std::string Parent = Native.substr(0, Index);
+				if (mkdir(Parent.c_str(), NewDirectoryMode) != 0 && errno != EEXIST)
+				{
+					const int Errno = errno;
+					return Fail(FString::FromUtf8(Parent) + TEXT(": ") + ErrnoText(Errno));
+				}
+			}
+		}
+	}
+	if (mkdir(Native.c_str(), NewDirectoryMode) != 0)
+	{
+		const int Errno = errno;
+		if (Errno == EEXIST && DirectoryExists(Path))
+		{
+			return true;
+		}
+		return Fail(Errno == EEXIST ? FString(TEXT("a file is in the way")) : ErrnoText(Errno));
+	}
+	return true;
+}
+
+bool IFileManager::DeleteDirectory(const FString& Path, bool bRequireExists, bool bTree)
+{
+	const auto Fail = [&](const FString& Reason) {
+		LogFailure(TEXT("IFileManager::DeleteDirectory"),
+			FString::Printf(TEXT("Failed to delete directory '%s': %s"), *Path, *Reason));
+		return false;
+	};
+	const std::string Native = ToNative(Path);
+	struct stat Info = {};
+	if (Path.IsEmpty() || lstat(Native.c_str(), &Info) != 0)
+	{
+		if (!Path.IsEmpty() && errno == ENOENT && !bRequireExists)
+		{
+			return true;
+		}
+		return Fail(Path.IsEmpty() ? FString(TEXT("empty path")) : ErrnoText(errno));
+	}
+	if (!S_ISDIR(Info.st_mode))
+	{
+		return Fail(TEXT("it is not a directory"));
+	}
+	FString Reason;
+	if (bTree ? !DeleteTree(Native, Reason) : rmdir(Native.c_str()) != 0)
+	{
+		return Fail(bTree ? Reason : ErrnoText(errno));
+	}
+	return true;
+}
+
+bool IFileManager::DeleteTree(const std::string& Path, FString& OutReason)
+{
+	DIR* Directory = opendir(Path.c_str());
+	if (Directory == nullptr)
+	{
+		const int Errno = errno;
+		OutReason = FString::FromUtf8(Path) + TEXT(": ") + ErrnoText(Errno);
+		return false;
+	}
+	bool bAllRemoved = true;
+	while (const dirent* Entry = readdir(Directory))
+	{
+		if (std::strcmp(Entry->d_name, ".") == 0 || std::strcmp(Entry->d_name, "..") == 0)
+		{
+			continue;
+		}
+		const std::string Child = Path + "/" + Entry->d_name;
+		struct stat Info = {};
+		if (lstat(Child.c_str(), &Info) != 0)
+		{
+			const int Errno = errno;
+			OutReason = FString::FromUtf8(Child) + TEXT(": ") + ErrnoText(Errno);
+			bAllRemoved = false;
+			continue;
+		}
+		if (S_ISDIR(Info.st_mode))
+		{
+			bAllRemoved = DeleteTree(Child, OutReason) && bAllRemoved;
+			continue;
+		}
+		if (IsHeld(Info.st_dev, Info.st_ino))
+		{
+			OutReason = FString::FromUtf8(Child) + TEXT(" is held open for reading");
+			bAllRemoved = false;
+			continue;
+		}
+		if (IsReadOnlyMode(Info.st_mode) && !S_ISLNK(Info.st_mode))
+		{
+			OutReason = FString::FromUtf8(Child) + TEXT(" is read-only");
+			bAllRemoved = false;
+			continue;
+		}
+		if (unlink(Child.c_str()) != 0)
+		{
+			const int Errno = errno;
+			OutReason = FString::FromUtf8(Child) + TEXT(": ") + ErrnoText(Errno);
+			bAllRemoved = false;
+		}
+	}
+	closedir(Directory);
+	if (bAllRemoved && rmdir(Path.c_str()) != 0)
+	{
+		const int Errno = errno;
+		OutReason = FString::FromUtf8(Path) + TEXT(": ") + ErrnoText(Errno);
+		bAllRemoved = false;
+	}
+	return bAllRemoved;
+}
+
+bool IFileManager::FileExists(const FString& Path) const
+{
+	struct stat Info = {};
+	return !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
+bool IFileManager::DirectoryExists(const FString& Path) const
+{
+	struct stat Info = {};
+	return !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
+int64 IFileManager::FileSize(const FString& Path) const
+{
+	struct stat Info = {};
+	if (Path.IsEmpty() || stat(ToNative(Path).c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+	{
+		return -1;
+	}
+	return static_cast<int64>(Info.st_size);
+}
+
+bool IFileManager::FindFiles(TArray<FString>& OutFileNames, const FString& Directory, const FString& Wildcard) const
+{
+	OutFileNames.Reset();
+	const std::string Native = ToNative(Directory);
+	DIR* Listing = Directory.IsEmpty() ? nullptr : opendir(Native.c_str());
+	if (Listing == nullptr)
+	{
+		const int Errno = errno;
+		LogFailure(TEXT("IFileManager::FindFiles"),
+			FString::Printf(TEXT("Failed to list '%s': %s"), *Directory,
+				Directory.IsEmpty() ? TEXT("empty path") : *ErrnoText(Errno)));
+		return false;
+	}
+	while (const dirent* Entry = readdir(Listing))
+	{
+		const std::string Child = Native + "/" + Entry->d_name;
+		struct stat Info = {};
+		if (stat(Child.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+		{
+			continue;
+		}
+		const FString Name = FString::FromUtf8(Entry->d_name);
+		if (MatchesWildcard(Name, Wildcard))
+		{
+			OutFileNames.Add(Name);
+		}
+	}
+	closedir(Listing);
+	OutFileNames.Sort();
+	return true;
+}
+
+bool IFileManager::MatchesWildcard(const FString& Name, const FString& Wildcard)
+{
+	// Greedy match that backtracks to the last '*' on a mismatch; linear in practice, quadratic at worst.
+	int32 NameIndex = 0;
+	int32 WildIndex = 0;
+	int32 StarIndex = INDEX_NONE;
+	int32 StarNameIndex = 0;
+	while (NameIndex < Name.Len())
+	{
+		if (WildIndex < Wildcard.Len() && Wildcard[WildIndex] == u'*')
+		{
+			StarIndex = WildIndex++;
+			StarNameIndex = NameIndex;
+		}
+		else if (WildIndex < Wildcard.Len()
+			&& (Wildcard[WildIndex] == u'?' || FChar::ToLower(Wildcard[WildIndex]) == FChar::ToLower(Name[NameIndex])))
+		{
+			++WildIndex;
+			++NameIndex;
+		}
+		else if (StarIndex != INDEX_NONE)
+		{
+			WildIndex = StarIndex + 1;
+			NameIndex = ++StarNameIndex;
+		}
+		else
+		{
+			return false;
+		}
+	}
+	while (WildIndex < Wildcard.Len() && Wildcard[WildIndex] == u'*')
+	{
+		++WildIndex;
+	}
+	return WildIndex == Wildcard.Len();
+}
+
+bool IFileManager::SetReadOnly(const FString& Path, bool bReadOnly)
+{
+	const std::string Native = ToNative(Path);
+	struct stat Info = {};
+	if (Path.IsEmpty() || stat(Native.c_str(), &Info) != 0
+		|| chmod(Native.c_str(), bReadOnly ? (Info.st_mode & ~AllWriteBits) : (Info.st_mode | S_IWUSR)) != 0)
+	{
+		LogFailure(TEXT("IFileManager::SetReadOnly"),
+			FString::Printf(TEXT("Failed to change the write permission of '%s': %s"), *Path,
+				Path.IsEmpty() ? TEXT("empty path") : *ErrnoText(errno)));
+		return false;
+	}
+	return true;
+}
+
+bool IFileManager::IsReadOnly(const FString& Path) const
+{
+	struct stat Info = {};
+	return !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0 && IsReadOnlyMode(Info.st_mode);
+}
+
+bool IFileManager::IsHeldForReading(const FString& Path) const
+{
+	struct stat Info = {};
+	return !HeldFiles.IsEmpty() && !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0
+		&& IsHeld(Info.st_dev, Info.st_ino);
+}
+
+bool IFileManager::FlushFileToDisk(const FString& Path)
+{
+	FScopedDescriptor File(Path.IsEmpty() ? -1 : open(ToNative(Path).c_str(), O_RDONLY | O_CLOEXEC));
+	if (File.Descriptor < 0 || fsync(File.Descriptor) != 0 || !File.Close())
+	{
+		LogFailure(TEXT("IFileManager::FlushFileToDisk"),
+			FString::Printf(TEXT("Failed to flush '%s': %s"), *Path,
+				Path.IsEmpty() ? TEXT("empty path") : *ErrnoText(errno)));
+		return false;
+	}
+	return true;
+}
+
+bool IFileManager::FlushDirectoryToDisk(const FString& Path)
+{
+	const FString Folder = Path.IsEmpty() ? FString(TEXT(".")) : Path;
+	FScopedDescriptor Directory(open(ToNative(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+	if (Directory.Descriptor < 0 || fsync(Directory.Descriptor) != 0 || !Directory.Close())
+	{
+		LogFailure(TEXT("IFileManager::FlushDirectoryToDisk"),
+			FString::Printf(TEXT("Failed to flush directory '%s': %s"), *Folder, *ErrnoText(errno)));
+		return false;
+	}
+	return true;
+}
+
+void IFileManager::SetSleepFunction(FSleepFunction InSleep)
+{
+	SleepFunction = std::move(InSleep);
+}
+
+void IFileManager::AddHeldFile(uint64 Device, uint64 Inode)
+{
+	for (FHeldFile& Held : HeldFiles)
+	{
+		if (Held.Device == Device && Held.Inode == Inode)
+		{
+			++Held.Count;
+			return;
+		}
+	}
+	HeldFiles.Add(FHeldFile{Device, Inode, 1});
+}
+
+void IFileManager::RemoveHeldFile(uint64 Device, uint64 Inode)
+{
+	for (int32 Index = 0; Index < HeldFiles.Num(); ++Index)
+	{
+		FHeldFile& Held = HeldFiles[Index];
+		if (Held.Device == Device && Held.Inode == Inode)
+		{
+			if (--Held.Count <= 0)
+			{
+				HeldFiles.RemoveAtSwap(Index);
+			}
+			return;
+		}
+	}
+}
+
+bool IFileManager::IsHeld(uint64 Device, uint64 Inode) const
+{
+	for (const FHeldFile& Held : HeldFiles)
+	{
+		if (Held.Device == Device && Held.Inode == Inode)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void IFileManager::Sleep(int32 Milliseconds) const
+{
+	if (SleepFunction)
+	{
+		SleepFunction(Milliseconds);
+		return;
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}
