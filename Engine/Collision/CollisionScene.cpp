@@ -185,13 +185,11 @@ double CoreBoxDistance(const FOrientedBox& Box, const FVector& Bottom, const FVe
 	return Distance;
 }
 
-// Minimum translation that frees a capsule core of radius Radius from a box it reaches into.
+// Minimum translation that frees a capsule core of radius Radius from a box it reaches into, given the core's
+// distance to the box and the closest points (from CoreBoxDistance).
 void CoreBoxPenetration(const FOrientedBox& Box, const FVector& Bottom, const FVector& Top, double Radius,
-	FVector& OutDirection, double& OutDepth)
+	double Distance, const FVector& OnCore, const FVector& OnBox, FVector& OutDirection, double& OutDepth)
 {
-	FVector OnCore;
-	FVector OnBox;
-	const double Distance = CoreBoxDistance(Box, Bottom, Top, OnCore, OnBox);
 	if (Distance > 1.e-9)
 	{
 		OutDirection = (OnCore - OnBox) / Distance;
@@ -646,7 +644,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 				: R + 1.0;
 			if (StartDistance < R - ContactToleranceCm)
 			{
-				CoreBoxPenetration(Shape.Box, StartBottom, StartTop, R, Direction, Depth);
+				CoreBoxPenetration(Shape.Box, StartBottom, StartTop, R, StartDistance, OnCore, OnBox, Direction, Depth);
 				if (BestTime > 0.0 || Depth > BestPenetration)
 				{
 					bFound = true;
@@ -834,11 +832,12 @@ int32 FCollisionScene::ComputeCapsuleOverlaps(const FVector& Center, double Radi
 		{
 			FVector OnCore;
 			FVector OnBox;
-			if (CoreBoxDistance(Shape.Box, Bottom, Top, OnCore, OnBox) >= R - ContactToleranceCm)
+			const double Distance = CoreBoxDistance(Shape.Box, Bottom, Top, OnCore, OnBox);
+			if (Distance >= R - ContactToleranceCm)
 			{
 				continue;
 			}
-			CoreBoxPenetration(Shape.Box, Bottom, Top, R, Overlap.Direction, Overlap.Depth);
+			CoreBoxPenetration(Shape.Box, Bottom, Top, R, Distance, OnCore, OnBox, Overlap.Direction, Overlap.Depth);
 		}
 		else
 		{

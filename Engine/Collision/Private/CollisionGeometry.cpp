@@ -91,6 +91,50 @@ FRayEntry Earlier(const FRayEntry& A, const FRayEntry& B)
 	}
 	return B.Time < A.Time ? B : A;
 }
+
+// True when the ray meets the axis-aligned box Min..Max within [0, 1] (or starts in it): a cheap reject.
+bool RayMeetsBounds(const FVector& O, const FVector& D, const FVector& Min, const FVector& Max)
+{
+	double Enter = 0.0;
+	double Exit = 1.0;
+	for (int32 Axis = 0; Axis < 3; ++Axis)
+	{
+		if (std::fabs(D[Axis]) < ParallelEpsilon)
+		{
+			if (O[Axis] < Min[Axis] || O[Axis] > Max[Axis])
+			{
+				return false;
+			}
+			continue;
+		}
+		const double Inverse = 1.0 / D[Axis];
+		double Near = (Min[Axis] - O[Axis]) * Inverse;
+		double Far = (Max[Axis] - O[Axis]) * Inverse;
+		if (Near > Far)
+		{
+			const double Swap = Near;
+			Near = Far;
+			Far = Swap;
+		}
+		Enter = Near > Enter ? Near : Enter;
+		Exit = Far < Exit ? Far : Exit;
+		if (Enter > Exit)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// Bounds of the segment A..B grown by Radius on every axis.
+void SegmentBounds(const FVector& A, const FVector& B, double Radius, FVector& OutMin, FVector& OutMax)
+{
+	for (int32 Axis = 0; Axis < 3; ++Axis)
+	{
+		OutMin[Axis] = (A[Axis] < B[Axis] ? A[Axis] : B[Axis]) - Radius;
+		OutMax[Axis] = (A[Axis] < B[Axis] ? B[Axis] : A[Axis]) + Radius;
+	}
+}
 } // namespace
 
 FVector FOrientedBox::ToLocal(const FVector& World) const
@@ -352,7 +396,13 @@ FRayEntry SweepLocalSegmentBox(const FVector& O, const FVector& D, const FVector
 	{
 		const FVector V((Corner & 1) ? Half.X : -Half.X, (Corner & 2) ? Half.Y : -Half.Y,
 			(Corner & 4) ? Half.Z : -Half.Z);
-		Best = Earlier(Best, RayCylinder(O, D, V - U, V + U, Radius));
+		FVector Min;
+		FVector Max;
+		SegmentBounds(V - U, V + U, Radius, Min, Max);
+		if (RayMeetsBounds(O, D, Min, Max))
+		{
+			Best = Earlier(Best, RayCylinder(O, D, V - U, V + U, Radius));
+		}
 	}
 	for (int32 Axis = 0; Axis < 3; ++Axis)
 	{
@@ -379,6 +429,18 @@ FRayEntry SweepLocalSegmentBox(const FVector& O, const FVector& D, const FVector
 			A[AxisB] = (Edge & 1) ? Half[AxisB] : -Half[AxisB];
 			A[AxisC] = (Edge & 2) ? Half[AxisC] : -Half[AxisC];
 			const FVector B = A + E;
+			FVector Min;
+			FVector Max;
+			SegmentBounds(A, B, Radius, Min, Max);
+			for (int32 Bound = 0; Bound < 3; ++Bound)
+			{
+				Min[Bound] -= std::fabs(U[Bound]);
+				Max[Bound] += std::fabs(U[Bound]);
+			}
+			if (!RayMeetsBounds(O, D, Min, Max))
+			{
+				continue;
+			}
 			const FPlane Planes[6] = {
 				{N, (N | A) + Radius},
 				{-N, -(N | A) + Radius},
