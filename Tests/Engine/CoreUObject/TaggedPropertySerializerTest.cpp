@@ -1,0 +1,312 @@
+#include "CoreUObject/TaggedPropertySerializer.h"
+
+#include "Core/Logging.h"
+#include "CoreUObject/Class.h"
+#include "CoreUObject/MemoryReader.h"
+#include "CoreUObject/MemoryWriter.h"
+#include "CoreUObject/NameAsStringProxyArchive.h"
+#include "Engine/CoreUObject/TestSaveTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+template <typename T>
+TArray<uint8> SaveStruct(T& Value)
+{
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes, true);
+	FNameAsStringProxyArchive Proxy(Writer);
+	EXPECT_TRUE(FTaggedPropertySerializer::SerializeStruct(Proxy, KVStaticStruct<T>(), &Value));
+	return Bytes;
+}
+
+template <typename T>
+bool LoadStruct(const std::vector<uint8>& Bytes, T& OutValue)
+{
+	FMemoryReader Reader(Bytes.data(), static_cast<int64>(Bytes.size()), true);
+	FNameAsStringProxyArchive Proxy(Reader);
+	const bool bLoaded = FTaggedPropertySerializer::SerializeStruct(Proxy, KVStaticStruct<T>(), &OutValue);
+	EXPECT_EQ(bLoaded, !Reader.IsError());
+	return bLoaded && Reader.Tell() == Reader.TotalSize();
+}
+
+std::vector<uint8> ToVector(const TArray<uint8>& Bytes)
+{
+	return std::vector<uint8>(Bytes.begin(), Bytes.end());
+}
+
+// Writes tagged property lists by hand, straight from the documented layout, to make input the serializer itself
+// would never write.
+struct FBlob
+{
+	std::vector<uint8> Bytes;
+
+	FBlob& Int32(int32 Value)
+	{
+		uint8 Raw[4];
+		std::memcpy(Raw, &Value, 4);
+		Bytes.insert(Bytes.end(), Raw, Raw + 4);
+		return *this;
+	}
+	FBlob& Text(const char* Value)
+	{
+		const int32 Count = static_cast<int32>(std::strlen(Value)) + 1;
+		Int32(Count);
+		Bytes.insert(Bytes.end(), Value, Value + Count);
+		return *this;
+	}
+	FBlob& Raw(const std::vector<uint8>& More)
+	{
+		Bytes.insert(Bytes.end(), More.begin(), More.end());
+		return *this;
+	}
+	// Name, type, extras, size, value.
+	FBlob& Tag(const char* Name, const char* Type, std::vector<const char*> Extras, const std::vector<uint8>& Value)
+	{
+		Text(Name).Text(Type);
+		for (const char* Extra : Extras)
+		{
+			Text(Extra);
+		}
+		return Int32(static_cast<int32>(Value.size())).Raw(Value);
+	}
+	FBlob& End() { return Text("None"); }
+};
+
+std::vector<uint8> IntValue(int32 Value)
+{
+	return FBlob().Int32(Value).Bytes;
+}
+
+// A chain of Levels + 1 nested FTestRecursive values written by hand.
+std::vector<uint8> RecursiveChain(int32 Levels)
+{
+	FBlob Blob;
+	Blob.Tag("Level", "IntProperty", {}, IntValue(Levels));
+	if (Levels > 0)
+	{
+		const std::vector<uint8> Child = RecursiveChain(Levels - 1);
+		Blob.Tag("Children", "ArrayProperty", {"StructProperty", "TestRecursive"}, FBlob().Int32(1).Raw(Child).Bytes);
+	}
+	return Blob.End().Bytes;
+}
+
+class FQuietLog
+{
+public:
+	FQuietLog() { FLog::SetStdoutEnabled(false); }
+	~FQuietLog() { FLog::SetStdoutEnabled(true); }
+};
+
+using FTaggedPropertySerializerTest = FObjectSystemTest;
+
+TEST_F(FTaggedPropertySerializerTest, WritesNameTypeExtrasSizeAndValueForEachSavedField)
+{
+	FTestLeaf Leaf{-2, 0.5f};
+	const std::vector<uint8> Expected = FBlob()
+											.Tag("Id", "IntProperty", {}, IntValue(-2))
+											.Tag("Amount", "FloatProperty", {}, {0x00, 0x00, 0x00, 0x3F})
+											.End()
+											.Bytes;
+	EXPECT_EQ(ToVector(SaveStruct(Leaf)), Expected);
+
+	// A structure field names its structure; an array of structures names the inner type and structure, and each
+	// element is a property list.
+	FTestBranch Branch;
+	Branch.Depth = 3;
+	Branch.Nodes.AddDefaulted();
+	FTestNode EmptyNode;
+	const std::vector<uint8> NodeList = ToVector(SaveStruct(EmptyNode));
+	const std::vector<uint8> ExpectedBranch =
+		FBlob()
+			.Tag("Depth", "IntProperty", {}, IntValue(3))
+			.Tag("Nodes", "ArrayProperty", {"StructProperty", "TestNode"}, FBlob().Int32(1).Raw(NodeList).Bytes)
+			.End()
+			.Bytes;
+	EXPECT_EQ(ToVector(SaveStruct(Branch)), ExpectedBranch);
+}
+
+TEST_F(FTaggedPropertySerializerTest, LoadsOlderAndNewerDeclarationsByNameAndType)
+{
+	FTestEvolveV1 Old;
+	Old.Kept = 5;
+	Old.Retyped = 2.5f;
+	Old.Removed = TEXT("gone");
+	Old.Child = FTestLeaf{3, 1.0f};
+	Old.List = {1, 2};
+	Old.Spot = FVector(1.0, 2.0, 3.0);
+	FTestEvolveV2 New;
+	ASSERT_TRUE(LoadStruct(ToVector(SaveStruct(Old)), New));
+	EXPECT_EQ(New.Kept, 5);                                    // reordered
+	EXPECT_EQ(New.Spot, FVector(1.0, 2.0, 3.0));               // reordered
+	EXPECT_EQ(New.Added, FString(TEXT("por defecto")));        // added: keeps its default
+	EXPECT_EQ(New.Retyped, 77);                                // float in the blob, int32 now: skipped
+	EXPECT_EQ(New.List, (TArray<float>{4.0f}));                // array of another element type: skipped
+	EXPECT_EQ(New.Child, FTestNode());                         // another structure: skipped
+
+	FTestEvolveV2 Newer;
+	Newer.Kept = 8;
+	Newer.Retyped = 9;
+	FTestEvolveV1 Older;
+	Older.Removed = TEXT("kept as it was");
+	ASSERT_TRUE(LoadStruct(ToVector(SaveStruct(Newer)), Older));
+	EXPECT_EQ(Older.Kept, 8);
+	EXPECT_EQ(Older.Retyped, 0.0f);
+	EXPECT_EQ(Older.Removed, FString(TEXT("kept as it was")));
+	EXPECT_EQ(Older.Spot, FVector(9.0, 9.0, 9.0));
+	EXPECT_TRUE(Older.List.IsEmpty());
+}
+
+TEST_F(FTaggedPropertySerializerTest, SkipsUnknownFieldsAndFieldsWithoutTheSaveMark)
+{
+	const std::vector<uint8> Bytes = FBlob()
+										 .Tag("Unknown", "StrProperty", {}, FBlob().Text("x").Bytes)
+										 .Tag("Amount", "FloatProperty", {}, {0x00, 0x00, 0x80, 0x3F})
+										 .Tag("Extra", "ArrayProperty", {"StructProperty", "Elsewhere"},
+											 FBlob().Int32(0).Bytes)
+										 .Tag("Id", "IntProperty", {}, IntValue(4))
+										 .End()
+										 .Bytes;
+	FTestLeaf Leaf;
+	ASSERT_TRUE(LoadStruct(Bytes, Leaf));
+	EXPECT_EQ(Leaf.Id, 4);
+	EXPECT_EQ(Leaf.Amount, 1.0f);
+}
+
+TEST_F(FTaggedPropertySerializerTest, RefusesMalformedListsCleanly)
+{
+	const FQuietLog Quiet;
+	struct FCase
+	{
+		const char* Name;
+		std::vector<uint8> Bytes;
+	};
+	const FCase Cases[] = {
+		{"NoTerminator", FBlob().Tag("Id", "IntProperty", {}, IntValue(1)).Bytes},
+		{"UnknownType", FBlob().Tag("Id", "MapProperty", {}, IntValue(1)).End().Bytes},
+		{"ArrayOfArrays", FBlob().Tag("Id", "ArrayProperty", {"ArrayProperty"}, IntValue(0)).End().Bytes},
+		{"NegativeSize", FBlob().Text("Id").Text("IntProperty").Int32(-4).Int32(1).End().Bytes},
+		{"SizePastTheEnd", FBlob().Text("Id").Text("IntProperty").Int32(4000).Int32(1).End().Bytes},
+		{"SizeDisagreesWithValue", FBlob().Tag("Id", "IntProperty", {}, FBlob().Int32(1).Int32(2).Bytes).End().Bytes},
+		{"TypeCut", FBlob().Text("Id").Int32(50).Bytes},
+		{"Empty", {}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FTestLeaf Leaf;
+		EXPECT_FALSE(LoadStruct(Case.Bytes, Leaf));
+	}
+
+	// A bool byte other than 0 or 1 is corrupt data, also for an object's fields.
+	const std::vector<uint8> BadBool = FBlob().Tag("Ready", "BoolProperty", {}, {0x02}).End().Bytes;
+	UTestTinySave* const Tiny = NewObject<UTestTinySave>();
+	FMemoryReader Reader(BadBool.data(), static_cast<int64>(BadBool.size()), true);
+	FNameAsStringProxyArchive Proxy(Reader);
+	Tiny->Serialize(Proxy);
+	EXPECT_TRUE(Reader.IsError());
+	EXPECT_FALSE(Tiny->Ready);
+}
+
+TEST_F(FTaggedPropertySerializerTest, ArrayCountsAreBoundedByTheBytesOfTheirValue)
+{
+	const FQuietLog Quiet;
+	struct FCase
+	{
+		const char* Name;
+		const char* Field;
+		std::vector<const char*> Extras;
+		int32 Count;
+	};
+	// Each claims far more elements than its eight value bytes can hold; nothing that size may be allocated.
+	const FCase Cases[] = {
+		{"Numbers", "Numbers", {"IntProperty"}, 0x7FFFFFFF},
+		{"Texts", "Texts", {"StrProperty"}, 0x40000000},
+		{"Structures", "Leaves", {"StructProperty", "TestLeaf"}, 0x7FFFFFFF},
+		{"Guids", "Ids", {"StructProperty", "Guid"}, 2},
+		{"Negative", "Numbers", {"IntProperty"}, -1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const std::vector<uint8> Bytes =
+			FBlob().Tag(Case.Field, "ArrayProperty", Case.Extras, FBlob().Int32(Case.Count).Int32(0).Bytes).End().Bytes;
+		FTestNode Node;
+		Node.Numbers = {1};
+		EXPECT_FALSE(LoadStruct(Bytes, Node));
+		EXPECT_LE(Node.Numbers.Num(), 1);
+		EXPECT_TRUE(Node.Texts.IsEmpty());
+		EXPECT_TRUE(Node.Leaves.IsEmpty());
+	}
+}
+
+TEST_F(FTaggedPropertySerializerTest, NestingIsLimitedWhenSavingAndWhenLoading)
+{
+	const FQuietLog Quiet;
+	const int32 Limit = FTaggedPropertySerializer::MaxNestingDepth;
+	FTestRecursive Deepest;
+	ASSERT_TRUE(LoadStruct(RecursiveChain(Limit), Deepest));
+	int32 Levels = 0;
+	for (const FTestRecursive* Level = &Deepest; !Level->Children.IsEmpty(); Level = &Level->Children[0])
+	{
+		++Levels;
+	}
+	EXPECT_EQ(Levels, Limit);
+
+	FTestRecursive TooDeep;
+	EXPECT_FALSE(LoadStruct(RecursiveChain(Limit + 1), TooDeep));
+
+	FTestRecursive Chain;
+	FTestRecursive* Tip = &Chain;
+	for (int32 Index = 0; Index <= Limit; ++Index)
+	{
+		Tip = &Tip->Children.AddDefaulted_GetRef();
+	}
+	TArray<uint8> Bytes;
+	FMemoryWriter Writer(Bytes, true);
+	FNameAsStringProxyArchive Proxy(Writer);
+	EXPECT_FALSE(FTaggedPropertySerializer::SerializeStruct(Proxy, KVStaticStruct<FTestRecursive>(), &Chain));
+	EXPECT_TRUE(Writer.IsError());
+}
+
+TEST_F(FTaggedPropertySerializerTest, ReadsBackWhatItWritesInEveryArchiveMode)
+{
+	struct FMode
+	{
+		const char* Name;
+		bool bForceUnicode;
+		bool bByteSwapping;
+	};
+	const FMode Modes[] = {{"Plain", false, false}, {"ForcedUnicode", true, false}, {"ByteSwapped", false, true}};
+	UTestSaveGame* const Source = NewObject<UTestSaveGame>();
+	FillEveryKind(*Source);
+	for (const FMode& Mode : Modes)
+	{
+		SCOPED_TRACE(Mode.Name);
+		TArray<uint8> Bytes;
+		FMemoryWriter Writer(Bytes, true);
+		Writer.SetForceUnicode(Mode.bForceUnicode);
+		Writer.SetByteSwapping(Mode.bByteSwapping);
+		FNameAsStringProxyArchive Proxy(Writer);
+		Source->Serialize(Proxy);
+		ASSERT_FALSE(Writer.IsError());
+
+		UTestSaveGame* const Loaded = NewObject<UTestSaveGame>();
+		FMemoryReader Reader(Bytes, true);
+		Reader.SetByteSwapping(Mode.bByteSwapping);
+		FNameAsStringProxyArchive LoadProxy(Reader);
+		Loaded->Serialize(LoadProxy);
+		ASSERT_FALSE(Reader.IsError());
+		EXPECT_EQ(Reader.Tell(), Reader.TotalSize());
+		EXPECT_EQ(Loaded->Nodes, Source->Nodes);
+		EXPECT_EQ(Loaded->Branches, Source->Branches);
+		EXPECT_EQ(Loaded->Text, Source->Text);
+		EXPECT_EQ(Loaded->Int64, Source->Int64);
+	}
+}
+} // namespace
