@@ -86,56 +86,12 @@ void SaveString(FArchive& Ar, const FString& Value)
 void LoadString(FArchive& Ar, FString& Value)
 {
 	Value.Reset();
-	int32 Count = 0;
-	Ar << Count;
-	if (Ar.IsError() || Count == 0)
+	std::string Raw;
+	bool bWide = false;
+	if (KVArchivePrivate::ReadStringUnits(Ar, Raw, bWide))
 	{
-		return;
+		Value = KVArchivePrivate::DecodeStringUnits(Raw, bWide, Ar.IsByteSwapping());
 	}
-	if (Count == std::numeric_limits<int32>::min())
-	{
-		Ar.SetError();
-		return;
-	}
-	const bool bWide = Count < 0;
-	const int32 NumUnits = bWide ? -Count : Count;
-	const int64 UnitBytes = bWide ? 2 : 1;
-	const int64 Remaining = Ar.GetRemainingBytes();
-	if (Remaining >= 0 && static_cast<int64>(NumUnits) * UnitBytes > Remaining)
-	{
-		Ar.SetError();
-		return;
-	}
-	std::u16string Units;
-	Units.resize(static_cast<size_t>(NumUnits));
-	if (bWide)
-	{
-		Ar.Serialize(Units.data(), static_cast<int64>(NumUnits) * 2);
-		if (Ar.IsByteSwapping())
-		{
-			for (char16_t& Unit : Units)
-			{
-				Unit = static_cast<char16_t>(((Unit & 0xFF) << 8) | (Unit >> 8));
-			}
-		}
-	}
-	else
-	{
-		std::string Narrow;
-		Narrow.resize(static_cast<size_t>(NumUnits));
-		Ar.Serialize(Narrow.data(), NumUnits);
-		for (int32 Index = 0; Index < NumUnits; ++Index)
-		{
-			Units[static_cast<size_t>(Index)] = static_cast<char16_t>(static_cast<uint8>(Narrow[static_cast<size_t>(Index)]));
-		}
-	}
-	if (Ar.IsError() || Units.back() != 0)
-	{
-		Ar.SetError();
-		return;
-	}
-	Units.pop_back();
-	Value = FString(std::move(Units));
 }
 } // namespace
 
@@ -301,6 +257,71 @@ FArchive& operator<<(FArchive& Ar, FRotator& Value)
 
 namespace KVArchivePrivate
 {
+bool ReadStringUnits(FArchive& Ar, std::string& OutRaw, bool& bOutWide)
+{
+	OutRaw.clear();
+	bOutWide = false;
+	int32 Count = 0;
+	Ar << Count;
+	if (Ar.IsError())
+	{
+		return false;
+	}
+	if (Count == 0)
+	{
+		return true;
+	}
+	if (Count == std::numeric_limits<int32>::min())
+	{
+		Ar.SetError();
+		return false;
+	}
+	bOutWide = Count < 0;
+	const int64 NumBytes = static_cast<int64>(bOutWide ? -Count : Count) * (bOutWide ? 2 : 1);
+	const int64 Remaining = Ar.GetRemainingBytes();
+	if (Remaining >= 0 && NumBytes > Remaining)
+	{
+		Ar.SetError();
+		return false;
+	}
+	OutRaw.resize(static_cast<size_t>(NumBytes));
+	Ar.Serialize(OutRaw.data(), NumBytes);
+	const size_t TerminatorBytes = bOutWide ? 2 : 1;
+	const bool bTerminated = OutRaw[OutRaw.size() - 1] == 0 && OutRaw[OutRaw.size() - TerminatorBytes] == 0;
+	if (Ar.IsError() || !bTerminated)
+	{
+		Ar.SetError();
+		OutRaw.clear();
+		return false;
+	}
+	OutRaw.resize(OutRaw.size() - TerminatorBytes);
+	return true;
+}
+
+FString DecodeStringUnits(const std::string& Raw, bool bWide, bool bByteSwapped)
+{
+	std::u16string Units;
+	if (bWide)
+	{
+		Units.resize(Raw.size() / 2);
+		for (size_t Index = 0; Index < Units.size(); ++Index)
+		{
+			const uint16 Low = static_cast<uint8>(Raw[Index * 2]);
+			const uint16 High = static_cast<uint8>(Raw[Index * 2 + 1]);
+			Units[Index] = static_cast<char16_t>(bByteSwapped ? (Low << 8) | High : (High << 8) | Low);
+		}
+	}
+	else
+	{
+		Units.resize(Raw.size());
+		for (size_t Index = 0; Index < Raw.size(); ++Index)
+		{
+			Units[Index] = static_cast<char16_t>(static_cast<uint8>(Raw[Index]));
+		}
+	}
+	return FString(std::move(Units));
+}
+
 bool CheckLoadCount(FArchive& Ar, int32 Count, int64 MinElementBytes)
 {
 	if (Ar.IsError() || Count < 0)

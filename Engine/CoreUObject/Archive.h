@@ -16,6 +16,7 @@
 #include "Core/String.h"
 #include "Core/Vector.h"
 
+#include <string>
 #include <type_traits>
 
 class UObject;
@@ -116,6 +117,12 @@ constexpr int64 MinSerializedBytes()
 		return 1;
 	}
 }
+// Reads a counted string's units as they are on the wire, without the count and the terminator; bOutWide tells
+// UTF-16 units (two bytes each, in the archive's byte order) from 8-bit ones. False (error set, OutRaw empty) for
+// a bad count or a missing terminator; the empty string gives true with OutRaw empty.
+bool ReadStringUnits(FArchive& Ar, std::string& OutRaw, bool& bOutWide);
+// The text of units read by ReadStringUnits.
+FString DecodeStringUnits(const std::string& Raw, bool bWide, bool bByteSwapped);
 // Sets the error and returns false when Count is negative or cannot fit in the bytes left.
 bool CheckLoadCount(FArchive& Ar, int32 Count, int64 MinElementBytes);
 } // namespace KVArchivePrivate

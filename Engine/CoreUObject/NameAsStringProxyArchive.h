@@ -7,6 +7,9 @@
 
 #include "CoreUObject/ArchiveProxy.h"
 
+#include <string>
+#include <unordered_map>
+
 class FNameAsStringProxyArchive : public FArchiveProxy
 {
 public:
@@ -14,4 +17,16 @@ public:
 
 	FArchive& operator<<(FName& Value) override;
 	FArchive& operator<<(UObject*& Value) override;
+
+private:
+	// Drops the caches when the string flags changed since they were filled (the encoded bytes depend on them).
+	void CheckCacheMode();
+
+	// One archive writes and reads the same few field and type names thousands of times: the encoded bytes of each
+	// name written and the name of each text read are kept for the life of the archive. Neither changes the bytes.
+	std::unordered_map<uint64, std::string> EncodedNames; // name identity -> count, units and terminator
+	std::unordered_map<std::string, FName> DecodedNames;  // mode byte and wire units -> name
+	std::string Scratch;
+	bool bCacheForceUnicode = false;
+	bool bCacheByteSwapping = false;
 };

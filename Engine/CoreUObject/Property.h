@@ -110,8 +110,13 @@ KV_PROPERTY_KIND_TRAIT(FRotator, Rotator)
 #undef KV_PROPERTY_KIND_TRAIT
 
 template <typename T>
+concept KVIsCompleteType = requires { sizeof(T); };
+
+template <typename T>
 struct TPropertyTypeTraits<T*>
 {
+	static_assert(KVIsCompleteType<T>,
+		"A reflected object reference needs the referenced class's header included before the registration block");
 	static_assert(std::is_base_of_v<UObject, T>, "Only object pointers (UObject-derived) are reflected");
 	static constexpr EPropertyKind Kind = EPropertyKind::Object;
 };
@@ -119,6 +124,8 @@ struct TPropertyTypeTraits<T*>
 template <typename T>
 struct TPropertyTypeTraits<TObjectPtr<T>>
 {
+	static_assert(KVIsCompleteType<T>,
+		"A reflected object reference needs the referenced class's header included before the registration block");
 	static constexpr EPropertyKind Kind = EPropertyKind::Object;
 };
 
