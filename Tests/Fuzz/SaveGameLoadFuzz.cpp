@@ -1,0 +1,192 @@
+// Fuzzes the save-game reader: the header reader, LoadGameFromBuffer and the tagged property reader on raw input.
+// Invariants: nothing crashes, hangs or allocates beyond what the input can hold; an accepted blob saves again,
+// and what that save writes loads and saves back to the same bytes.
+// Seeds: Corpus/SaveGameLoadFuzz/ holds blobs of the types below; running with KV_FUZZ_WRITE_SEEDS=<folder>
+// writes them again (for instance after a type change).
+
+#include "Core/Guid.h"
+#include "Core/Logging.h"
+#include "Core/Rotator.h"
+#include "Core/String.h"
+#include "Core/Vector.h"
+#include "CoreUObject/GarbageCollection.h"
+#include "CoreUObject/MemoryReader.h"
+#include "CoreUObject/NameAsStringProxyArchive.h"
+#include "CoreUObject/Reflection.h"
+#include "CoreUObject/SaveGame.h"
+#include "CoreUObject/SaveGameSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+struct FFuzzHit
+{
+	int32 Id = 0;
+	float Amount = 0.0f;
+};
+
+struct FFuzzNode
+{
+	FString Label;
+	FName Tag;
+	FGuid Id;
+	FVector Location;
+	FRotator Rotation;
+	TArray<FFuzzHit> Hits;
+	TArray<int32> Numbers;
+	TArray<FString> Texts;
+	TArray<FName> Tags;
+	TArray<FVector> Points;
+	TArray<FFuzzNode> Children;
+};
+
+class UFuzzSave : public USaveGame
+{
+	KV_DECLARE_CLASS(UFuzzSave, USaveGame)
+
+public:
+	int32 Format = 1;
+	int64 Sequence = 0;
+	float Sensitivity = 1.0f;
+	double Clock = 0.0;
+	bool Ready = false;
+	FString Version = TEXT("prototype-0.1");
+	FFuzzNode Root;
+	TArray<FFuzzNode> Nodes;
+	TArray<FGuid> Resolved;
+	TArray<double> Times;
+	TArray<int64> Counters;
+};
+
+KV_BEGIN_STRUCT(FFuzzHit, "FuzzHit")
+KV_FIELD(Id)
+KV_FIELD(Amount)
+KV_END_STRUCT()
+
+KV_BEGIN_STRUCT(FFuzzNode, "FuzzNode")
+KV_FIELD(Label)
+KV_FIELD(Tag)
+KV_FIELD(Id)
+KV_FIELD(Location)
+KV_FIELD(Rotation)
+KV_FIELD(Hits)
+KV_FIELD(Numbers)
+KV_FIELD(Texts)
+KV_FIELD(Tags)
+KV_FIELD(Points)
+KV_FIELD(Children)
+KV_END_STRUCT()
+
+KV_BEGIN_CLASS(UFuzzSave, "/Script/KVFuzz")
+KV_FIELD(Format)
+KV_FIELD(Sequence)
+KV_FIELD(Sensitivity)
+KV_FIELD(Clock)
+KV_FIELD(Ready)
+KV_FIELD(Version)
+KV_FIELD(Root)
+KV_FIELD(Nodes)
+KV_FIELD(Resolved)
+KV_FIELD(Times)
+KV_FIELD(Counters)
+KV_END_CLASS()
+
+namespace
+{
+void Require(bool bCondition, const char* What)
+{
+	if (!bCondition)
+	{
+		std::fprintf(stderr, "SaveGameLoadFuzz invariant broken: %s\n", What);
+		std::abort();
+	}
+}
+
+FFuzzNode MakeNode(int32 Seed)
+{
+	FFuzzNode Node;
+	Node.Label = Seed % 2 == 0 ? FString(TEXT("Nodo")) : FString(TEXT("Caída 名"));
+	Node.Tag = FName(FName(TEXT("Node")), Seed + 1);
+	Node.Id = FGuid(1, 2, 3, static_cast<uint32>(Seed));
+	Node.Location = FVector(Seed, -0.0, 1.0e-310);
+	Node.Rotation = FRotator(0.0, 90.0 * Seed, 0.0);
+	Node.Hits = {FFuzzHit{Seed, 2.5f}};
+	Node.Numbers = {-1, Seed};
+	Node.Texts = {FString(), FString(TEXT("x"))};
+	Node.Tags = {NAME_None, FName(TEXT("Name_47"))};
+	Node.Points = {FVector(1.0, 2.0, 3.0)};
+	return Node;
+}
+
+void WriteSeeds(const char* Folder)
+{
+	UFuzzSave* const Small = NewObject<UFuzzSave>();
+	Small->Ready = true;
+	UFuzzSave* const Full = NewObject<UFuzzSave>();
+	Full->Sequence = 0x7FFFFFFFFFFFFFFFll;
+	Full->Root = MakeNode(1);
+	Full->Root.Children = {MakeNode(2)};
+	Full->Nodes = {MakeNode(3)};
+	Full->Resolved = {FGuid(5, 6, 7, 8)};
+	Full->Times = {0.5};
+	Full->Counters = {-9};
+	const UFuzzSave* const Seeds[] = {Small, Full};
+	const char* const Names[] = {"small.gvas", "full.gvas"};
+	for (int32 Index = 0; Index < 2; ++Index)
+	{
+		TArray<uint8> Bytes;
+		Require(FSaveGameSystem::SaveGameToMemory(const_cast<UFuzzSave*>(Seeds[Index]), Bytes), "seed saves");
+		const std::string Path = std::string(Folder) + "/" + Names[Index];
+		std::FILE* const File = std::fopen(Path.c_str(), "wb");
+		Require(File != nullptr, "seed file opens");
+		Require(std::fwrite(Bytes.GetData(), 1, static_cast<size_t>(Bytes.Num()), File)
+				== static_cast<size_t>(Bytes.Num()),
+			"seed file written");
+		std::fclose(File);
+	}
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv)
+{
+	FLog::SetStdoutEnabled(false);
+	KVRegisterStructs<FFuzzHit, FFuzzNode>();
+	KVRegisterClasses<UFuzzSave>();
+	if (const char* const SeedFolder = std::getenv("KV_FUZZ_WRITE_SEEDS"))
+	{
+		WriteSeeds(SeedFolder);
+	}
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8* Data, size_t Size)
+{
+	const int64 NumBytes = static_cast<int64>(Size);
+	FSaveGameHeader Header;
+	if (FSaveGameSystem::ReadHeaderFromBuffer(Data, NumBytes, Header))
+	{
+		Require(Header.HeaderSizeBytes > 0 && Header.HeaderSizeBytes <= NumBytes, "header length within the input");
+	}
+
+	if (USaveGame* const Loaded = FSaveGameSystem::LoadGameFromBuffer(Data, NumBytes))
+	{
+		TArray<uint8> Saved;
+		Require(FSaveGameSystem::SaveGameToMemory(Loaded, Saved), "an accepted blob saves again");
+		USaveGame* const Reloaded = FSaveGameSystem::LoadGameFromMemory(Saved);
+		Require(Reloaded != nullptr, "a written blob loads");
+		TArray<uint8> SavedAgain;
+		Require(FSaveGameSystem::SaveGameToMemory(Reloaded, SavedAgain), "a reloaded blob saves");
+		Require(Saved == SavedAgain, "save, load and save give the same bytes");
+	}
+
+	// The property reader straight on the input, without a header in front.
+	UFuzzSave* const Target = NewObject<UFuzzSave>();
+	FMemoryReader Reader(Data, NumBytes, true);
+	FNameAsStringProxyArchive Proxy(Reader);
+	Target->Serialize(Proxy);
+	Require(Reader.Tell() <= Reader.TotalSize(), "the reader stays inside the input");
+
+	static_cast<void>(CollectGarbage());
+	return 0;
+}
