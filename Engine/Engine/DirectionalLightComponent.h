@@ -1,0 +1,13 @@
+#pragma once
+
+// UDirectionalLightComponent: sunlight along the component's forward vector (the rotated +X axis).
+
+#include "Engine/LightComponent.h"
+
+class UDirectionalLightComponent : public ULightComponent
+{
+	KV_DECLARE_CLASS(UDirectionalLightComponent, ULightComponent)
+
+public:
+	UDirectionalLightComponent();
+};

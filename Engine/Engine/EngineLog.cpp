@@ -1,0 +1,3 @@
+#include "Engine/EngineLog.h"
+
+DEFINE_LOG_CATEGORY(LogEngine);

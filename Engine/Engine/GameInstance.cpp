@@ -1,0 +1,29 @@
+#include "Engine/GameInstance.h"
+
+#include "CoreUObject/Reflection.h"
+#include "Engine/GameEngine.h"
+#include "Engine/World.h"
+
+KV_BEGIN_CLASS(UGameInstance, "/Script/Engine")
+	KV_FIELD_NOSAVE(World)
+KV_END_CLASS()
+
+void UGameInstance::Init()
+{
+	bInitialized = true;
+}
+
+void UGameInstance::Shutdown()
+{
+	bShutDown = true;
+}
+
+UGameEngine* UGameInstance::GetEngine() const
+{
+	return GetTypedOuter<UGameEngine>();
+}
+
+APlayerController* UGameInstance::GetFirstLocalPlayerController() const
+{
+	return World != nullptr ? World->GetFirstPlayerController() : nullptr;
+}

@@ -1,0 +1,15 @@
+#include "Engine/LightComponentBase.h"
+
+#include "CoreUObject/Reflection.h"
+
+KV_BEGIN_CLASS(ULightComponentBase, "/Script/Engine")
+KV_END_CLASS()
+
+ULightComponentBase::ULightComponentBase()
+{
+}
+
+void ULightComponentBase::SetLightColor(const FLinearColor& NewColor, bool bSRGB)
+{
+	LightColor = bSRGB ? FLinearColor::FromSRGB(NewColor.R, NewColor.G, NewColor.B, NewColor.A) : NewColor;
+}

@@ -1,0 +1,40 @@
+#include "Engine/MovementComponent.h"
+
+#include "CoreUObject/Reflection.h"
+#include "Engine/Actor.h"
+#include "Engine/SceneComponent.h"
+
+KV_BEGIN_CLASS(UMovementComponent, "/Script/Engine")
+	KV_FIELD_NOSAVE(UpdatedComponent)
+KV_END_CLASS()
+
+UMovementComponent::UMovementComponent()
+{
+	PrimaryComponentTick.bCanEverTick = true;
+}
+
+void UMovementComponent::SetUpdatedComponent(USceneComponent* NewUpdatedComponent)
+{
+	UpdatedComponent = NewUpdatedComponent;
+}
+
+void UMovementComponent::StopMovementImmediately()
+{
+	Velocity = FVector::ZeroVector;
+	if (UpdatedComponent != nullptr)
+	{
+		UpdatedComponent->ComponentVelocity = FVector::ZeroVector;
+	}
+}
+
+void UMovementComponent::OnRegister()
+{
+	Super::OnRegister();
+	if (UpdatedComponent == nullptr)
+	{
+		if (AActor* Owner = GetOwner())
+		{
+			UpdatedComponent = Owner->GetRootComponent();
+		}
+	}
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// ASkyLight: an actor that is one sky light component ("SkyLightComponent0", its root).
+
+#include "Engine/Actor.h"
+
+class USkyLightComponent;
+
+class ASkyLight : public AActor
+{
+	KV_DECLARE_CLASS(ASkyLight, AActor)
+
+public:
+	ASkyLight();
+
+	USkyLightComponent* GetLightComponent() const { return LightComponent; }
+
+private:
+	USkyLightComponent* LightComponent = nullptr;
+};

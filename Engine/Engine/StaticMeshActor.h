@@ -1,0 +1,21 @@
+#pragma once
+
+// AStaticMeshActor: an actor that is one static mesh component ("StaticMeshComponent0", its root).
+// The component starts without a mesh, movable, with the "BlockAll" profile.
+
+#include "Engine/Actor.h"
+
+class UStaticMeshComponent;
+
+class AStaticMeshActor : public AActor
+{
+	KV_DECLARE_CLASS(AStaticMeshActor, AActor)
+
+public:
+	AStaticMeshActor();
+
+	UStaticMeshComponent* GetStaticMeshComponent() const { return StaticMeshComponent; }
+
+private:
+	UStaticMeshComponent* StaticMeshComponent = nullptr;
+};
