@@ -230,8 +230,13 @@ TEST_F(FSaveGameSystemTest, EveryTruncationAndTrailingByteIsRefusedWithoutCrashi
 TEST_F(FSaveGameSystemTest, CorruptedBytesNeverCrashAndLoadedObjectsStayUsable)
 {
 	const FQuietLog Quiet;
+	// Every kind of tag once, kept small: each corrupted copy is parsed whole.
 	UTestSaveGame* const Source = NewObject<UTestSaveGame>();
-	FillEveryKind(*Source);
+	FTestNode& Node = Source->Branches.AddDefaulted_GetRef().Nodes.AddDefaulted_GetRef();
+	Node.Leaves = {FTestLeaf{1, 2.0f}};
+	Node.Texts = {FString(TEXT("ñ"))};
+	Node.Tags = {FName(TEXT("Name_47"))};
+	Node.Ids = {FGuid(1, 2, 3, 4)};
 	const TArray<uint8> Blob = SaveOrFail(Source);
 	const uint8 Replacements[] = {0x00, 0x80, 0xFF};
 	for (int32 Offset = 0; Offset < Blob.Num(); ++Offset)
