@@ -142,6 +142,7 @@ T* NewObject(UObject* Outer = nullptr, UClass* Class = nullptr, FName Name = NAM
 	EObjectFlags Flags = EObjectFlags::None)
 {
 	static_assert(std::is_base_of_v<UObject, T>, "NewObject makes UObject classes only");
+	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks KV_DECLARE_CLASS in its body");
 	UClass* const Required = T::StaticClass();
 	return static_cast<T*>(KVObjectPrivate::CreateObject(Class != nullptr ? Class : Required, Required, Outer,
 		Name, Flags));
@@ -157,11 +158,13 @@ inline bool IsValid(const UObject* Object)
 template <typename T>
 T* Cast(UObject* Object)
 {
+	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks KV_DECLARE_CLASS in its body");
 	return Object != nullptr && Object->IsA(T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
 }
 template <typename T>
 const T* Cast(const UObject* Object)
 {
+	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks KV_DECLARE_CLASS in its body");
 	return Object != nullptr && Object->IsA(T::StaticClass()) ? static_cast<const T*>(Object) : nullptr;
 }
 
