@@ -1,0 +1,75 @@
+#include "Korvanthel/Persistence/KVGameInstance.h"
+
+#include "Core/FileManager.h"
+#include "Core/Logging.h"
+#include "CoreUObject/Reflection.h"
+
+// Profile is the one reflected member: it keeps the profile alive for the collector and is never saved.
+KV_BEGIN_CLASS(UKVGameInstance, "/Script/Korvanthel")
+	KV_FIELD_NOSAVE(Profile)
+KV_END_CLASS()
+
+UKVGameInstance::UKVGameInstance() = default;
+
+UKVGameInstance::~UKVGameInstance()
+{
+	ProfileLock.Release();
+}
+
+void UKVGameInstance::Init()
+{
+	Super::Init();
+	StartUp(FKVStartupEnvironment::FromProcess());
+}
+
+void UKVGameInstance::Shutdown()
+{
+	ProfileLock.Release();
+	Super::Shutdown();
+}
+
+void UKVGameInstance::StartUp(const FKVStartupEnvironment& Environment)
+{
+	const FKVProfileFolder Folder = FKVProfileFolder::Choose(Environment);
+	bQaProfile = Folder.bQaProfile;
+	bAutomation = Folder.bAutomation;
+	SaveDir = Folder.SaveDir;
+	UE_LOG(LogTemp, Display, TEXT("KRVL profile folder: %s"), *SaveDir);
+
+	// Not examined: a folder that cannot be made makes the lock fail, which blocks saving with its own text.
+	static_cast<void>(IFileManager::Get().MakeDirectory(SaveDir, true));
+	AcquireProfileLock();
+
+	StartUpLoadProfile();
+	if (Profile == nullptr)
+	{
+		if (bSaveBlocked)
+		{
+			InstallPlaceholderProfile();
+		}
+		else
+		{
+			Profile = NewProfileObject(this);
+			StartUpGrantInitialInventory();
+			StartUpSaveNewProfile();
+		}
+	}
+	StartUpLoadPreferences();
+}
+
+void UKVGameInstance::InstallPlaceholderProfile()
+{
+	UKVProfile* const Placeholder = NewProfileObject(this);
+	Placeholder->Resources.Init(0, NewProfileResourceCount);
+	Placeholder->Loadout.Slots.SetNum(NewProfileSlotCount);
+	for (int32 SlotIndex = 0; SlotIndex < NewProfileSlotCount; ++SlotIndex)
+	{
+		Placeholder->Loadout.Slots[SlotIndex].Part = SlotIndex;
+	}
+	Profile = Placeholder;
+}
+
+UKVGameInstance* NewGameInstanceObject(UObject* Outer)
+{
+	return NewObject<UKVGameInstance>(Outer);
+}

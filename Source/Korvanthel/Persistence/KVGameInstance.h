@@ -1,0 +1,148 @@
+#pragma once
+
+// UKVGameInstance: the one object that owns what persists: the profile, the profile folder and every file in it,
+// the lock that keeps other processes out of that folder, the preferences, the save timings and the menu state
+// that outlives a menu rebuild. Init chooses the folder, takes the lock and loads or creates the profile;
+// Shutdown releases the lock. Extra instances made with NewGameInstanceObject are never initialised: the checks
+// set SaveDir, the flags and Profile by hand, and nothing here depends on Init having run for them.
+// Times are milliseconds unless named otherwise; every text is the player's Spanish.
+
+#include "Core/Array.h"
+#include "Core/CoreTypes.h"
+#include "Core/ExclusiveFileLock.h"
+#include "Core/Guid.h"
+#include "Core/Map.h"
+#include "Core/String.h"
+#include "CoreUObject/ObjectPtr.h"
+#include "Engine/GameInstance.h"
+
+#include "Korvanthel/Data/KVProfile.h"
+#include "Korvanthel/Data/KVTypes.h"
+#include "Korvanthel/Persistence/KVPreferences.h"
+#include "Korvanthel/Persistence/KVProfileFolder.h"
+
+class UKVGameInstance : public UGameInstance
+{
+	KV_DECLARE_CLASS(UKVGameInstance, UGameInstance)
+
+public:
+	// Left in SaveError when profile.lock cannot be taken at start-up.
+	static constexpr const TCHAR* LockRefusedText =
+		TEXT("Otro proceso esta usando este perfil, o la carpeta no permite escribir. Cierra esa instancia antes de abrir "
+			 "otra.");
+	static constexpr const TCHAR* LockFileName = TEXT("profile.lock");
+	static constexpr int32 NewProfileSlotCount = 25;    // body slots of a placeholder loadout
+	static constexpr int32 NewProfileResourceCount = 6; // resource amounts of a placeholder profile
+
+	// Every member takes the default below; the only place that clears bSaveBlocked.
+	UKVGameInstance();
+	// Closes profile.lock if it is still held.
+	~UKVGameInstance() override;
+
+	// Engine start-up, before any world exists: the base initialisation, then StartUp with the process's command
+	// line, environment and folders.
+	void Init() override;
+	// Releases profile.lock (the profile is not saved here), then the engine's shutdown.
+	void Shutdown() override;
+
+	// Init's own steps, in order: switches and folder, SaveDir logged once, the folder created, profile.lock
+	// taken (else saving blocked with LockRefusedText and the folder read-only), the profile loaded, or created:
+	// an unsaved placeholder while saving is blocked, else granted and saved critically; then the preferences.
+	void StartUp(const FKVStartupEnvironment& Environment);
+
+	// False for an uninitialised instance whose SaveDir was never set: every profile file operation refuses then.
+	bool HasProfileFolder() const { return !SaveDir.IsEmpty(); }
+	// SaveDir joined with a file or folder path inside it ("current.kvs", "Reports/<id>.json"). False, and
+	// OutPath untouched, when SaveDir is empty or RelativePath is empty, absolute or climbs out with "..", so no
+	// operation ever lands at the file-system root or in the working folder.
+	[[nodiscard]] bool MakeProfilePath(const FString& RelativePath, FString& OutPath) const;
+	// True after Init could not take profile.lock: the folder may belong to another running process, so the load
+	// may read, decode and install a profile but must not write, move or delete any file in it.
+	bool IsProfileFolderReadOnly() const { return bProfileFolderReadOnly; }
+	// True while this instance holds profile.lock.
+	bool HoldsProfileLock() const { return ProfileLock.IsHeld(); }
+
+	TObjectPtr<UKVProfile> Profile;        // the loaded, new or placeholder profile; reflected, keeps it alive
+	FString SaveDir;                       // absolute profile folder; holds every profile file, Reports/, Evidence/
+	FString Notice;                        // the one notice line the menu shows under its tabs (hidden when empty)
+	FString SaveError;                     // why saving is blocked, or the last load or save error
+	bool bQaProfile = false;               // laboratory profile ("QA" folder, laboratory inventory, "qa" in events)
+	bool bAutomation = false;              // "-KRVLAutoTest": "Automation" folder, checks dispatched, fault hook armed
+	bool bSaveBlocked = false;             // saving blocked for the rest of the process; only the constructor clears it
+	FGuid ResumedRunId;                    // the run resumed in this process; zero when one starts
+	bool bShowTechnicalDetails = false;    // menu: EQUIPO shows technical details
+	FGuid SelectedCopy;                    // menu: piece copy chosen for comparison or last equipped from a row
+	TSet<int32> ExpandedDesigns;           // menu: EQUIPO copy groups listed one by one, slot * 100 + design
+	int32 PriorityObjectiveCycle = 0;      // menu: contract option "Priorizar objetivo", modulo 6
+	int32 GuaranteedModCycle = 0;          // menu: contract option "Mod garantizado", modulo 12
+	int32 SelectedSlot = 19;               // menu: EQUIPO body slot 0..24
+	FString MenuPage = TEXT("MISION");     // menu: the current page; the rebuild dispatches on it
+	FString FeedbackNote;                  // menu: AYUDA feedback note, at most 2000 characters
+	FKVPreferences Preferences;            // working copy of the player's preferences
+	FKVVideoSettings PendingVideo;         // chosen in the options, not yet confirmed
+	FKVVideoSettings RollbackVideo;        // restored when a graphics trial is not confirmed
+	int32 OptionsTab = 0;                  // menu: OPCIONES sub-page 0..3
+	double GraphicsTrialDeadline = 0.0;    // platform monotonic seconds at which an unconfirmed trial reverts
+	bool bGraphicsTrialActive = false;     // a graphics trial is running
+	bool bPreferencesRecovered = false;    // the preferences came from the backup file at load
+	int32 FeedbackCategory = 0;            // menu: feedback category 0..4
+	int32 FeedbackScore = 3;               // menu: feedback rating 1..5
+	int32 TrialSceneCycle = 0;             // menu: fixed-scene choice 0..2
+	int32 SlotGroup = 3;                   // menu: EQUIPO slot group 0..4
+	double LastSaveMs = 0.0;               // duration of the last successful save
+	double SaveMsTotal = 0.0;              // sum over the process
+	double SaveMsMax = 0.0;                // maximum over the process
+	int32 SaveCount = 0;                   // successful saves in this process
+	double LastValidationMs = 0.0;         // the four phases of the last successful save; they add up to LastSaveMs
+	double LastSerializationMs = 0.0;
+	double LastPublicationMs = 0.0;
+	double LastReportMs = 0.0;
+	double ValidationMsTotal = 0.0;        // the four phase sums over the process
+	double SerializationMsTotal = 0.0;
+	double PublicationMsTotal = 0.0;
+	double ReportMsTotal = 0.0;
+	FString FaultPhase;                    // save phase at which the save fault checkpoint stops (checks only)
+	int32 ReportOrdersBuilds = 0;          // run report: rebuilds of the orders section in this process
+	int32 ReportLoadoutBuilds = 0;         // run report: rebuilds of the loadout section
+	int32 ReportRouteBuilds = 0;           // run report: rebuilds of the route section
+	int32 ReportEncountersBuilds = 0;      // run report: rebuilds of the encounters section
+	FKVPreferences ConfirmedPreferences;   // the last saved and confirmed preferences
+	TArray<uint8> PayloadBuffer;           // the save's reusable buffers: emptied per save, storage kept
+	TArray<uint8> FileBuffer;
+	TArray<uint8> BlobBuffer;
+	TArray<FKVOrder> ReportOrdersKey;      // run report cache: the orders the orders section was built from
+	FString ReportOrdersJson;              // the orders section as condensed JSON
+	FKVLoadout ReportLoadoutKey;           // the run loadout the loadout section was built from
+	TArray<FKVModCopy> ReportModsKey;      // the profile's mod copies the loadout section was built from
+	TArray<FKVChunk> ReportChunksKey;      // the run chunks the route section was built from
+	TArray<FKVEnemyState> ReportEnemiesKey; // the run enemies the encounters section was built from
+	FString ReportLoadoutJson;             // the three run sections as condensed JSON
+	FString ReportRouteJson;
+	FString ReportEncountersJson;
+	FString ReportText;                    // the whole last report, reused as the writer's buffer
+	int32 ReportGeometry = 0;              // weapon geometry computed with the loadout section
+	int32 ReportBehavior = 0;              // weapon behaviour computed with the loadout section
+	FExclusiveFileLock ProfileLock;        // held on SaveDir/profile.lock from Init to Shutdown
+
+private:
+	// Takes profile.lock in SaveDir; on failure blocks saving and marks the folder read-only.
+	void AcquireProfileLock();
+	// The unsaved stand-in while saving is blocked: six zero resources and 25 slots showing their own index.
+	void InstallPlaceholderProfile();
+
+	// Start-up calls into the profile store and the arsenal, which live in their own files.
+	// The snapshot store's load of SaveDir; its result is not used by the start-up.
+	void StartUpLoadProfile();
+	// The starting inventory of a new profile; the store's critical save follows it.
+	void StartUpGrantInitialInventory();
+	// The first critical save of a new profile; a failure blocks saving as any failed save does.
+	void StartUpSaveNewProfile();
+	// The preferences of SaveDir with recovery from the backup file.
+	void StartUpLoadPreferences();
+
+	bool bProfileFolderReadOnly = false;   // Init could not take profile.lock; see IsProfileFolderReadOnly
+};
+
+// A further game instance inside Outer that is never initialised as the running one: no lock, no profile, no
+// preferences, an empty SaveDir and every flag false until the caller sets them.
+UKVGameInstance* NewGameInstanceObject(UObject* Outer);
