@@ -46,6 +46,10 @@ public:
 	float Sensitivity = 1.0f;                    // mouse sensitivity mirrored from the preferences
 	bool InvertY = false;                        // inverted vertical look, mirrored from the preferences
 	bool ReducedMotion = false;                  // reduced camera motion, mirrored from the preferences
+
+	// The engine's object serialisation; while saving with bNameWireActive set, every name goes through
+	// FKVSaveNameArchive bound to NameWireCache (same bytes as the engine's own path).
+	void Serialize(FArchive& Ar) override;
 };
 
 // A new profile with every default, inside Outer (nullptr: the transient package).

@@ -10,6 +10,7 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/ExclusiveFileLock.h"
+#include "Core/Function.h"
 #include "Core/Guid.h"
 #include "Core/Map.h"
 #include "Core/String.h"
@@ -62,6 +63,15 @@ public:
 	// True while this instance holds profile.lock.
 	bool HoldsProfileLock() const { return ProfileLock.IsHeld(); }
 
+	// Appends one line to events.jsonl in SaveDir (KVEventLog.h): UTC now, Kind, Detail, the QA and automation
+	// flags and the run id. The write's result is not examined; it is made also while saving is blocked.
+	void LogEvent(const FString& Kind, const FString& Detail);
+	// The save fault hook, called at every save phase: returns at once unless bAutomation is set and FaultPhase
+	// equals Phase ignoring case. Then it writes Evidence/save-checkpoint.ready.json (KVSaveFaultCheckpoint.h)
+	// and never returns, waiting for the outside driver to end the process; with FaultHoldOverride set it runs
+	// that instead of the wait and returns.
+	void SaveFaultCheckpoint(const FString& Phase);
+
 	TObjectPtr<UKVProfile> Profile;        // the loaded, new or placeholder profile; reflected, keeps it alive
 	FString SaveDir;                       // absolute profile folder; holds every profile file, Reports/, Evidence/
 	FString Notice;                        // the one notice line the menu shows under its tabs (hidden when empty)
@@ -102,6 +112,7 @@ public:
 	double PublicationMsTotal = 0.0;
 	double ReportMsTotal = 0.0;
 	FString FaultPhase;                    // save phase at which the save fault checkpoint stops (checks only)
+	TFunction<void(const FString&)> FaultHoldOverride; // tests: replaces the checkpoint's endless wait (gets Phase)
 	int32 ReportOrdersBuilds = 0;          // run report: rebuilds of the orders section in this process
 	int32 ReportLoadoutBuilds = 0;         // run report: rebuilds of the loadout section
 	int32 ReportRouteBuilds = 0;           // run report: rebuilds of the route section

@@ -1,0 +1,47 @@
+#pragma once
+
+// FKVSaveNameArchive: the profile's name writer while the store saves it. A proxy over another archive that
+// forwards everything and overrides only the writing of a name: the name goes out as its text with the engine's
+// string rule, byte for byte what FNameAsStringProxyArchive writes. With its cache allowed it keeps each name's
+// encoded bytes, so a name written again costs a lookup and one raw copy instead of a conversion and an encoding.
+
+#include "Core/Array.h"
+#include "Core/CoreTypes.h"
+#include "Core/Map.h"
+#include "Core/Name.h"
+#include "CoreUObject/ArchiveProxy.h"
+
+// Encoded bytes of each name already written, keyed by name identity (text index and number).
+using FKVNameWireCache = TMap<FName, TArray<uint8>>;
+
+class FKVSaveNameArchive : public FArchiveProxy
+{
+public:
+	// A cache holding more entries than this is emptied before the next entry is added, so it never holds more
+	// than MaxCacheEntries.
+	static constexpr int32 MaxCacheEntries = 1024;
+
+	// Cache may be null (then it is never used). bInCacheAllowed must be false unless the inner archive is
+	// persistent and neither forces UTF-16 strings nor swaps bytes: only then do the cached bytes, encoded in that
+	// plain mode, equal what the engine would write (UsesCacheFor tells).
+	FKVSaveNameArchive(FArchive& InInner, FKVNameWireCache* InCache, bool bInCacheAllowed);
+	~FKVSaveNameArchive() override = default;
+
+	// Saving: writes the name's text ("None" for the empty name, the number suffix included). Loading is
+	// forwarded to the inner archive unchanged.
+	FArchive& operator<<(FName& Value) override;
+	using FArchiveProxy::operator<<;
+
+	// Whether the cache may serve an archive with these flags.
+	static bool UsesCacheFor(const FArchive& Ar);
+
+private:
+	FKVNameWireCache* Cache = nullptr;
+	bool bCacheAllowed = false;
+};
+
+// Self-check of the name writer: in four modes (persistent; persistent forcing UTF-16; persistent swapping bytes;
+// not persistent) it writes a fixed list of 1033 names (None, case variants, a numbered name, non-ASCII names and
+// 1027 numbered probe names) twice through the plain name-as-text proxy and through FKVSaveNameArchive sharing
+// one cache. True when every mode gives identical bytes and the cache never exceeds MaxCacheEntries.
+[[nodiscard]] bool RunNameWireProbe();
