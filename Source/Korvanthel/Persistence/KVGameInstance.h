@@ -28,9 +28,8 @@ class UKVGameInstance : public UGameInstance
 
 public:
 	// Left in SaveError when profile.lock cannot be taken at start-up.
-	static constexpr const TCHAR* LockRefusedText =
-		TEXT("Otro proceso esta usando este perfil, o la carpeta no permite escribir. Cierra esa instancia antes de abrir "
-			 "otra.");
+	static constexpr const TCHAR* LockRefusedText = TEXT("Otro proceso esta usando este perfil, o la carpeta no "
+														 "permite escribir. Cierra esa instancia antes de abrir otra.");
 	static constexpr const TCHAR* LockFileName = TEXT("profile.lock");
 	static constexpr int32 NewProfileSlotCount = 25;    // body slots of a placeholder loadout
 	static constexpr int32 NewProfileResourceCount = 6; // resource amounts of a placeholder profile

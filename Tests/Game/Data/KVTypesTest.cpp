@@ -280,15 +280,18 @@ void DumpDefaults(const UStruct& Owner, const void* Value, std::vector<std::stri
 {
 	for (const FProperty& Property : Owner.GetProperties())
 	{
-		const std::string Key = KVReflectionWalk::Utf8(Owner.GetName()) + "." + KVReflectionWalk::Utf8(Property.Name.ToString());
+		const std::string Key =
+			KVReflectionWalk::Utf8(Owner.GetName()) + "." + KVReflectionWalk::Utf8(Property.Name.ToString());
 		if (Property.GetKind() == EPropertyKind::Struct)
 		{
 			DumpDefaults(*Property.Value.GetStruct(), Property.GetValuePtr(Value), OutMismatches);
 			continue;
 		}
 		const auto Found = NonZeroDefaults.find(Key);
-		const std::string Expected = Found != NonZeroDefaults.end() ? Found->second : KVReflectionWalk::ZeroText(Property.GetKind());
-		const std::string Actual = KVReflectionWalk::FormatValue(Property.Value, Property.ArrayOps, Property.GetValuePtr(Value));
+		const std::string Expected =
+			Found != NonZeroDefaults.end() ? Found->second : KVReflectionWalk::ZeroText(Property.GetKind());
+		const std::string Actual =
+			KVReflectionWalk::FormatValue(Property.Value, Property.ArrayOps, Property.GetValuePtr(Value));
 		if (Actual != Expected)
 		{
 			OutMismatches.push_back(Key + " = " + Actual + ", expected " + Expected);

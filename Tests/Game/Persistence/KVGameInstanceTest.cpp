@@ -33,7 +33,8 @@ protected:
 	FKVStartupEnvironment EnvironmentFor(const std::string& ExtraSwitches) const
 	{
 		FKVStartupEnvironment Environment;
-		Environment.CommandLine = FString::FromUtf8("-KRVLSaveRoot=\"" + Folder.NativePath() + "/root\" " + ExtraSwitches);
+		Environment.CommandLine =
+			FString::FromUtf8("-KRVLSaveRoot=\"" + Folder.NativePath() + "/root\" " + ExtraSwitches);
 		Environment.ProjectSavedDir = Folder.Path() + TEXT("/project/Saved/");
 		return Environment;
 	}

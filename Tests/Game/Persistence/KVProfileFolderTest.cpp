@@ -105,6 +105,7 @@ TEST(FKVProfileFolder, FromProcessReadsTheEngineCommandLineAndLocalAppData)
 	EXPECT_EQ(Environment.LocalAppData, FString(TEXT("/home/kv/Local")));
 	EXPECT_FALSE(Environment.ProjectSavedDir.IsEmpty());
 	EXPECT_TRUE(Unset.LocalAppData.IsEmpty());
-	EXPECT_EQ(FKVProfileFolder::Choose(Environment).SaveDir.ToUtf8(), "/home/kv/Local/Korvanthel/Saved/SaveGames/Automation");
+	EXPECT_EQ(FKVProfileFolder::Choose(Environment).SaveDir.ToUtf8(),
+		"/home/kv/Local/Korvanthel/Saved/SaveGames/Automation");
 }
 } // namespace

@@ -201,8 +201,9 @@ inline std::vector<std::string> Differences(const UStruct& Owner, const void* A,
 void FillStruct(const UStruct& Owner, void* Container, int32 Seed, int32& Counter, int32 ElementsPerArray);
 
 // Gives the value a content derived from Seed and a running Counter: an odd seed gives every leaf a non-default
-// value (booleans true), and fills with an odd and an even seed differ in every leaf (booleans false). Arrays that already hold ElementsPerArray elements are refilled in place (which
-// shows whether a copy shares element storage); others are resized to that count.
+// value (booleans true), and fills with an odd and an even seed differ in every leaf (booleans false). Arrays
+// that already hold ElementsPerArray elements are refilled in place (which shows whether a copy shares element
+// storage); others are resized to that count.
 inline void FillValue(const FPropertyValueType& Type, const FPropertyValueType& Inner, const FArrayOps& Ops,
 	void* Value, int32 Seed, int32& Counter, int32 ElementsPerArray)
 {
