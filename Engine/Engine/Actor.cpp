@@ -74,7 +74,8 @@ void AActor::SetRootComponent(USceneComponent* NewRoot)
 	}
 }
 
-void AActor::RegisterAllComponents(const FTransform& SpawnTransform)
+void AActor::RegisterAllComponents(const FVector& SpawnLocation, const FRotator& SpawnRotation,
+	const FVector& SpawnScale)
 {
 	if (bComponentsRegistered)
 	{
@@ -82,8 +83,8 @@ void AActor::RegisterAllComponents(const FTransform& SpawnTransform)
 	}
 	if (RootComponent != nullptr)
 	{
-		RootComponent->SetRelativeLocationAndRotation(SpawnTransform.GetLocation(), SpawnTransform.Rotator());
-		RootComponent->SetRelativeScale3D(RootComponent->GetRelativeScale3D() * SpawnTransform.GetScale3D());
+		RootComponent->SetRelativeLocationAndRotation(SpawnLocation, SpawnRotation);
+		RootComponent->SetRelativeScale3D(RootComponent->GetRelativeScale3D() * SpawnScale);
 	}
 	// Every tree is placed before anything is reported, so listeners see final transforms.
 	const TArray<UActorComponent*> Components = OwnedComponents;

@@ -142,9 +142,9 @@ public:
 	// Internal: used by the world and the components.
 	void AddOwnedComponent(UActorComponent* Component);
 	void RemoveOwnedComponent(UActorComponent* Component);
-	// Places the root at SpawnTransform (location and rotation replaced, scale multiplied), then registers
+	// Places the root at the spawn place (location and rotation replaced, scale multiplied), then registers
 	// every component made so far; later components register as they are added.
-	void RegisterAllComponents(const FTransform& SpawnTransform);
+	void RegisterAllComponents(const FVector& SpawnLocation, const FRotator& SpawnRotation, const FVector& SpawnScale);
 	bool AreComponentsRegistered() const { return bComponentsRegistered; }
 	// Unregisters and marks every component destroyed (the actor is being destroyed).
 	void DestroyAllComponents();

@@ -23,6 +23,18 @@ UWorld::UWorld()
 
 AActor* UWorld::SpawnActorOfClass(UClass* Class, const FTransform& Transform, const FActorSpawnParameters& Parameters)
 {
+	return SpawnActorPlaced(Class, Transform.GetLocation(), Transform.Rotator(), Transform.GetScale3D(), Parameters);
+}
+
+AActor* UWorld::SpawnActorOfClassAt(UClass* Class, const FVector& Location, const FRotator& Rotation,
+	const FActorSpawnParameters& Parameters)
+{
+	return SpawnActorPlaced(Class, Location, Rotation, FVector::OneVector, Parameters);
+}
+
+AActor* UWorld::SpawnActorPlaced(UClass* Class, const FVector& Location, const FRotator& Rotation,
+	const FVector& Scale, const FActorSpawnParameters& Parameters)
+{
 	if (Class == nullptr || !Class->IsChildOf(AActor::StaticClass()) || Class->IsAbstract())
 	{
 		UE_LOG(LogEngine, Error, TEXT("SpawnActor: '%s' is not a concrete actor class"),
@@ -43,7 +55,7 @@ AActor* UWorld::SpawnActorOfClass(UClass* Class, const FTransform& Transform, co
 	Actor->SetOwner(Parameters.Owner);
 	Actors.Add(Actor);
 	++NumLiveActors;
-	Actor->RegisterAllComponents(Transform);
+	Actor->RegisterAllComponents(Location, Rotation, Scale);
 	Actor->PostInitializeComponents();
 	if (bBegunPlay && IsValid(Actor))
 	{

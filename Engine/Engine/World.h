@@ -58,11 +58,14 @@ public:
 	// A new actor of Class at Transform; nullptr (logged) only when Class is not a concrete actor class.
 	AActor* SpawnActorOfClass(UClass* Class, const FTransform& Transform,
 		const FActorSpawnParameters& Parameters = FActorSpawnParameters());
+	// The rotation is kept exactly as given (GetActorRotation reads it back unchanged).
+	AActor* SpawnActorOfClassAt(UClass* Class, const FVector& Location, const FRotator& Rotation,
+		const FActorSpawnParameters& Parameters = FActorSpawnParameters());
 	template <typename T>
 	T* SpawnActor(const FVector& Location, const FRotator& Rotation,
 		const FActorSpawnParameters& Parameters = FActorSpawnParameters())
 	{
-		return static_cast<T*>(SpawnActorOfClass(T::StaticClass(), FTransform(Rotation, Location), Parameters));
+		return static_cast<T*>(SpawnActorOfClassAt(T::StaticClass(), Location, Rotation, Parameters));
 	}
 	template <typename T>
 	T* SpawnActor(const FTransform& Transform, const FActorSpawnParameters& Parameters = FActorSpawnParameters())
@@ -185,6 +188,8 @@ public:
 private:
 	struct FTickEntry;
 	UObject* GetGameModeObject() const;
+	AActor* SpawnActorPlaced(UClass* Class, const FVector& Location, const FRotator& Rotation, const FVector& Scale,
+		const FActorSpawnParameters& Parameters);
 	void BuildTickList(TArray<FTickEntry>& OutEntries) const;
 	void RunTicks(TArray<FTickEntry>& Entries, float FrameDeltaSeconds);
 	bool CanTickThisFrame(const AActor* Actor) const;

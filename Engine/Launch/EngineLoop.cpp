@@ -1,0 +1,51 @@
+#include "Launch/EngineLoop.h"
+
+#include "Core/Array.h"
+#include "CoreUObject/GarbageCollection.h"
+#include "Engine/GameEngine.h"
+#include "Engine/ModuleStartup.h"
+#include "Engine/NullRenderer.h"
+#include "Launch/LaunchLog.h"
+
+std::unique_ptr<IRenderer> FEngineLoop::CreateRenderer(const FEngineOptions& Options)
+{
+	return std::make_unique<FNullRenderer>(FViewportSize{Options.ResX, Options.ResY});
+}
+
+int32 FEngineLoop::Run(const TCHAR* CommandLine)
+{
+	TArray<FString> Warnings;
+	const FEngineOptions Options = FEngineOptions::Parse(CommandLine, &Warnings);
+	for (const FString& Warning : Warnings)
+	{
+		UE_LOG(LogLaunch, Warning, TEXT("%s"), *Warning);
+	}
+
+	FEngineModuleStartup Startup;
+	RegisterPrimaryGameModule(Startup);
+	UE_LOG(LogLaunch, Display, TEXT("Starting module %s (%dx%d%s%s%s)"),
+		Startup.ModuleName.IsEmpty() ? TEXT("(unnamed)") : *Startup.ModuleName, Options.ResX, Options.ResY,
+		Options.bNoRender ? TEXT(", no render") : TEXT(""), Options.bOffscreen ? TEXT(", offscreen") : TEXT(""),
+		Options.bUnpaced ? TEXT(", unpaced") : TEXT(""));
+
+	UGameEngine* Engine = NewObject<UGameEngine>(nullptr, UGameEngine::StaticClass(), FName(TEXT("GameEngine")));
+	FEngineStartupParams Params;
+	Params.Options = Options;
+	Params.GameInstanceClass = Startup.GameInstanceClass;
+	Params.GameModeClass = Startup.GameModeClass;
+	Params.Renderer = CreateRenderer(Options);
+	if (Engine == nullptr || !Engine->Start(std::move(Params)))
+	{
+		UE_LOG(LogLaunch, Error, TEXT("Start-up failed; exiting with code %d"), StartupFailedExitCode);
+		ShutdownObjectSystem();
+		return StartupFailedExitCode;
+	}
+	while (!Engine->IsExitRequested())
+	{
+		Engine->Tick();
+	}
+	const int32 ExitCode = Engine->Shutdown();
+	UE_LOG(LogLaunch, Display, TEXT("Exiting with code %d"), ExitCode);
+	ShutdownObjectSystem();
+	return ExitCode;
+}

@@ -1,0 +1,3 @@
+#include "Launch/LaunchLog.h"
+
+DEFINE_LOG_CATEGORY(LogLaunch);
