@@ -1,7 +1,7 @@
 #include "Korvanthel/KVModule.h"
 
 #include "CoreUObject/Reflection.h"
-#include "Engine/GameEngine.h"
+#include "Engine/ModuleStartup.h"
 
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVTypes.h"
@@ -15,8 +15,9 @@ void KVRegisterModule()
 	KVRegisterClasses<UKVGameInstance, UKVProfile>();
 }
 
-void KVConfigureStartup(FEngineStartupParams& Params)
+void RegisterPrimaryGameModule(FEngineModuleStartup& Startup)
 {
 	KVRegisterModule();
-	Params.GameInstanceClass = UKVGameInstance::StaticClass();
+	Startup.ModuleName = TEXT("Korvanthel");
+	Startup.GameInstanceClass = UKVGameInstance::StaticClass();
 }

@@ -1,14 +1,8 @@
 #pragma once
 
 // The game module's one registration point: the package "/Script/Korvanthel", its classes and its saved
-// structures, and the start-up settings the engine needs from the game. The launcher calls these before any
-// world exists or any save is loaded.
-
-struct FEngineStartupParams;
+// structures. The executable's start-up hook (RegisterPrimaryGameModule, Engine/ModuleStartup.h) runs it before
+// any world exists or any save is loaded, and names UKVGameInstance as the engine's game instance class.
 
 // Registers the package, the game's classes and the thirteen saved structures; calling it again does nothing.
 void KVRegisterModule();
-
-// Registers the module and names the game's classes in the engine's start-up settings: UKVGameInstance as the
-// game instance.
-void KVConfigureStartup(FEngineStartupParams& Params);
