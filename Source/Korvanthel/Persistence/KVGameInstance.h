@@ -71,6 +71,38 @@ public:
 	// that instead of the wait and returns.
 	void SaveFaultCheckpoint(const FString& Phase);
 
+	// The crash-safe profile store (KVGameInstance_Save.cpp, KVGameInstance_Load.cpp; files, phases and texts in
+	// KVProfileStore.h). Saves Profile into SaveDir: validation, serialisation, the staged snapshot, on a critical
+	// save the commit epoch, then the rotation of the three generations, each phase announced to
+	// SaveFaultCheckpoint. True only when the new snapshot was published. False at once, with no change, while
+	// saving is blocked or without a profile; every other false blocks saving with its reason in SaveError.
+	[[nodiscard]] bool SaveProfile(bool bCritical);
+	// Chooses, repairs and installs the profile of SaveDir. True when Profile was set (and any migration save
+	// succeeded). False for a fresh folder (saving still allowed, Profile untouched) or a refused load (saving
+	// blocked, reason in SaveError).
+	[[nodiscard]] bool LoadProfile();
+	// Reads and verifies one snapshot file. On true OutProfile is a new, structurally valid profile inside this
+	// instance; on false OutReason holds the failing step's text and OutProfile is untouched.
+	[[nodiscard]] bool DecodeProfileFile(const FString& Path, UKVProfile*& OutProfile, FString& OutReason);
+	// Applies the migrations (KVProfileMigration.h) to Profile in memory, appending the revision note to Notice
+	// when the mod spaces are cut; returns whether anything changed. Does not save. False at once without a
+	// profile or while saving is blocked.
+	bool MigrateProfile();
+
+	// The run report (KVGameInstance_Report.cpp, KVRunReport.h): rewrites Reports/<run id>.json for the profile's
+	// run after a save. True when it was published or there was nothing to write (no profile, no run id); false
+	// while saving is blocked or when building, staging or moving fails, leaving the previous report in place.
+	[[nodiscard]] bool WriteRunReport();
+	// The run status code and summary of the profile's run (KVRunStatus.h) with this instance's bSaveBlocked;
+	// the summary carries the resumed prefix when the run is the one resumed in this process.
+	FString GetExpeditionStatusCode() const;
+	FString GetExpeditionSummaryText() const;
+	// The report cache's rebuild counters under the names the checks read.
+	int32 LoadoutReportRebuilds() const { return ReportLoadoutBuilds; }
+	int32 RouteReportRebuilds() const { return ReportRouteBuilds; }
+	int32 EncounterReportRebuilds() const { return ReportEncountersBuilds; }
+	int32 OrdersReportRebuilds() const { return ReportOrdersBuilds; }
+
 	TObjectPtr<UKVProfile> Profile;        // the loaded, new or placeholder profile; reflected, keeps it alive
 	FString SaveDir;                       // absolute profile folder; holds every profile file, Reports/, Evidence/
 	FString Notice;                        // the one notice line the menu shows under its tabs (hidden when empty)

@@ -1,0 +1,239 @@
+#include "Korvanthel/Persistence/KVGameInstance.h"
+
+#include "Core/CommandLine.h"
+#include "Core/DateTime.h"
+#include "Core/FileHelper.h"
+#include "Core/FileManager.h"
+#include "Core/JsonObject.h"
+#include "Core/JsonSerializer.h"
+#include "Core/Logging.h"
+#include "Core/MathUtility.h"
+#include "Core/Parse.h"
+#include "Core/Paths.h"
+
+#include "Korvanthel/Data/KVMechStats.h"
+#include "Korvanthel/Data/KVRunStatus.h"
+#include "Korvanthel/Persistence/KVRunReport.h"
+
+namespace
+{
+// Sets a number member; a value that is not finite is written as null by the writer and noted for one warning.
+void SetReportNumber(FJsonObject& Report, const TCHAR* Key, double Value, bool& bInOutNonFinite)
+{
+	if (!FMath::IsFinite(Value))
+	{
+		bInOutNonFinite = true;
+	}
+	Report.SetNumberField(Key, Value);
+}
+
+// The outcome member: "IN_PROGRESS" while active, else the resolution or "UNKNOWN_LEGACY" when empty.
+FString ReportOutcome(const FKVRun& Run)
+{
+	if (Run.Active)
+	{
+		return TEXT("IN_PROGRESS");
+	}
+	return Run.Resolution.IsEmpty() ? FString(TEXT("UNKNOWN_LEGACY")) : Run.Resolution;
+}
+
+// The existing report at Path when it reads (within the cap) and parses as an object; else null.
+TSharedPtr<FJsonObject> ReadExistingReport(const FString& Path)
+{
+	FString Text;
+	if (!FFileHelper::LoadFileToStringCapped(Text, Path, KVRunReport::MaxExistingReportBytes))
+	{
+		return nullptr;
+	}
+	TSharedPtr<FJsonObject> Parsed;
+	FJsonParseOptions Options;
+	Options.MaxInputUnits = KVRunReport::MaxExistingReportBytes;
+	if (!FJsonSerializer::DeserializeObject(Text, Parsed, Options))
+	{
+		return nullptr;
+	}
+	return Parsed;
+}
+} // namespace
+
+FString UKVGameInstance::GetExpeditionStatusCode() const
+{
+	if (Profile == nullptr)
+	{
+		return TEXT("NO_EXPEDITION");
+	}
+	return GetRunStatusCode(Profile->Run, bSaveBlocked);
+}
+
+FString UKVGameInstance::GetExpeditionSummaryText() const
+{
+	if (Profile == nullptr)
+	{
+		return TEXT("No hay una expedición registrada.");
+	}
+	return GetExpeditionStatusText(Profile->Run, bSaveBlocked, Profile->Run.Id == ResumedRunId);
+}
+
+bool UKVGameInstance::WriteRunReport()
+{
+	if (Profile == nullptr || !Profile->Run.Id.IsValid())
+	{
+		return true;
+	}
+	if (bSaveBlocked || SaveDir.IsEmpty())
+	{
+		return false;
+	}
+	const FKVRun& Run = Profile->Run;
+	const FString Outcome = ReportOutcome(Run);
+	const FString RunId = Run.Id.ToString();
+	const FString Path = CombinePath3(SaveDir, KVRunReport::FolderName, RunId + TEXT(".json"));
+
+	TSharedPtr<FJsonObject> Report = MakeShared<FJsonObject>();
+	bool bFrozen = false;
+	if (!Run.Active)
+	{
+		const TSharedPtr<FJsonObject> Existing = ReadExistingReport(Path);
+		FString ExistingOutcome;
+		if (Existing.IsValid() && Existing->TryGetStringField(TEXT("outcome"), ExistingOutcome)
+			&& ExistingOutcome.Equals(Outcome, ESearchCase::IgnoreCase))
+		{
+			Report = Existing;
+			bFrozen = Report->HasField(TEXT("runId"));
+		}
+	}
+
+	bool bNonFinite = false;
+	if (!bFrozen)
+	{
+		const bool bAutomated = bAutomation || FParse::Param(FCommandLine::Get(), TEXT("KRVLAutoTest"));
+		Report->SetNumberField(TEXT("schema"), 1);
+		Report->SetStringField(TEXT("version"), KVRunReport::Version);
+		Report->SetStringField(TEXT("origin"), bAutomated ? TEXT("AUTOMATED") : TEXT("HUMAN_UNREVIEWED"));
+		Report->SetBoolField(TEXT("laboratory"), Run.Lab);
+		Report->SetStringField(TEXT("humanAcceptance"), TEXT("PENDING"));
+		Report->SetStringField(TEXT("runId"), RunId);
+		Report->SetNumberField(TEXT("seed"), Run.Seed);
+		Report->SetNumberField(TEXT("durableSequence"), static_cast<double>(Profile->Sequence));
+		Report->SetStringField(TEXT("utc"), FDateTime::UtcNow().ToIso8601());
+		Report->SetNumberField(TEXT("generatorRevision"), Run.GeneratorRevision);
+		Report->SetNumberField(TEXT("routeVariant"), Run.RouteVariant);
+		Report->SetBoolField(TEXT("technicalSamples"), Run.TechnicalSamples);
+		SetReportNumber(*Report, TEXT("elapsedSeconds"), Run.Elapsed, bNonFinite);
+		Report->SetNumberField(TEXT("shots"), Run.ShotsFired);
+		Report->SetNumberField(TEXT("meleeFinishes"), Run.MeleeKills);
+		Report->SetNumberField(TEXT("heatLocks"), Run.HeatLocks);
+		SetReportNumber(*Report, TEXT("damageTaken"), Run.DamageTaken, bNonFinite);
+		Report->SetStringField(TEXT("outcome"), Outcome);
+		Report->SetNumberField(TEXT("defeats"), Outcome.Equals(TEXT("FAILED"), ESearchCase::IgnoreCase) ? 1 : 0);
+		const int32 ReactivationsUsed = 1 - Run.Player.Reactivations;
+		Report->SetNumberField(TEXT("reactivationsUsed"), ReactivationsUsed < 0 ? 0 : ReactivationsUsed);
+
+		if (ReportLoadoutJson.IsEmpty()
+			|| !KVReportLoadoutKeyMatches(ReportLoadoutKey, ReportModsKey, Run.Loadout, Profile->Mods))
+		{
+			FString LoadoutJson;
+			if (!KVBuildReportLoadoutJson(Run.Loadout, Profile->Mods, LoadoutJson))
+			{
+				return false;
+			}
+			const FKVMechStats Stats = ComputeMechStats(Run.Loadout, Profile->Mods);
+			ReportLoadoutJson = std::move(LoadoutJson);
+			ReportGeometry = Stats.Geometry;
+			ReportBehavior = Stats.Behavior;
+			ReportLoadoutKey = Run.Loadout;
+			ReportModsKey = Profile->Mods;
+			++ReportLoadoutBuilds;
+		}
+		Report->SetNumberField(TEXT("geometry"), ReportGeometry);
+		Report->SetNumberField(TEXT("behavior"), ReportBehavior);
+
+		Report->SetArrayField(TEXT("objectives"), KVBuildReportObjectives(Run.Objectives, Run.Elapsed));
+		if (ReportRouteJson.IsEmpty() || !KVReportRouteKeyMatches(ReportChunksKey, Run.Chunks))
+		{
+			FString RouteJson;
+			if (!KVBuildReportRouteJson(Run.Chunks, RouteJson))
+			{
+				return false;
+			}
+			ReportRouteJson = std::move(RouteJson);
+			ReportChunksKey = Run.Chunks;
+			++ReportRouteBuilds;
+		}
+		if (ReportEncountersJson.IsEmpty() || !KVReportEncountersKeyMatches(ReportEnemiesKey, Run.Enemies))
+		{
+			FString EncountersJson;
+			if (!KVBuildReportEncountersJson(Run.Enemies, EncountersJson))
+			{
+				return false;
+			}
+			ReportEncountersJson = std::move(EncountersJson);
+			ReportEnemiesKey = Run.Enemies;
+			++ReportEncountersBuilds;
+		}
+
+		FJsonValueArray Acquired;
+		for (const int32 Amount : Run.Loot)
+		{
+			Acquired.Add(FJsonValue::MakeNumber(Amount));
+		}
+		Report->SetArrayField(TEXT("acquiredResources"), std::move(Acquired));
+		Report->SetBoolField(TEXT("resourcesDelivered"), Outcome.Equals(TEXT("EXTRACTED"), ESearchCase::IgnoreCase));
+		Report->SetStringField(TEXT("narrativeRevision"), KVRunReport::NarrativeRevision);
+		Report->SetStringField(TEXT("narrativeResult"), GetExpeditionStatusCode());
+		Report->SetStringField(TEXT("narrativeText"), GetExpeditionSummaryText());
+		Report->SetBoolField(TEXT("resumedThisProcess"), ResumedRunId == Run.Id);
+	}
+
+	if (ReportOrdersJson.IsEmpty() || !KVReportOrdersKeyMatches(ReportOrdersKey, Profile->Orders))
+	{
+		FString OrdersJson;
+		if (!KVBuildReportOrdersJson(Profile->Orders, OrdersJson))
+		{
+			return false;
+		}
+		ReportOrdersJson = std::move(OrdersJson);
+		ReportOrdersKey = Profile->Orders;
+		++ReportOrdersBuilds;
+	}
+	Report->SetNumberField(TEXT("ordersSnapshotSequence"), static_cast<double>(Profile->Sequence));
+	Report->RemoveField(TEXT("profileOrdersAtSnapshot"));
+	Report->SetStringField(TEXT("ordersScope"), KVRunReport::OrdersScope);
+	if (!bFrozen)
+	{
+		// An older report of the same outcome may hold these members already; the cached sections replace them
+		// at the end so no key appears twice.
+		Report->RemoveField(TEXT("loadout"));
+		Report->RemoveField(TEXT("route"));
+		Report->RemoveField(TEXT("encounters"));
+		Report->SetRawField(TEXT("loadout"), ReportLoadoutJson);
+		Report->SetRawField(TEXT("route"), ReportRouteJson);
+		Report->SetRawField(TEXT("encounters"), ReportEncountersJson);
+	}
+	Report->SetRawField(TEXT("profileOrdersAtSnapshot"), ReportOrdersJson);
+
+	ReportText.Reset();
+	ReportText.Reserve(ReportLoadoutJson.Len() + ReportRouteJson.Len() + ReportEncountersJson.Len()
+		+ ReportOrdersJson.Len() + KVRunReport::ReportSlackChars);
+	if (!FJsonSerializer::AppendObject(*Report, ReportText, EJsonPrintStyle::Condensed))
+	{
+		return false;
+	}
+	if (bNonFinite)
+	{
+		UE_LOG(LogTemp, Warning, TEXT("Run report %s: a number was not finite and is written as null."), *RunId);
+	}
+
+	const FString StagedPath = Path + FFileHelper::StagedSuffix;
+	if (bAutomation && FaultPhase.Equals(KVRunReport::PartialFaultPhase, ESearchCase::IgnoreCase))
+	{
+		(void)IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);
+		// A half-written staged report for the outside driver to find; the checkpoint then holds the process.
+		(void)FFileHelper::SaveStringToFile(ReportText.Left(ReportText.Len() / 2), StagedPath,
+			EEncodingOptions::ForceUTF8WithoutBOM);
+		SaveFaultCheckpoint(KVRunReport::PartialFaultPhase);
+	}
+	// The folder's own result is not examined: the staged write that follows reports any failure.
+	(void)IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);
+	return FFileHelper::SaveStringToFileAtomic(ReportText, Path, EEncodingOptions::ForceUTF8WithoutBOM, false);
+}

@@ -1,0 +1,235 @@
+#include "Korvanthel/Persistence/KVRunReport.h"
+
+#include "Core/JsonObject.h"
+#include "Core/JsonSerializer.h"
+#include "Core/Map.h"
+
+#include "Korvanthel/Data/KVCatalogue.h"
+
+namespace
+{
+bool EndsWithSeparator(const FString& Text)
+{
+	return !Text.IsEmpty() && (Text[Text.Len() - 1] == u'/' || Text[Text.Len() - 1] == u'\\');
+}
+
+FString JoinTwo(const FString& Left, const FString& Right)
+{
+	if (Left.IsEmpty())
+	{
+		return Right;
+	}
+	if (Right.IsEmpty())
+	{
+		return Left;
+	}
+	if (EndsWithSeparator(Left) || Right[0] == u'/')
+	{
+		return Left + Right;
+	}
+	return Left + TEXT("/") + Right;
+}
+
+bool SerializeArray(const FJsonValueArray& Items, FString& OutJson)
+{
+	FString Text;
+	if (!FJsonSerializer::SerializeValue(*FJsonValue::MakeArray(Items), Text, EJsonPrintStyle::Condensed))
+	{
+		return false;
+	}
+	OutJson = std::move(Text);
+	return true;
+}
+
+TSharedPtr<FJsonValue> ObjectValue(const TSharedPtr<FJsonObject>& Object)
+{
+	return FJsonValue::MakeObject(Object);
+}
+} // namespace
+
+FString CombinePath3(const FString& First, const FString& Second, const FString& Third)
+{
+	return JoinTwo(JoinTwo(First, Second), Third);
+}
+
+bool KVReportLoadoutKeyMatches(const FKVLoadout& Key, const TArray<FKVModCopy>& ModsKey, const FKVLoadout& Loadout,
+	const TArray<FKVModCopy>& Mods)
+{
+	if (!(Key == Loadout) || ModsKey.Num() != Mods.Num())
+	{
+		return false;
+	}
+	for (int32 Index = 0; Index < Mods.Num(); ++Index)
+	{
+		if (ModsKey[Index].Id != Mods[Index].Id || ModsKey[Index].Kind != Mods[Index].Kind)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool KVReportRouteKeyMatches(const TArray<FKVChunk>& Key, const TArray<FKVChunk>& Chunks)
+{
+	if (Key.Num() != Chunks.Num())
+	{
+		return false;
+	}
+	for (int32 Index = 0; Index < Chunks.Num(); ++Index)
+	{
+		if (Key[Index].Style != Chunks[Index].Style || Key[Index].Slope != Chunks[Index].Slope
+			|| Key[Index].Center.Z != Chunks[Index].Center.Z)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool KVReportEncountersKeyMatches(const TArray<FKVEnemyState>& Key, const TArray<FKVEnemyState>& Enemies)
+{
+	if (Key.Num() != Enemies.Num())
+	{
+		return false;
+	}
+	for (int32 Index = 0; Index < Enemies.Num(); ++Index)
+	{
+		const FKVEnemyState& A = Key[Index];
+		const FKVEnemyState& B = Enemies[Index];
+		if (A.Kind != B.Kind || A.Room != B.Room || A.Wave != B.Wave || A.Dead != B.Dead)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder>& Orders)
+{
+	if (Key.Num() != Orders.Num())
+	{
+		return false;
+	}
+	for (int32 Index = 0; Index < Orders.Num(); ++Index)
+	{
+		const FKVOrder& A = Key[Index];
+		const FKVOrder& B = Orders[Index];
+		if (A.Id != B.Id || A.Design != B.Design || A.StartUtc != B.StartUtc || A.EndUtc != B.EndUtc
+			|| A.Delivered != B.Delivered || A.Cancelled != B.Cancelled)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy>& Mods, FString& OutJson)
+{
+	TMap<FGuid, int32> KindById;
+	for (const FKVModCopy& Copy : Mods)
+	{
+		if (!KindById.Contains(Copy.Id))
+		{
+			KindById.Add(Copy.Id, Copy.Kind);
+		}
+	}
+	const TArray<FString>& SlotNames = GetSlotNames();
+	const TArray<FKVPieceDesign>& Designs = GetPieceDesigns();
+	FJsonValueArray Entries;
+	for (int32 SlotIndex = 0; SlotIndex < Loadout.Slots.Num(); ++SlotIndex)
+	{
+		const FKVSlot& Slot = Loadout.Slots[SlotIndex];
+		if (!SlotNames.IsValidIndex(SlotIndex) || !Designs.IsValidIndex(Slot.Part))
+		{
+			return false;
+		}
+		FJsonValueArray ModKinds;
+		for (const FGuid& ModId : Slot.Mods)
+		{
+			if (const int32* Kind = KindById.Find(ModId))
+			{
+				ModKinds.Add(FJsonValue::MakeNumber(*Kind));
+			}
+		}
+		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
+		Entry->SetNumberField(TEXT("slot"), SlotIndex);
+		Entry->SetStringField(TEXT("name"), SlotNames[SlotIndex]);
+		Entry->SetStringField(TEXT("part"), Designs[Slot.Part].Id);
+		Entry->SetArrayField(TEXT("modKinds"), std::move(ModKinds));
+		Entries.Add(ObjectValue(Entry));
+	}
+	return SerializeArray(Entries, OutJson);
+}
+
+bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson)
+{
+	FJsonValueArray Entries;
+	for (const FKVChunk& Chunk : Chunks)
+	{
+		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
+		Entry->SetNumberField(TEXT("style"), Chunk.Style);
+		Entry->SetNumberField(TEXT("slope"), Chunk.Slope);
+		Entry->SetNumberField(TEXT("z"), Chunk.Center.Z);
+		Entries.Add(ObjectValue(Entry));
+	}
+	return SerializeArray(Entries, OutJson);
+}
+
+bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& OutJson)
+{
+	FJsonValueArray Entries;
+	for (const FKVEnemyState& Enemy : Enemies)
+	{
+		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
+		Entry->SetNumberField(TEXT("kind"), Enemy.Kind);
+		Entry->SetNumberField(TEXT("room"), Enemy.Room);
+		Entry->SetNumberField(TEXT("wave"), Enemy.Wave);
+		Entry->SetBoolField(TEXT("dead"), Enemy.Dead);
+		Entries.Add(ObjectValue(Entry));
+	}
+	return SerializeArray(Entries, OutJson);
+}
+
+bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson)
+{
+	FJsonValueArray Entries;
+	for (const FKVOrder& Order : Orders)
+	{
+		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
+		Entry->SetStringField(TEXT("id"), Order.Id.ToString());
+		Entry->SetNumberField(TEXT("design"), Order.Design);
+		Entry->SetNumberField(TEXT("startUtc"), Order.StartUtc);
+		Entry->SetNumberField(TEXT("endUtc"), Order.EndUtc);
+		Entry->SetBoolField(TEXT("delivered"), Order.Delivered);
+		Entry->SetBoolField(TEXT("cancelled"), Order.Cancelled);
+		Entries.Add(ObjectValue(Entry));
+	}
+	return SerializeArray(Entries, OutJson);
+}
+
+FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, float Elapsed)
+{
+	FJsonValueArray Entries;
+	float PreviousFinish = 0.0f;
+	bool bHavePrevious = false;
+	for (const FKVObjective& Objective : Objectives)
+	{
+		const float End = Objective.Complete ? Objective.FinishedAt : Elapsed;
+		// Measured from the last objective completed before this one, or from the start of the run.
+		float Segment = End - (bHavePrevious ? PreviousFinish : 0.0f);
+		Segment = Segment < 0.0f ? 0.0f : Segment;
+		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
+		Entry->SetNumberField(TEXT("family"), Objective.Family);
+		Entry->SetBoolField(TEXT("complete"), Objective.Complete);
+		Entry->SetNumberField(TEXT("finishedAtSeconds"), Objective.FinishedAt);
+		Entry->SetNumberField(TEXT("segmentSeconds"), Segment);
+		Entry->SetStringField(TEXT("timingScope"), KVRunReport::TimingScope);
+		Entries.Add(ObjectValue(Entry));
+		if (Objective.Complete)
+		{
+			PreviousFinish = Objective.FinishedAt;
+			bHavePrevious = true;
+		}
+	}
+	return Entries;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Pieces of the run report that do not need the game instance: the path joiner, the section keys and the
+// section builders. UKVGameInstance::WriteRunReport (KVGameInstance_Report.cpp) puts them together.
+
+#include "Core/Array.h"
+#include "Core/JsonValue.h"
+#include "Core/String.h"
+
+#include "Korvanthel/Data/KVTypes.h"
+
+namespace KVRunReport
+{
+constexpr const TCHAR* FolderName = TEXT("Reports");
+constexpr const TCHAR* Version = TEXT("0.3.14");
+constexpr const TCHAR* NarrativeRevision = TEXT("cuenca-2026.11.25-r1");
+constexpr const TCHAR* OrdersScope = TEXT("PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION");
+constexpr const TCHAR* TimingScope = TEXT("SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL");
+constexpr const TCHAR* PartialFaultPhase = TEXT("report-partial");
+// An existing report larger than this is treated as unreadable and replaced instead of parsed.
+constexpr int64 MaxExistingReportBytes = 16 * 1024 * 1024;
+// Room reserved in the writer's buffer beyond the four cached sections.
+constexpr int32 ReportSlackChars = 16384;
+constexpr const TCHAR* FailureWarning =
+	TEXT("Local expedition report could not be written; durable gameplay save is intact.");
+} // namespace KVRunReport
+
+// The three parts joined with one "/" between two parts, unless the left one already ends with a slash or
+// backslash or the right one starts with a slash.
+FString CombinePath3(const FString& First, const FString& Second, const FString& Third);
+
+// Whether a cached section still matches the data (counts first, then each entry's keyed fields in order).
+bool KVReportLoadoutKeyMatches(const FKVLoadout& Key, const TArray<FKVModCopy>& ModsKey, const FKVLoadout& Loadout,
+	const TArray<FKVModCopy>& Mods);
+bool KVReportRouteKeyMatches(const TArray<FKVChunk>& Key, const TArray<FKVChunk>& Chunks);
+bool KVReportEncountersKeyMatches(const TArray<FKVEnemyState>& Key, const TArray<FKVEnemyState>& Enemies);
+bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder>& Orders);
+
+// Condensed JSON of each section. The loadout section fails (false, OutJson untouched) when a slot index has
+// no slot name or a slot's Part is no piece design.
+[[nodiscard]] bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy>& Mods, FString& OutJson);
+[[nodiscard]] bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson);
+[[nodiscard]] bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& OutJson);
+[[nodiscard]] bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson);
+// The "objectives" array: one entry per objective with its segment since the last complete one before it.
+FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, float Elapsed);
