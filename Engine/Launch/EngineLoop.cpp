@@ -7,9 +7,18 @@
 #include "Engine/NullRenderer.h"
 #include "Launch/LaunchLog.h"
 
+#if defined(KV_WITH_RENDER)
+#include "Render/RendererFactory.h"
+#endif
+
 std::unique_ptr<IRenderer> FEngineLoop::CreateRenderer(const FEngineOptions& Options)
 {
+#if defined(KV_WITH_RENDER)
+	// A renderer that cannot start ends the start-up: a game running unseen would only confuse.
+	return CreatePlatformRenderer(Options);
+#else
 	return std::make_unique<FNullRenderer>(FViewportSize{Options.ResX, Options.ResY});
+#endif
 }
 
 int32 FEngineLoop::Run(const TCHAR* CommandLine)
@@ -34,7 +43,11 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine)
 	Params.GameInstanceClass = Startup.GameInstanceClass;
 	Params.GameModeClass = Startup.GameModeClass;
 	Params.Renderer = CreateRenderer(Options);
-	if (Engine == nullptr || !Engine->Start(std::move(Params)))
+	if (Params.Renderer == nullptr)
+	{
+		UE_LOG(LogLaunch, Error, TEXT("The renderer could not start"));
+	}
+	if (Engine == nullptr || Params.Renderer == nullptr || !Engine->Start(std::move(Params)))
 	{
 		UE_LOG(LogLaunch, Error, TEXT("Start-up failed; exiting with code %d"), StartupFailedExitCode);
 		ShutdownObjectSystem();

@@ -20,6 +20,7 @@ public:
 	static int32 Run(const TCHAR* CommandLine);
 
 	// The renderer the flags ask for: the render module's when it is linked (a window, offscreen, or its no-GL
-	// form under -NoRender), else the null renderer of the start size.
+	// form under -NoRender), else the null renderer of the start size. nullptr when the render module's
+	// renderer cannot start (start-up then fails).
 	static std::unique_ptr<IRenderer> CreateRenderer(const FEngineOptions& Options);
 };
