@@ -7,6 +7,9 @@
 #include "Core/Array.h"
 #include "Core/Box.h"
 #include "CoreUObject/Object.h"
+#include "Engine/StaticMeshRenderData.h"
+
+#include <utility>
 
 class UMaterialInterface;
 
@@ -24,7 +27,21 @@ public:
 	void SetMaterial(int32 Index, UMaterialInterface* Material);
 	int32 GetNumMaterialSlots() const { return Materials.Num(); }
 
+	// The geometry the content layer loaded (StaticMeshRenderData.h); empty for a mesh made by hand.
+	const FStaticMeshRenderData& GetRenderData() const { return RenderData; }
+	// Takes the geometry and sets the bounds to those of its LOD 0.
+	void SetRenderData(FStaticMeshRenderData&& InRenderData)
+	{
+		RenderData = std::move(InRenderData);
+		LocalBounds = RenderData.ComputeBounds();
+	}
+	int32 GetNumLODs() const { return RenderData.GetNumLODs(); }
+	// Sections and triangles of one LOD; 0 for an LOD the mesh does not have.
+	int32 GetNumSections(int32 LODIndex) const { return RenderData.GetNumSections(LODIndex); }
+	int32 GetNumTriangles(int32 LODIndex) const { return RenderData.GetNumTriangles(LODIndex); }
+
 private:
 	FBox LocalBounds;
+	FStaticMeshRenderData RenderData;
 	TArray<UMaterialInterface*> Materials;
 };

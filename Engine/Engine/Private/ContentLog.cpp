@@ -1,0 +1,4 @@
+#include "ContentLog.h"
+
+DEFINE_LOG_CATEGORY(LogContent);
+DEFINE_LOG_CATEGORY(LogAudio);
