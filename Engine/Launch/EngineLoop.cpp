@@ -3,7 +3,6 @@
 #include "Core/Array.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "Engine/GameEngine.h"
-#include "Engine/ModuleStartup.h"
 #include "Engine/NullRenderer.h"
 #include "Launch/LaunchLog.h"
 
@@ -21,7 +20,7 @@ std::unique_ptr<IRenderer> FEngineLoop::CreateRenderer(const FEngineOptions& Opt
 #endif
 }
 
-int32 FEngineLoop::Run(const TCHAR* CommandLine)
+int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Startup)
 {
 	TArray<FString> Warnings;
 	const FEngineOptions Options = FEngineOptions::Parse(CommandLine, &Warnings);
@@ -30,8 +29,6 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine)
 		UE_LOG(LogLaunch, Warning, TEXT("%s"), *Warning);
 	}
 
-	FEngineModuleStartup Startup;
-	RegisterPrimaryGameModule(Startup);
 	UE_LOG(LogLaunch, Display, TEXT("Starting module %s (%dx%d%s%s%s)"),
 		Startup.ModuleName.IsEmpty() ? TEXT("(unnamed)") : *Startup.ModuleName, Options.ResX, Options.ResY,
 		Options.bNoRender ? TEXT(", no render") : TEXT(""), Options.bOffscreen ? TEXT(", offscreen") : TEXT(""),
