@@ -511,6 +511,12 @@ bool FCollisionScene::IsValidShape(FCollisionShapeId Id) const
 	return Impl->Find(Id) != nullptr;
 }
 
+bool FCollisionScene::IsShapeEnabled(FCollisionShapeId Id) const
+{
+	const FShape* Shape = Impl->Find(Id);
+	return Shape != nullptr && Shape->bEnabled;
+}
+
 int32 FCollisionScene::NumShapes() const
 {
 	return Impl->AliveCount;

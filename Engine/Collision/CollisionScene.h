@@ -34,6 +34,8 @@ public:
 	bool SetBlockMask(FCollisionShapeId Shape, uint8 BlockMask);
 	// A disabled shape is skipped by every query until enabled again.
 	bool SetEnabled(FCollisionShapeId Shape, bool bEnabled);
+	// False for a disabled or unknown shape.
+	bool IsShapeEnabled(FCollisionShapeId Shape) const;
 	bool RemoveShape(FCollisionShapeId Shape);
 	bool IsValidShape(FCollisionShapeId Shape) const;
 	int32 NumShapes() const;

@@ -1,5 +1,6 @@
 #include "Launch/EngineLoop.h"
 
+#include "Collision/WorldCollision.h"
 #include "Core/Array.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "Engine/GameEngine.h"
@@ -40,6 +41,9 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 	Params.GameInstanceClass = Startup.GameInstanceClass;
 	Params.GameModeClass = Startup.GameModeClass;
 	Params.Renderer = CreateRenderer(Options);
+	// The world's collision queries are answered by a mirror of its primitives, installed before play begins.
+	FWorldCollision WorldCollision;
+	Params.OnWorldCreated = [&WorldCollision](UWorld& World) { WorldCollision.Install(World); };
 	if (Params.Renderer == nullptr)
 	{
 		UE_LOG(LogLaunch, Error, TEXT("The renderer could not start"));
@@ -55,6 +59,7 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 		Engine->Tick();
 	}
 	const int32 ExitCode = Engine->Shutdown();
+	WorldCollision.Uninstall();
 	UE_LOG(LogLaunch, Display, TEXT("Exiting with code %d"), ExitCode);
 	ShutdownObjectSystem();
 	return ExitCode;
