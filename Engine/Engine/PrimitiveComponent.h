@@ -62,8 +62,8 @@ protected:
 private:
 	ECollisionEnabled::Type CollisionEnabled = ECollisionEnabled::QueryAndPhysics;
 	FName CollisionProfileName;
-	ECollisionResponse Responses[ECC_MAX] = {ECR_Block, ECR_Block, ECR_Block, ECR_Block, ECR_Block, ECR_Block, ECR_Block,
-		ECR_Block};
+	ECollisionResponse Responses[ECC_MAX] = {ECR_Block, ECR_Block, ECR_Block, ECR_Block, ECR_Block, ECR_Block,
+		ECR_Block, ECR_Block};
 	ECollisionChannel ObjectType = ECC_WorldStatic;
 	bool bCastShadow = true;
 	FBox Bounds;

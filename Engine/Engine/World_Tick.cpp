@@ -49,7 +49,8 @@ void UWorld::BuildTickList(TArray<FTickEntry>& OutEntries) const
 	OutEntries.Reserve(NumLiveActors);
 	AActor* const GameModeActor = IsValid(GameMode) ? GameMode : nullptr;
 	const APlayerController* FirstPlayer = GetFirstPlayerController();
-	AActor* const PlayerPawn = FirstPlayer != nullptr && IsValid(FirstPlayer->GetPawn()) ? FirstPlayer->GetPawn() : nullptr;
+	AActor* const PlayerPawn =
+		FirstPlayer != nullptr && IsValid(FirstPlayer->GetPawn()) ? FirstPlayer->GetPawn() : nullptr;
 
 	auto AddEntry = [&OutEntries](AActor* Actor)
 	{

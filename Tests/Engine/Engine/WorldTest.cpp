@@ -48,7 +48,8 @@ TEST_F(FWorldTest, BeginPlaySpawnsGameModeControllerHudAndPossessedPawnInThatOrd
 
 TEST_F(FWorldTest, SpawnPlacesTheRootAtTheTransformOrTheDefault)
 {
-	AStaticMeshActor* Placed = World->SpawnActor<AStaticMeshActor>(FVector(100.0, -20.0, 5.5), FRotator(0.0, 90.0, 0.0));
+	AStaticMeshActor* Placed =
+		World->SpawnActor<AStaticMeshActor>(FVector(100.0, -20.0, 5.5), FRotator(0.0, 90.0, 0.0));
 	ASSERT_NE(Placed, nullptr);
 	EXPECT_EQ(Placed->GetActorLocation(), FVector(100.0, -20.0, 5.5));
 	EXPECT_EQ(Placed->GetActorRotation(), FRotator(0.0, 90.0, 0.0));
