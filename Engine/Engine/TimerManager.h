@@ -10,6 +10,8 @@
 #include "Core/Function.h"
 #include "CoreUObject/WeakObjectPtr.h"
 
+#include <type_traits>
+
 struct FTimerHandle
 {
 	uint64 Id = 0; // 0 = no timer
@@ -24,10 +26,12 @@ class FTimerManager
 public:
 	// Calls Callback in the next frame's timer step.
 	FTimerHandle SetTimerForNextTick(TFunction<void()> Callback);
-	// Calls (Object->*Method)() in the next frame's timer step unless Object is gone by then.
-	template <typename T>
-	FTimerHandle SetTimerForNextTick(T* Object, void (T::*Method)())
+	// Calls (Object->*Method)() in the next frame's timer step unless Object is gone by then. Method may belong
+	// to a base class of T.
+	template <typename T, typename TMethodOwner>
+	FTimerHandle SetTimerForNextTick(T* Object, void (TMethodOwner::*Method)())
 	{
+		static_assert(std::is_base_of_v<TMethodOwner, T>, "the method must belong to the object's class");
 		TWeakObjectPtr<T> WeakObject(Object);
 		return AddTimer([WeakObject, Method]()
 			{

@@ -87,9 +87,13 @@ TEST_F(FNextTickTimerTest, WaitsWhilePausedIsDroppedWithItsObjectAndCanBeCleared
 	EXPECT_FALSE(Timers.IsTimerPending(Paused));
 
 	// Bound to an actor destroyed before the timer step: dropped without a call.
-	ATestTickActor* Holder = World->SpawnActor<ATestTickActor>();
+	// (The holder is of a derived class and the method its base's.)
+	ATestComponentActor* Holder = World->SpawnActor<ATestComponentActor>();
 	Holder->Label = TEXT("Holder");
 	Timers.SetTimerForNextTick(Holder, &ATestTickActor::OnTimer);
+	ATestComponentActor* Keeper = World->SpawnActor<ATestComponentActor>();
+	Keeper->Label = TEXT("Keeper");
+	Timers.SetTimerForNextTick(Keeper, &ATestTickActor::OnTimer);
 	Holder->Destroy();
 	GetTestEventLog().Clear();
 	GameMode->DeferredStartFrame = -1;
@@ -101,6 +105,7 @@ TEST_F(FNextTickTimerTest, WaitsWhilePausedIsDroppedWithItsObjectAndCanBeCleared
 	EXPECT_EQ(Calls, 1);
 	const FEvents& Events = GetTestEventLog().Events;
 	EXPECT_EQ(std::count(Events.begin(), Events.end(), "Holder.Timer"), 0);
+	EXPECT_EQ(std::count(Events.begin(), Events.end(), "Keeper.Timer"), 1);
 	EXPECT_EQ(GameMode->DeferredStartFrame, World->GetFrameNumber());
 	EXPECT_EQ(Timers.GetNumPendingTimers(), 0);
 }
