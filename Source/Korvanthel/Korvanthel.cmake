@@ -14,11 +14,3 @@ foreach(KV_GAME_ENGINE_MODULE CoreUObject Engine Collision Movement Render Slate
 endforeach()
 
 kv_apply_common_options(KorvanthelGame)
-
-# The executable (Engine/Launch) links this library before the launcher, but a static archive is searched only
-# for symbols already missing when the linker reaches it: nothing needs the game's start-up hook until the
-# launcher's loop is pulled in, after which the launcher's own placeholder would answer. Marking the hook as
-# undefined from the start makes the linker take the game's definition from this library.
-if(TARGET Korvanthel)
-	target_link_options(Korvanthel PRIVATE "LINKER:--undefined=_Z25RegisterPrimaryGameModuleR20FEngineModuleStartup")
-endif()
