@@ -6,6 +6,7 @@
 #include "Engine/FrameClock.h"
 #include "Engine/GameInstance.h"
 #include "Engine/GameModeBase.h"
+#include "Engine/GameUserSettings.h"
 #include "Engine/HUD.h"
 #include "Engine/NullRenderer.h"
 #include "Engine/PlatformEvents.h"
@@ -19,6 +20,7 @@
 KV_BEGIN_CLASS(UGameEngine, "/Script/Engine")
 	KV_FIELD_NOSAVE(GameInstance)
 	KV_FIELD_NOSAVE(World)
+	KV_FIELD_NOSAVE(GameUserSettings)
 KV_END_CLASS()
 
 UGameEngine::UGameEngine()

@@ -26,6 +26,7 @@ class IPlatformEvents;
 class IWidgetLayer;
 class UClass;
 class UGameInstance;
+class UGameUserSettings;
 class UWorld;
 
 struct FEngineStartupParams
@@ -112,6 +113,10 @@ public:
 	void SetWidgetLayer(IWidgetLayer* Layer) { WidgetLayer = Layer; }
 	IWidgetLayer* GetWidgetLayer() const { return WidgetLayer; }
 	void SetPlatformEvents(IPlatformEvents* Events) { PlatformEvents = Events; }
+	IPlatformEvents* GetPlatformEvents() const { return PlatformEvents; }
+	// The video settings of the process (GameUserSettings.h), driving this engine's viewport, frame limiter and
+	// quality knobs; made on first use. nullptr before Start and after Shutdown.
+	UGameUserSettings* GetGameUserSettings();
 
 	// Machine facts for evidence.
 	FString GetProcessorBrand() const;
@@ -125,6 +130,7 @@ private:
 
 	UGameInstance* GameInstance = nullptr;
 	UWorld* World = nullptr;
+	UGameUserSettings* GameUserSettings = nullptr; // GameEngine_UserSettings.cpp
 	std::unique_ptr<IRenderer> Renderer;
 	IFrameClock* Clock = nullptr;
 	std::unique_ptr<IFrameClock> OwnedClock;

@@ -10,6 +10,7 @@
 #include "Engine/Actor.h"
 
 class AController;
+class UInputComponent;
 class UPawnMovementComponent;
 
 class APawn : public AActor
@@ -48,6 +49,11 @@ public:
 	virtual UPawnMovementComponent* GetMovementComponent() const;
 
 	FVector GetVelocity() const override;
+
+	// Binds the pawn's handlers to named actions and axes on the input component a player controller made for
+	// it (InputComponent.h); called by that controller's first input step after it took the pawn. The base
+	// binds nothing; overrides call it first.
+	virtual void SetupPlayerInputComponent(UInputComponent* PlayerInputComponent) {}
 
 	// Possession: called by AController::Possess / UnPossess.
 	virtual void PossessedBy(AController* NewController);

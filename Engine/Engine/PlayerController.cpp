@@ -7,10 +7,12 @@
 #include "Engine/GameEngine.h"
 #include "Engine/HUD.h"
 #include "Engine/Pawn.h"
+#include "Engine/PlayerInput.h"
 #include "Engine/World.h"
 
 KV_BEGIN_CLASS(APlayerController, "/Script/Engine")
 	KV_FIELD_NOSAVE(MyHUD)
+	KV_FIELD_NOSAVE(PlayerInput)
 KV_END_CLASS()
 
 namespace
@@ -20,6 +22,7 @@ constexpr double DegreesToRadians = UE_DOUBLE_PI / 180.0;
 
 APlayerController::APlayerController()
 {
+	PlayerInput = NewObject<UPlayerInput>(this, UPlayerInput::StaticClass(), FName(TEXT("PlayerInput")));
 }
 
 UGameEngine* APlayerController::GetEngine() const
@@ -172,6 +175,7 @@ bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocatio
 
 void APlayerController::ProcessPlayerInput(float DeltaSeconds, bool bGamePaused)
 {
+	TickPlayerInput(DeltaSeconds, bGamePaused);
 	if (bGamePaused)
 	{
 		RotationInput = FRotator::ZeroRotator;

@@ -7,13 +7,19 @@
 // paused the view input is dropped. ConsoleCommand runs engine console commands. The view point is the
 // pawn's first active camera.
 
+#include "Core/Array.h"
 #include "Core/String.h"
 #include "Core/Vector2D.h"
+#include "CoreUObject/WeakObjectPtr.h"
 #include "Engine/Controller.h"
+#include "Engine/InputCoreTypes.h"
+#include "Engine/InputMode.h"
 
 class AHUD;
 class UCameraComponent;
 class UGameEngine;
+class UInputComponent;
+class UPlayerInput;
 
 class APlayerController : public AController
 {
@@ -70,10 +76,37 @@ public:
 
 	void EndPlay(EEndPlayReason Reason) override;
 
+	// Input (PlayerController_Input.cpp) -------------------------------------------------------------------
+	// The player's key state and named mappings; made with the controller, never nullptr after construction.
+	UPlayerInput* PlayerInput = nullptr;
+	// Hands one key event to the player input: the path real keys take and simulated ones share. It takes
+	// effect when the controller next processes input (the frame's input step, before the ticks). False for
+	// an event the player input refuses (invalid key, axis key, amount not finite).
+	virtual bool InputKey(FKey Key, EInputEvent EventType, float AmountDepressed = 1.0f);
+	// Hands one axis value to the player input (a mouse delta or a gamepad position); same timing.
+	virtual bool InputAxis(FKey Key, float Value);
+	// Releases every held key and zeroes the axes (UPlayerInput::FlushPressedKeys). Overrides call this and
+	// clear what their pawn holds. The engine calls it on a window focus change when FlushKeysOnFocusChange.
+	virtual void FlushPressedKeys();
+	// Whether a change of the window's focus flushes the pressed keys; true unless overridden.
+	virtual bool FlushKeysOnFocusChange() const;
+	// Switches between game-only and game-and-UI input (InputMode.h). Takes effect for the next event.
+	void SetInputMode(const FInputModeDataBase& InData);
+	const FInputModeDataBase& GetInputMode() const { return InputMode; }
+	// The input step of ProcessPlayerInput: gives a newly controlled pawn its input component (through the
+	// pawn's SetupPlayerInputComponent), then lets the player input apply the queued events and dispatch.
+	void TickPlayerInput(float DeltaSeconds, bool bGamePaused);
+	// The components the player input dispatches to, first first: the controlled pawn's input component.
+	void BuildInputStack(TArray<UInputComponent*>& OutStack) const;
+
 private:
 	UCameraComponent* FindViewCamera() const;
 	UGameEngine* GetEngine() const;
+	void UpdatePawnInputComponent();
 
 	AHUD* MyHUD = nullptr;
 	FRotator RotationInput = FRotator::ZeroRotator;
+	TWeakObjectPtr<APawn> InputPawn;                     // the pawn whose input component is set up
+	TWeakObjectPtr<UInputComponent> PawnInputComponent; // made by this controller for InputPawn
+	FInputModeDataBase InputMode;
 };

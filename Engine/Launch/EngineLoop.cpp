@@ -5,6 +5,7 @@
 #include "CoreUObject/GarbageCollection.h"
 #include "Engine/GameEngine.h"
 #include "Engine/NullRenderer.h"
+#include "Engine/SdlPlatformEvents.h"
 #include "Launch/LaunchLog.h"
 
 #if defined(KV_WITH_RENDER)
@@ -54,11 +55,15 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 		ShutdownObjectSystem();
 		return StartupFailedExitCode;
 	}
+	// Keyboard, mouse, game controllers and window events from SDL's queue, pumped at the start of every frame.
+	FSdlPlatformEvents PlatformEvents;
+	Engine->SetPlatformEvents(&PlatformEvents);
 	while (!Engine->IsExitRequested())
 	{
 		Engine->Tick();
 	}
 	const int32 ExitCode = Engine->Shutdown();
+	Engine->SetPlatformEvents(nullptr);
 	WorldCollision.Uninstall();
 	UE_LOG(LogLaunch, Display, TEXT("Exiting with code %d"), ExitCode);
 	ShutdownObjectSystem();
