@@ -182,6 +182,20 @@ private:
 	// The preferences of SaveDir with recovery from the backup file.
 	void StartUpLoadPreferences();
 
+	// Profile store steps. BlockSaving sets bSaveBlocked and SaveError and returns false; RefuseLoad does the same
+	// for a load, except that it keeps the lock's text when the folder is read-only.
+	bool BlockSaving(const FString& Reason);
+	bool RefuseLoad(const FString& Reason);
+	// Stages FileBuffer, commits the epoch of a critical save, rotates the generations and publishes.
+	[[nodiscard]] bool PublishSnapshot(bool bCritical);
+	// Moves current.kvs.writing into place at load, keeping three generations.
+	[[nodiscard]] bool PromoteStagedSnapshot();
+	// A file or a directory at Path: either is something the store must not overlook.
+	static bool IsProfilePathOccupied(const FString& Path);
+	// Replacing (also read-only targets), retrying move; non-retrying moves are WriteTextAtomic's.
+	[[nodiscard]] static bool MoveProfileFile(const FString& To, const FString& From);
+	[[nodiscard]] static bool DeleteProfileFile(const FString& Path);
+
 	bool bProfileFolderReadOnly = false;   // Init could not take profile.lock; see IsProfileFolderReadOnly
 };
 

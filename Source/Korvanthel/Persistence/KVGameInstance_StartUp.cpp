@@ -1,13 +1,13 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
-// The start-up's calls into the profile store, the arsenal and the preferences. Each of those services is
-// outside this build so far: the calls below are the places they plug into, and until then each leaves the
-// instance exactly as it found it.
+// The start-up's calls into the profile store, the arsenal and the preferences. Where a service is outside this
+// build so far, the call below is the place it plugs into, and until then it leaves the instance exactly as it
+// found it.
 
 void UKVGameInstance::StartUpLoadProfile()
 {
-	// Gap: calls LoadProfile of the snapshot store, which chooses, verifies and installs the profile of SaveDir
-	// (read-only while IsProfileFolderReadOnly). Without it nothing is loaded and Profile stays empty.
+	// The result is not used: a fresh folder leaves Profile empty, a refusal blocks saving with its reason.
+	static_cast<void>(LoadProfile());
 }
 
 void UKVGameInstance::StartUpGrantInitialInventory()
@@ -17,8 +17,9 @@ void UKVGameInstance::StartUpGrantInitialInventory()
 
 void UKVGameInstance::StartUpSaveNewProfile()
 {
-	// Gap: calls SaveProfile(true) of the snapshot store; a failure there blocks saving. Without it nothing is
-	// written.
+	// Gap: calls SaveProfile(true) of the snapshot store once GrantInitialInventory fills the new profile (an
+	// ungranted profile has no loadout, fails validation and would block saving); a failure there blocks saving.
+	// Without it nothing is written.
 }
 
 void UKVGameInstance::StartUpLoadPreferences()

@@ -1,0 +1,241 @@
+#include "Korvanthel/Persistence/KVGameInstance.h"
+
+#include "Core/FileHelper.h"
+#include "Core/FileManager.h"
+#include "Core/Logging.h"
+
+#include "Korvanthel/Persistence/KVCommitEpoch.h"
+#include "Korvanthel/Persistence/KVProfileMigration.h"
+#include "Korvanthel/Persistence/KVProfileStore.h"
+#include "Korvanthel/Persistence/KVSnapshotCodec.h"
+#include "Korvanthel/Persistence/KVWriteTextAtomic.h"
+
+// The load side of the crash-safe profile store: the committed epoch first, then every snapshot generation and
+// the staged file as candidates. Only a snapshot that verifies and whose critical epoch is not below the
+// committed one is acceptable; the highest Sequence wins (ties go to the earlier candidate). An interrupted save
+// is finished here (epoch raised, staged file promoted), and any doubt blocks saving instead of inventing a new
+// profile over files that cannot be trusted.
+
+namespace
+{
+// Candidate order; a later candidate replaces an earlier one only with a strictly higher Sequence.
+enum ECandidate : int32
+{
+	CandidateCurrent = 0,
+	CandidateStaged = 1,
+	CandidatePrevious = 2,
+	CandidateOlder = 3,
+	CandidateCount = 4,
+};
+
+constexpr const TCHAR* CandidateFiles[CandidateCount] = {
+	FKVProfileStore::CurrentFile,
+	FKVProfileStore::StagedFile,
+	FKVProfileStore::PreviousFile,
+	FKVProfileStore::OlderFile,
+};
+
+void Discard(UKVProfile* Profile)
+{
+	if (Profile != nullptr)
+	{
+		Profile->MarkAsGarbage();
+	}
+}
+} // namespace
+
+bool UKVGameInstance::DecodeProfileFile(const FString& Path, UKVProfile*& OutProfile, FString& OutReason)
+{
+	// The size is checked before a byte is read, so an oversized file never reaches memory.
+	TArray<uint8> Bytes;
+	EFileReadResult ReadResult = EFileReadResult::Failed;
+	if (!FFileHelper::LoadFileToArrayCapped(Bytes, Path, FKVSnapshotCodec::MaxFileBytes, &ReadResult))
+	{
+		OutReason = ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText
+															: FKVSnapshotCodec::ReadFailedText;
+		return false;
+	}
+	return FKVSnapshotCodec::DecodeProfile(Bytes.GetData(), Bytes.Num(), this, OutProfile, OutReason);
+}
+
+bool UKVGameInstance::RefuseLoad(const FString& Reason)
+{
+	// Without profile.lock the files may be mid-write by the process that holds it: the lock's text stays the
+	// reason shown, and the refusal only keeps saving blocked.
+	if (IsProfileFolderReadOnly() && bSaveBlocked)
+	{
+		return false;
+	}
+	return BlockSaving(Reason);
+}
+
+bool UKVGameInstance::LoadProfile()
+{
+	FString EpochPath;
+	FString Paths[CandidateCount];
+	if (!MakeProfilePath(FKVProfileStore::EpochFile, EpochPath))
+	{
+		// No folder: nothing to load and nothing to protect.
+		return false;
+	}
+	for (int32 Index = 0; Index < CandidateCount; ++Index)
+	{
+		static_cast<void>(MakeProfilePath(CandidateFiles[Index], Paths[Index]));
+	}
+
+	const bool bEpochExists = IsProfilePathOccupied(EpochPath);
+	int64 CommittedEpoch = 0;
+	if (bEpochExists)
+	{
+		FString EpochText;
+		EFileReadResult ReadResult = EFileReadResult::Failed;
+		if (!FFileHelper::LoadFileToStringCapped(EpochText, EpochPath, FKVProfileStore::MaxEpochFileBytes, &ReadResult))
+		{
+			// A marker cannot be that long: it is damaged, not unreadable.
+			return RefuseLoad(ReadResult == EFileReadResult::TooLarge ? FKVProfileStore::EpochDamagedText
+																	  : FKVProfileStore::EpochUnreadableText);
+		}
+		switch (FKVCommitEpoch::Parse(EpochText, CommittedEpoch))
+		{
+		case EKVEpochParse::Valid:
+			break;
+		case EKVEpochParse::Damaged:
+			return RefuseLoad(FKVProfileStore::EpochDamagedText);
+		case EKVEpochParse::InvalidNumber:
+			return RefuseLoad(FKVProfileStore::EpochNumberInvalidText);
+		}
+	}
+
+	bool bOccupied[CandidateCount] = {};
+	bool bAnyFile = false;
+	int32 ChosenIndex = INDEX_NONE;
+	UKVProfile* Chosen = nullptr;
+	for (int32 Index = 0; Index < CandidateCount; ++Index)
+	{
+		bOccupied[Index] = IsProfilePathOccupied(Paths[Index]);
+		if (!bOccupied[Index])
+		{
+			continue;
+		}
+		bAnyFile = true;
+		UKVProfile* Decoded = nullptr;
+		FString Reason;
+		if (!DecodeProfileFile(Paths[Index], Decoded, Reason))
+		{
+			continue;
+		}
+		if (Decoded->CriticalEpoch < CommittedEpoch || (Chosen != nullptr && Decoded->Sequence <= Chosen->Sequence))
+		{
+			Discard(Decoded);
+			continue;
+		}
+		Discard(Chosen);
+		Chosen = Decoded;
+		ChosenIndex = Index;
+	}
+
+	// A first save interrupted before its epoch was written leaves exactly one staged snapshot of a granted
+	// profile at Sequence 1 and epoch 1; that missing marker is expected.
+	const bool bBootstrap = !bEpochExists && ChosenIndex == CandidateStaged && Chosen->InitialGranted
+		&& Chosen->Sequence == 1 && Chosen->CriticalEpoch == 1 && !bOccupied[CandidateCurrent]
+		&& !bOccupied[CandidatePrevious] && !bOccupied[CandidateOlder];
+	if (bAnyFile && !bEpochExists && !bBootstrap)
+	{
+		Discard(Chosen);
+		return RefuseLoad(FKVProfileStore::EpochMissingText);
+	}
+
+	if (Chosen == nullptr)
+	{
+		if (!bAnyFile && CommittedEpoch == 0)
+		{
+			// A fresh folder: the caller creates a new profile.
+			return false;
+		}
+		RefuseLoad(FKVProfileStore::NothingVerifiableText);
+		UE_LOG(LogTemp, Error, FKVProfileStore::SaveBlockedLogFormat, FKVProfileStore::NothingVerifiableText, *SaveDir);
+		return false;
+	}
+
+	// Without profile.lock the folder may belong to a running process: install what verifies, repair nothing.
+	const bool bMayRepair = !IsProfileFolderReadOnly();
+	if (bMayRepair && (!bEpochExists || CommittedEpoch < Chosen->CriticalEpoch)
+		&& !WriteTextAtomic(EpochPath, FKVCommitEpoch::Format(Chosen->CriticalEpoch)))
+	{
+		Discard(Chosen);
+		return RefuseLoad(FKVProfileStore::EpochRepairFailedText);
+	}
+	Profile = Chosen;
+
+	if (ChosenIndex == CandidateStaged)
+	{
+		if (bMayRepair && !PromoteStagedSnapshot())
+		{
+			return RefuseLoad(FKVProfileStore::PromotionFailedText);
+		}
+		Notice = FKVProfileStore::RecoveredNotice;
+	}
+	else if (ChosenIndex == CandidatePrevious || ChosenIndex == CandidateOlder)
+	{
+		Notice = FKVProfileStore::RecoveredNotice;
+	}
+
+	if (bSaveBlocked)
+	{
+		return true;
+	}
+	if (MigrateProfile())
+	{
+		constexpr bool bCritical = true;
+		return SaveProfile(bCritical);
+	}
+	return true;
+}
+
+bool UKVGameInstance::PromoteStagedSnapshot()
+{
+	FString StagedPath;
+	FString CurrentPath;
+	FString PreviousPath;
+	FString OlderPath;
+	if (!MakeProfilePath(FKVProfileStore::StagedFile, StagedPath)
+		|| !MakeProfilePath(FKVProfileStore::CurrentFile, CurrentPath)
+		|| !MakeProfilePath(FKVProfileStore::PreviousFile, PreviousPath)
+		|| !MakeProfilePath(FKVProfileStore::OlderFile, OlderPath))
+	{
+		return false;
+	}
+	// Three generations stay: the oldest goes only when both newer ones exist to move down.
+	if (IsProfilePathOccupied(CurrentPath) && IsProfilePathOccupied(PreviousPath))
+	{
+		if (IsProfilePathOccupied(OlderPath) && !DeleteProfileFile(OlderPath))
+		{
+			return false;
+		}
+		if (!MoveProfileFile(OlderPath, PreviousPath))
+		{
+			return false;
+		}
+	}
+	if (IsProfilePathOccupied(CurrentPath) && !MoveProfileFile(PreviousPath, CurrentPath))
+	{
+		return false;
+	}
+	return MoveProfileFile(CurrentPath, StagedPath) && IFileManager::Get().FlushDirectoryToDisk(SaveDir);
+}
+
+bool UKVGameInstance::MigrateProfile()
+{
+	if (Profile == nullptr || bSaveBlocked)
+	{
+		return false;
+	}
+	const bool bBuildTimes = FKVProfileMigration::ShortenOpenBuildTimes(*Profile);
+	const bool bModSpaces = FKVProfileMigration::CutToFiveModSpaces(*Profile);
+	if (bModSpaces)
+	{
+		Notice += FKVProfileStore::FiveModSpacesNotice;
+	}
+	const bool bRecipes = FKVProfileMigration::AddUpgradeRecipes(*Profile, bQaProfile);
+	return bBuildTimes || bModSpaces || bRecipes;
+}
