@@ -2,6 +2,8 @@
 
 #include "Collision/WorldCollision.h"
 #include "Core/Array.h"
+#include "Core/FileManager.h"
+#include "Core/Paths.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "Engine/GameEngine.h"
 #include "Engine/NullRenderer.h"
@@ -24,6 +26,15 @@ std::unique_ptr<IRenderer> FEngineLoop::CreateRenderer(const FEngineOptions& Opt
 
 int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Startup)
 {
+	// Every log line also goes to Saved/Logs/Korvanthel.log beside the build, so a run can be read afterwards.
+	const FString LogFolder = FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("Logs"));
+	const bool bLogFolderReady = IFileManager::Get().MakeDirectory(LogFolder, true);
+	const FString LogPath = FPaths::Combine(LogFolder, TEXT("Korvanthel.log"));
+	if (!bLogFolderReady || !FLog::OpenLogFile(LogPath))
+	{
+		UE_LOG(LogLaunch, Warning, TEXT("Could not open the log file '%s'; logging to stdout only"), *LogPath);
+	}
+
 	TArray<FString> Warnings;
 	const FEngineOptions Options = FEngineOptions::Parse(CommandLine, &Warnings);
 	for (const FString& Warning : Warnings)
@@ -67,5 +78,6 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 	WorldCollision.Uninstall();
 	UE_LOG(LogLaunch, Display, TEXT("Exiting with code %d"), ExitCode);
 	ShutdownObjectSystem();
+	FLog::CloseLogFile();
 	return ExitCode;
 }
