@@ -1,7 +1,8 @@
 #include "Korvanthel/Persistence/KVOrderHistory.h"
 
 #include "Korvanthel/Persistence/KVByteCursor.h"
-#include "Korvanthel/Persistence/KVByteWriter.h"
+
+#include <bit>
 
 namespace
 {
@@ -21,18 +22,41 @@ bool FKVOrderHistory::CanWriteRecord(const FKVOrder& Order)
 
 void FKVOrderHistory::AppendRecord(const FKVOrder& Order, TArray<uint8>& OutBytes)
 {
-	FKVByteWriter Writer(OutBytes);
-	Writer.WriteGuid(Order.UpgradePiece);
-	Writer.WriteGuid(Order.Id);
-	Writer.WriteInt32(Order.Design);
-	Writer.WriteDouble(Order.StartUtc);
-	Writer.WriteDouble(Order.EndUtc);
-	Writer.WriteInt32(Order.Cost.Num());
+	// The record is assembled in place after one growth of the array (saves write thousands of them).
+	const int32 First = OutBytes.AddDefaulted(static_cast<int32>(RecordBytes(Order)));
+	uint8* Out = OutBytes.GetData() + First;
+	const auto Put32 = [&Out](uint32 Value)
+	{
+		Out[0] = static_cast<uint8>(Value);
+		Out[1] = static_cast<uint8>(Value >> 8);
+		Out[2] = static_cast<uint8>(Value >> 16);
+		Out[3] = static_cast<uint8>(Value >> 24);
+		Out += 4;
+	};
+	const auto PutGuid = [&Put32](const FGuid& Guid)
+	{
+		Put32(Guid.A);
+		Put32(Guid.B);
+		Put32(Guid.C);
+		Put32(Guid.D);
+	};
+	const auto PutDouble = [&Put32](double Value)
+	{
+		const uint64 Bits = std::bit_cast<uint64>(Value);
+		Put32(static_cast<uint32>(Bits));
+		Put32(static_cast<uint32>(Bits >> 32));
+	};
+	PutGuid(Order.UpgradePiece);
+	PutGuid(Order.Id);
+	Put32(static_cast<uint32>(Order.Design));
+	PutDouble(Order.StartUtc);
+	PutDouble(Order.EndUtc);
+	Put32(static_cast<uint32>(Order.Cost.Num()));
 	for (const int32 Amount : Order.Cost)
 	{
-		Writer.WriteInt32(Amount);
+		Put32(static_cast<uint32>(Amount));
 	}
-	Writer.WriteUInt8(static_cast<uint8>((Order.Cancelled ? CancelledBit : 0) | (Order.Delivered ? DeliveredBit : 0)));
+	*Out = static_cast<uint8>((Order.Cancelled ? CancelledBit : 0) | (Order.Delivered ? DeliveredBit : 0));
 }
 
 EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& OutOrder)
