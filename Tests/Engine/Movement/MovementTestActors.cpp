@@ -1,0 +1,15 @@
+#include "Engine/Movement/MovementTestFixture.h"
+
+#include "CoreUObject/Reflection.h"
+#include "Movement/CharacterMovementComponent.h"
+
+KV_BEGIN_CLASS(ATestLandingCharacter, "/Script/EngineMovementTests")
+KV_END_CLASS()
+
+void ATestLandingCharacter::Landed(const FHitResult& Hit)
+{
+	Super::Landed(Hit);
+	++LandedCount;
+	LandedLocation = GetActorLocation();
+	bWalkingWhenLanded = GetCharacterMovement()->IsMovingOnGround();
+}
