@@ -3,9 +3,16 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/ModuleStartup.h"
 
+#include "Korvanthel/Actors/KVEnemy.h"
+#include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Actors/KVProjectile.h"
+#include "Korvanthel/Actors/KVProp.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVTypes.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
+#include "Korvanthel/UI/KVController.h"
+#include "Korvanthel/UI/KVHUD.h"
+#include "Korvanthel/World/KVGameMode.h"
 
 void KVRegisterModule()
 {
@@ -13,6 +20,8 @@ void KVRegisterModule()
 	KVRegisterStructs<FKVSlot, FKVLoadout, FKVPiece, FKVModCopy, FKVOrder, FKVChunk, FKVObjective, FKVEnemyState,
 		FKVPropState, FKVHitRecord, FKVShotState, FKVPlayerState, FKVRun>();
 	KVRegisterClasses<UKVGameInstance, UKVProfile>();
+	// The actor classes, in the order the game mode's package lists them.
+	KVRegisterClasses<AKVPawn, AKVEnemy, AKVProp, AKVProjectile, AKVController, AKVHUD, AKVGameMode>();
 }
 
 void RegisterPrimaryGameModule(FEngineModuleStartup& Startup)
