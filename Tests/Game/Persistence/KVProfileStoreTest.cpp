@@ -168,6 +168,23 @@ TEST_F(FKVProfileStoreTest, InvalidProfileFailsBeforeAnythingIsCountedOrWritten)
 	EXPECT_EQ(Store->SaveCount, 3);
 }
 
+// A profile whose snapshot would exceed the 32 MiB every load refuses is not published: the save fails at its
+// serialisation, before any file is touched (the counters stay advanced, as after any failed save).
+TEST_F(FKVProfileStoreTest, SnapshotTooLargeToLoadBackFailsItsSerialisation)
+{
+	UKVGameInstance* const Store = NewThreeGenerationStore(Dir());
+	const FPicture Before = PictureOf(Dir());
+	constexpr int32 RecipeCount = 8400000; // 4 bytes each in the blob: 33.6 MB
+	Store->Profile->Recipes.Init(0, RecipeCount);
+	FKVLogCapture Quiet;
+	EXPECT_FALSE(Store->SaveProfile(true));
+	EXPECT_TRUE(Store->bSaveBlocked);
+	EXPECT_EQ(Store->SaveError.ToUtf8(), "Error al serializar el perfil.");
+	EXPECT_EQ(Store->Profile->Sequence, 4);
+	EXPECT_EQ(Store->Profile->Orders.Num(), 3);
+	EXPECT_EQ(PictureOf(Dir()), Before);
+}
+
 // Four saves, each slowed by the fake clock at one phase: the time lands in that phase's measure, the measures
 // add up to the save's total, and totals and maximum accumulate.
 TEST_F(FKVProfileStoreTest, MeasuresEachPhaseOnTheMonotonicClock)
