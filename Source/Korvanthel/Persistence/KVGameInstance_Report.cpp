@@ -15,6 +15,8 @@
 #include "Korvanthel/Data/KVRunStatus.h"
 #include "Korvanthel/Persistence/KVRunReport.h"
 
+#include <algorithm>
+
 namespace
 {
 // Sets a number member; a value that is not finite is written as null by the writer and noted for one warning.
@@ -25,6 +27,43 @@ void SetReportNumber(FJsonObject& Report, const TCHAR* Key, double Value, bool& 
 		bInOutNonFinite = true;
 	}
 	Report.SetNumberField(Key, Value);
+}
+
+// Whether a number the report prints from these records is not finite (the writer puts null in its place).
+bool HasNonFiniteObjective(const TArray<FKVObjective>& Objectives)
+{
+	for (const FKVObjective& Objective : Objectives)
+	{
+		if (!FMath::IsFinite(Objective.FinishedAt))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+bool HasNonFiniteChunk(const TArray<FKVChunk>& Chunks)
+{
+	for (const FKVChunk& Chunk : Chunks)
+	{
+		if (!FMath::IsFinite(Chunk.Slope) || !FMath::IsFinite(Chunk.Center.Z))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+bool HasNonFiniteOrder(const TArray<FKVOrder>& Orders)
+{
+	for (const FKVOrder& Order : Orders)
+	{
+		if (!FMath::IsFinite(Order.StartUtc) || !FMath::IsFinite(Order.EndUtc))
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 // The outcome member: "IN_PROGRESS" while active, else the resolution or "UNKNOWN_LEGACY" when empty.
@@ -40,6 +79,11 @@ FString ReportOutcome(const FKVRun& Run)
 // The existing report at Path when it reads (within the cap) and parses as an object; else null.
 TSharedPtr<FJsonObject> ReadExistingReport(const FString& Path)
 {
+	// A missing report is the usual case for a run settled before its first report, not a failed read.
+	if (!IFileManager::Get().FileExists(Path))
+	{
+		return nullptr;
+	}
 	FString Text;
 	if (!FFileHelper::LoadFileToStringCapped(Text, Path, KVRunReport::MaxExistingReportBytes))
 	{
@@ -126,8 +170,9 @@ bool UKVGameInstance::WriteRunReport()
 		SetReportNumber(*Report, TEXT("damageTaken"), Run.DamageTaken, bNonFinite);
 		Report->SetStringField(TEXT("outcome"), Outcome);
 		Report->SetNumberField(TEXT("defeats"), Outcome.Equals(TEXT("FAILED"), ESearchCase::IgnoreCase) ? 1 : 0);
-		const int32 ReactivationsUsed = 1 - Run.Player.Reactivations;
-		Report->SetNumberField(TEXT("reactivationsUsed"), ReactivationsUsed < 0 ? 0 : ReactivationsUsed);
+		// Widened so that no stored count, however corrupt, can overflow the subtraction.
+		const int64 ReactivationsUsed = std::max<int64>(0, 1 - static_cast<int64>(Run.Player.Reactivations));
+		Report->SetNumberField(TEXT("reactivationsUsed"), static_cast<double>(ReactivationsUsed));
 
 		if (ReportLoadoutJson.IsEmpty()
 			|| !KVReportLoadoutKeyMatches(ReportLoadoutKey, ReportModsKey, Run.Loadout, Profile->Mods))
@@ -148,6 +193,8 @@ bool UKVGameInstance::WriteRunReport()
 		Report->SetNumberField(TEXT("geometry"), ReportGeometry);
 		Report->SetNumberField(TEXT("behavior"), ReportBehavior);
 
+		// A segment is finite whenever Elapsed and every FinishedAt are, so the objectives are checked alone.
+		bNonFinite = bNonFinite || HasNonFiniteObjective(Run.Objectives);
 		Report->SetArrayField(TEXT("objectives"), KVBuildReportObjectives(Run.Objectives, Run.Elapsed));
 		if (ReportRouteJson.IsEmpty() || !KVReportRouteKeyMatches(ReportChunksKey, Run.Chunks))
 		{
@@ -156,6 +203,8 @@ bool UKVGameInstance::WriteRunReport()
 			{
 				return false;
 			}
+			// Checked when the section is built: a reused section repeats a warning already given.
+			bNonFinite = bNonFinite || HasNonFiniteChunk(Run.Chunks);
 			ReportRouteJson = std::move(RouteJson);
 			ReportChunksKey = Run.Chunks;
 			++ReportRouteBuilds;
@@ -192,6 +241,7 @@ bool UKVGameInstance::WriteRunReport()
 		{
 			return false;
 		}
+		bNonFinite = bNonFinite || HasNonFiniteOrder(Profile->Orders);
 		ReportOrdersJson = std::move(OrdersJson);
 		ReportOrdersKey = Profile->Orders;
 		++ReportOrdersBuilds;

@@ -3,33 +3,12 @@
 #include "Core/JsonObject.h"
 #include "Core/JsonSerializer.h"
 #include "Core/Map.h"
+#include "Core/Paths.h"
 
 #include "Korvanthel/Data/KVCatalogue.h"
 
 namespace
 {
-bool EndsWithSeparator(const FString& Text)
-{
-	return !Text.IsEmpty() && (Text[Text.Len() - 1] == u'/' || Text[Text.Len() - 1] == u'\\');
-}
-
-FString JoinTwo(const FString& Left, const FString& Right)
-{
-	if (Left.IsEmpty())
-	{
-		return Right;
-	}
-	if (Right.IsEmpty())
-	{
-		return Left;
-	}
-	if (EndsWithSeparator(Left) || Right[0] == u'/')
-	{
-		return Left + Right;
-	}
-	return Left + TEXT("/") + Right;
-}
-
 bool SerializeArray(const FJsonValueArray& Items, FString& OutJson)
 {
 	FString Text;
@@ -49,7 +28,7 @@ TSharedPtr<FJsonValue> ObjectValue(const TSharedPtr<FJsonObject>& Object)
 
 FString CombinePath3(const FString& First, const FString& Second, const FString& Third)
 {
-	return JoinTwo(JoinTwo(First, Second), Third);
+	return FPaths::Combine(First, Second, Third);
 }
 
 bool KVReportLoadoutKeyMatches(const FKVLoadout& Key, const TArray<FKVModCopy>& ModsKey, const FKVLoadout& Loadout,

@@ -21,12 +21,10 @@ constexpr const TCHAR* PartialFaultPhase = TEXT("report-partial");
 constexpr int64 MaxExistingReportBytes = 16 * 1024 * 1024;
 // Room reserved in the writer's buffer beyond the four cached sections.
 constexpr int32 ReportSlackChars = 16384;
-constexpr const TCHAR* FailureWarning =
-	TEXT("Local expedition report could not be written; durable gameplay save is intact.");
 } // namespace KVRunReport
 
-// The three parts joined with one "/" between two parts, unless the left one already ends with a slash or
-// backslash or the right one starts with a slash.
+// The three parts joined by the engine's path combination (FPaths::Combine): one "/" between two parts, unless
+// the left one already ends with a slash or backslash or the right one starts with a slash.
 FString CombinePath3(const FString& First, const FString& Second, const FString& Third);
 
 // Whether a cached section still matches the data (counts first, then each entry's keyed fields in order).
@@ -38,7 +36,8 @@ bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder
 
 // Condensed JSON of each section. The loadout section fails (false, OutJson untouched) when a slot index has
 // no slot name or a slot's Part is no piece design.
-[[nodiscard]] bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy>& Mods, FString& OutJson);
+[[nodiscard]] bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy>& Mods,
+	FString& OutJson);
 [[nodiscard]] bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson);
 [[nodiscard]] bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& OutJson);
 [[nodiscard]] bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson);

@@ -2,42 +2,53 @@
 
 #include "Core/CommandLine.h"
 #include "Core/FileHelper.h"
+#include "Core/JsonSerializer.h"
 #include "Core/ManualClock.h"
 #include "Core/ScopedClockOverride.h"
 
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
+#include "Game/Support/KVStoreTestSupport.h"
 #include "Game/Support/KVTestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
 constexpr int64 FixedUtcMs = 1765000000123; // 2025-12-06T05:46:40.123Z
+constexpr int32 FanHandDesign = 25;         // "P1-HAND-L-FAN": geometry 1, left hand
+constexpr int32 BrakeHandDesign = 28;       // "P1-HAND-R-BRAKE": behaviour 2, right hand
 
 FGuid MakeId(uint32 Seed)
 {
 	return FGuid(0xA0000000u + Seed, 0x11111111u, 0x22222222u, 0x33333333u);
 }
 
-// A small settled-or-active run: 25 slots showing their own design, two sectors, two enemies, one order.
+// An active run: 25 slots (base designs, a fan left hand, a braking right hand, mods on two slots), two sectors,
+// two enemies (one dead), three objectives (two complete), one order in the profile.
 void FillProfile(UKVProfile& Profile)
 {
 	Profile.Sequence = 7;
 	FKVModCopy Mod;
 	Mod.Id = MakeId(100);
 	Mod.Kind = 3;
-	Profile.Mods = {Mod};
+	FKVModCopy HandMod;
+	HandMod.Id = MakeId(101);
+	HandMod.Kind = 5;
+	Profile.Mods = {Mod, HandMod};
 	FKVOrder Order;
 	Order.Id = MakeId(200);
 	Order.Design = 34;
 	Order.StartUtc = 1765000000.5;
 	Order.EndUtc = 1765001200.5;
+	Order.Cost = {1, 2, 3, 4, 5, 6};
 	Profile.Orders = {Order};
 	FKVRun& Run = Profile.Run;
 	Run = FKVRun();
@@ -59,7 +70,11 @@ void FillProfile(UKVProfile& Profile)
 		Run.Loadout.Slots[Slot].Part = Slot;
 		Run.Loadout.Slots[Slot].PieceId = MakeId(300 + Slot);
 	}
+	Run.Loadout.Slots[19].Part = FanHandDesign;
+	Run.Loadout.Slots[20].Part = BrakeHandDesign;
+	// The unknown id is left out of "modKinds"; the order of the others is the slot's.
 	Run.Loadout.Slots[0].Mods = {MakeId(100), MakeId(999)};
+	Run.Loadout.Slots[19].Mods = {MakeId(101), MakeId(100)};
 	FKVChunk First;
 	First.Style = 1;
 	First.Slope = 5.5f;
@@ -72,6 +87,7 @@ void FillProfile(UKVProfile& Profile)
 	Scout.Kind = 1;
 	Scout.Room = 1;
 	Scout.Wave = -1;
+	Scout.Health = 90.0f;
 	FKVEnemyState Guardian;
 	Guardian.Kind = 5;
 	Guardian.Room = 1;
@@ -93,6 +109,24 @@ void FillProfile(UKVProfile& Profile)
 	Run.Mods = {2};
 }
 
+std::string ReadBytes(const FString& Path)
+{
+	TArray<uint8> Bytes;
+	if (!FFileHelper::LoadFileToArray(Bytes, Path))
+	{
+		return std::string();
+	}
+	return std::string(reinterpret_cast<const char*>(Bytes.GetData()), static_cast<size_t>(Bytes.Num()));
+}
+
+// Position of Needle in Text; a missing needle fails the test.
+size_t FindOrFail(const std::string& Text, const std::string& Needle)
+{
+	const size_t At = Text.find(Needle);
+	EXPECT_NE(At, std::string::npos) << Needle;
+	return At;
+}
+
 class KVRunReportTest : public testing::Test
 {
 protected:
@@ -100,25 +134,34 @@ protected:
 	{
 		ASSERT_TRUE(Folder.IsValid());
 		FCommandLine::Set(TEXT(""));
-		Instance = NewGameInstanceObject(nullptr);
-		Instance->SaveDir = Folder.Path();
-		Instance->Profile = NewObject<UKVProfile>(Instance);
-		FillProfile(*Instance->Profile);
+		Instance = MakeInstance("main");
+	}
+	void TearDown() override { FCommandLine::Set(TEXT("")); }
+
+	// A fresh game instance with the fixture profile and its own profile folder under the test folder.
+	UKVGameInstance* MakeInstance(const char* SubFolder)
+	{
+		UKVGameInstance* const Made = NewGameInstanceObject(nullptr);
+		Made->SaveDir = Folder.Path() + TEXT("/") + FString::FromUtf8(SubFolder);
+		Made->Profile = NewObject<UKVProfile>(Made);
+		FillProfile(*Made->Profile);
+		return Made;
 	}
 
-	FString ReportPath() const
+	static FString ReportPathOf(const UKVGameInstance& Of)
 	{
-		return CombinePath3(Instance->SaveDir, TEXT("Reports"), Instance->Profile->Run.Id.ToString() + TEXT(".json"));
+		return CombinePath3(Of.SaveDir, TEXT("Reports"), Of.Profile->Run.Id.ToString() + TEXT(".json"));
 	}
-
-	std::string ReadReport() const
+	FString ReportPath() const { return ReportPathOf(*Instance); }
+	std::string ReadReport() const { return ReadBytes(ReportPath()); }
+	static TSharedPtr<FJsonObject> ParseReport(const UKVGameInstance& Of)
 	{
-		TArray<uint8> Bytes;
-		if (!FFileHelper::LoadFileToArray(Bytes, ReportPath()))
+		TSharedPtr<FJsonObject> Report;
+		if (!FJsonSerializer::DeserializeObjectUtf8(ReadBytes(ReportPathOf(Of)), Report))
 		{
-			return std::string();
+			return nullptr;
 		}
-		return std::string(reinterpret_cast<const char*>(Bytes.GetData()), static_cast<size_t>(Bytes.Num()));
+		return Report;
 	}
 
 	FKVTestFolder Folder;
@@ -127,13 +170,14 @@ protected:
 	UKVGameInstance* Instance = nullptr;
 };
 
+// The whole report of the fixture, byte for byte.
 const char* const ExpectedActiveReport =
 	"{\"schema\":1,\"version\":\"0.3.14\",\"origin\":\"HUMAN_UNREVIEWED\",\"laboratory\":false,"
 	"\"humanAcceptance\":\"PENDING\",\"runId\":\"A0000001111111112222222233333333\",\"seed\":4242,"
 	"\"durableSequence\":7,\"utc\":\"2025-12-06T05:46:40.123Z\",\"generatorRevision\":2,\"routeVariant\":1,"
 	"\"technicalSamples\":false,\"elapsedSeconds\":130,\"shots\":12,\"meleeFinishes\":1,\"heatLocks\":2,"
-	"\"damageTaken\":15.5,\"outcome\":\"IN_PROGRESS\",\"defeats\":0,\"reactivationsUsed\":1,\"geometry\":0,"
-	"\"behavior\":0,\"objectives\":["
+	"\"damageTaken\":15.5,\"outcome\":\"IN_PROGRESS\",\"defeats\":0,\"reactivationsUsed\":1,\"geometry\":1,"
+	"\"behavior\":2,\"objectives\":["
 	"{\"family\":0,\"complete\":true,\"finishedAtSeconds\":40,\"segmentSeconds\":40,"
 	"\"timingScope\":\"SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL\"},"
 	"{\"family\":3,\"complete\":true,\"finishedAtSeconds\":95,\"segmentSeconds\":55,"
@@ -144,35 +188,55 @@ const char* const ExpectedActiveReport =
 	"\"narrativeRevision\":\"cuenca-2026.11.25-r1\",\"narrativeResult\":\"INCOMPLETE\","
 	"\"narrativeText\":\"MISI\xc3\x93N INCOMPLETA. El bot\xc3\xadn sigue pendiente; no se ha depositado en el "
 	"almac\xc3\xa9n.\",\"resumedThisProcess\":false,\"ordersSnapshotSequence\":7,"
-	"\"ordersScope\":\"PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION\",\"loadout\":[";
+	"\"ordersScope\":\"PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION\",\"loadout\":["
+	"{\"slot\":0,\"name\":\"Planta izquierda\",\"part\":\"P1-T0-SL01\",\"modKinds\":[3]},"
+	"{\"slot\":1,\"name\":\"Planta derecha\",\"part\":\"P1-T0-SL02\",\"modKinds\":[]},"
+	"{\"slot\":2,\"name\":\"Pie izquierdo\",\"part\":\"P1-T0-SL03\",\"modKinds\":[]},"
+	"{\"slot\":3,\"name\":\"Pie derecho\",\"part\":\"P1-T0-SL04\",\"modKinds\":[]},"
+	"{\"slot\":4,\"name\":\"Rodilla izquierda\",\"part\":\"P1-T0-SL05\",\"modKinds\":[]},"
+	"{\"slot\":5,\"name\":\"Rodilla derecha\",\"part\":\"P1-T0-SL06\",\"modKinds\":[]},"
+	"{\"slot\":6,\"name\":\"Muslo izquierdo\",\"part\":\"P1-T0-SL07\",\"modKinds\":[]},"
+	"{\"slot\":7,\"name\":\"Muslo derecho\",\"part\":\"P1-T0-SL08\",\"modKinds\":[]},"
+	"{\"slot\":8,\"name\":\"Pelvis\",\"part\":\"P1-T0-SL09\",\"modKinds\":[]},"
+	"{\"slot\":9,\"name\":\"Abdomen\",\"part\":\"P1-T0-SL10\",\"modKinds\":[]},"
+	"{\"slot\":10,\"name\":\"Torso\",\"part\":\"P1-T0-SL11\",\"modKinds\":[]},"
+	"{\"slot\":11,\"name\":\"Hombro izquierdo\",\"part\":\"P1-T0-SL12\",\"modKinds\":[]},"
+	"{\"slot\":12,\"name\":\"Hombro derecho\",\"part\":\"P1-T0-SL13\",\"modKinds\":[]},"
+	"{\"slot\":13,\"name\":\"Antebrazo izquierdo\",\"part\":\"P1-T0-SL14\",\"modKinds\":[]},"
+	"{\"slot\":14,\"name\":\"Antebrazo derecho\",\"part\":\"P1-T0-SL15\",\"modKinds\":[]},"
+	"{\"slot\":15,\"name\":\"Codo izquierdo\",\"part\":\"P1-T0-SL16\",\"modKinds\":[]},"
+	"{\"slot\":16,\"name\":\"Codo derecho\",\"part\":\"P1-T0-SL17\",\"modKinds\":[]},"
+	"{\"slot\":17,\"name\":\"Brazo izquierdo\",\"part\":\"P1-T0-SL18\",\"modKinds\":[]},"
+	"{\"slot\":18,\"name\":\"Brazo derecho\",\"part\":\"P1-T0-SL19\",\"modKinds\":[]},"
+	"{\"slot\":19,\"name\":\"Mano izquierda\",\"part\":\"P1-HAND-L-FAN\",\"modKinds\":[5,3]},"
+	"{\"slot\":20,\"name\":\"Mano derecha\",\"part\":\"P1-HAND-R-BRAKE\",\"modKinds\":[]},"
+	"{\"slot\":21,\"name\":\"Cuello\",\"part\":\"P1-T0-SL22\",\"modKinds\":[]},"
+	"{\"slot\":22,\"name\":\"Cabeza\",\"part\":\"P1-T0-SL23\",\"modKinds\":[]},"
+	"{\"slot\":23,\"name\":\"Espalda estructural\",\"part\":\"P1-T0-SL24\",\"modKinds\":[]},"
+	"{\"slot\":24,\"name\":\"Modulo dorsal\",\"part\":\"P1-T0-SL25\",\"modKinds\":[]}],"
+	"\"route\":[{\"style\":1,\"slope\":5.5,\"z\":12.5},{\"style\":2,\"slope\":0,\"z\":-40}],"
+	"\"encounters\":[{\"kind\":1,\"room\":1,\"wave\":-1,\"dead\":false},"
+	"{\"kind\":5,\"room\":1,\"wave\":2,\"dead\":true}],"
+	"\"profileOrdersAtSnapshot\":[{\"id\":\"A00000C8111111112222222233333333\",\"design\":34,"
+	"\"startUtc\":1765000000.5,\"endUtc\":1765001200.5,\"delivered\":false,\"cancelled\":false}]}";
 
 TEST_F(KVRunReportTest, WritesTheActiveReportByteForByte)
 {
 	ASSERT_TRUE(Instance->WriteRunReport());
-	const std::string Report = ReadReport();
-	ASSERT_GE(Report.size(), std::string(ExpectedActiveReport).size());
-	EXPECT_EQ(Report.substr(0, std::string(ExpectedActiveReport).size()), ExpectedActiveReport);
-	// The cached sections follow, spliced raw: first slot with its one known mod (the unknown id is left out).
-	const TArray<FKVPieceDesign>& Designs = GetPieceDesigns();
-	const std::string FirstSlot = "{\"slot\":0,\"name\":\"" + GetSlotNames()[0].ToUtf8() + "\",\"part\":\""
-		+ Designs[0].Id.ToUtf8() + "\",\"modKinds\":[3]}";
-	EXPECT_NE(Report.find("\"loadout\":[" + FirstSlot + ",{\"slot\":1,"), std::string::npos);
-	const std::string Tail = "],\"route\":[{\"style\":1,\"slope\":5.5,\"z\":12.5},{\"style\":2,\"slope\":0,\"z\":-40}],"
-		"\"encounters\":[{\"kind\":1,\"room\":1,\"wave\":-1,\"dead\":false},{\"kind\":5,\"room\":1,\"wave\":2,"
-		"\"dead\":true}],\"profileOrdersAtSnapshot\":[{\"id\":\"A00000C8111111112222222233333333\",\"design\":34,"
-		"\"startUtc\":1765000000.5,\"endUtc\":1765001200.5,\"delivered\":false,\"cancelled\":false}]}";
-	ASSERT_GE(Report.size(), Tail.size());
-	EXPECT_EQ(Report.substr(Report.size() - Tail.size()), Tail);
-	EXPECT_EQ(Report.find('\n'), std::string::npos);
-	EXPECT_NE(static_cast<unsigned char>(Report[0]), 0xEF);
+	EXPECT_EQ(ReadReport(), ExpectedActiveReport);
+	EXPECT_FALSE(std::filesystem::exists((ReportPath() + FFileHelper::StagedSuffix).ToUtf8()));
+	// The writer's buffer keeps the text it published.
+	EXPECT_EQ(Instance->ReportText.ToUtf8(), ExpectedActiveReport);
 }
 
+// Each step changes the profile and writes again: only the sections whose keyed data changed are rebuilt, and
+// a report made from the caches equals one made by a game instance whose caches are empty.
 TEST_F(KVRunReportTest, RebuildsOnlyTheSectionsWhoseDataChanged)
 {
 	struct FStep
 	{
 		const char* Name;
-		void (*Change)(UKVProfile&);
+		std::function<void(UKVProfile&)> Change;
 		int32 Loadout;
 		int32 Route;
 		int32 Encounters;
@@ -180,14 +244,64 @@ TEST_F(KVRunReportTest, RebuildsOnlyTheSectionsWhoseDataChanged)
 	};
 	const FStep Steps[] = {
 		{"First", [](UKVProfile&) {}, 1, 1, 1, 1},
-		{"Unchanged", [](UKVProfile& Profile) { Profile.Run.Elapsed += 5.0f; ++Profile.Sequence; }, 1, 1, 1, 1},
-		{"ModCopyAdded", [](UKVProfile& Profile) { FKVModCopy Copy; Copy.Id = MakeId(101); Profile.Mods.Add(Copy); }, 2, 1, 1, 1},
-		{"EnemyDead", [](UKVProfile& Profile) { Profile.Run.Enemies[0].Dead = true; }, 2, 1, 2, 1},
-		{"EnemyHealthOnly", [](UKVProfile& Profile) { Profile.Run.Enemies[0].Health = 1.0f; }, 2, 1, 2, 1},
-		{"OrderAdded", [](UKVProfile& Profile) { FKVOrder Order; Order.Id = MakeId(201); Profile.Orders.Add(Order); }, 2, 1, 2, 2},
-		{"ChunkHeight", [](UKVProfile& Profile) { Profile.Run.Chunks[1].Center.Z = 5.0; }, 2, 2, 2, 2},
-		{"ChunkYawOnly", [](UKVProfile& Profile) { Profile.Run.Chunks[1].Yaw = 90.0f; }, 2, 2, 2, 2},
+		{"Unchanged", [](UKVProfile&) {}, 1, 1, 1, 1},
+		{"UnkeyedFactsOnly",
+			[](UKVProfile& Profile)
+			{
+				Profile.Run.Elapsed += 5.0f;
+				++Profile.Run.ShotsFired;
+				++Profile.Sequence;
+				Profile.Run.Objectives[2].Complete = true;
+				Profile.Run.Objectives[2].FinishedAt = 135.0f;
+				Profile.Run.BossDead = true;
+				Profile.Run.Stage = 4;
+			},
+			1, 1, 1, 1},
+		{"ModCopyAdded",
+			[](UKVProfile& Profile)
+			{
+				FKVModCopy Copy;
+				Copy.Id = MakeId(102);
+				Profile.Mods.Add(Copy);
+			},
+			2, 1, 1, 1},
+		{"ModCopyKind", [](UKVProfile& Profile) { Profile.Mods[2].Kind = 7; }, 3, 1, 1, 1},
+		{"ModCopyRemoved", [](UKVProfile& Profile) { Profile.Mods.RemoveAt(2); }, 4, 1, 1, 1},
+		{"SlotModOrder",
+			[](UKVProfile& Profile) { Profile.Run.Loadout.Slots[19].Mods = {MakeId(100), MakeId(101)}; }, 5, 1, 1,
+			1},
+		{"ReferenceWidth", [](UKVProfile& Profile) { Profile.Run.Loadout.ReferenceWidth = 80.0f; }, 6, 1, 1, 1},
+		{"EnemyDead", [](UKVProfile& Profile) { Profile.Run.Enemies[0].Dead = true; }, 6, 1, 2, 1},
+		{"EnemyHealthAndPlaceOnly",
+			[](UKVProfile& Profile)
+			{
+				Profile.Run.Enemies[0].Health = 1.0f;
+				Profile.Run.Enemies[0].Location.X += 1.0;
+			},
+			6, 1, 2, 1},
+		{"EnemyWave", [](UKVProfile& Profile) { Profile.Run.Enemies[1].Wave = 0; }, 6, 1, 3, 1},
+		{"OrderAdded",
+			[](UKVProfile& Profile)
+			{
+				FKVOrder Order;
+				Order.Id = MakeId(201);
+				Profile.Orders.Add(Order);
+			},
+			6, 1, 3, 2},
+		{"OrderCostOnly", [](UKVProfile& Profile) { Profile.Orders[0].Cost[0] = 99; }, 6, 1, 3, 2},
+		{"OrderDelivered", [](UKVProfile& Profile) { Profile.Orders[1].Delivered = true; }, 6, 1, 3, 3},
+		{"ChunkHeight", [](UKVProfile& Profile) { Profile.Run.Chunks[1].Center.Z = 5.0; }, 6, 2, 3, 3},
+		{"ChunkYawCentreXAndSideOnly",
+			[](UKVProfile& Profile)
+			{
+				Profile.Run.Chunks[1].Yaw = 90.0f;
+				Profile.Run.Chunks[1].Center.X += 1.0;
+				Profile.Run.Chunks[1].Optional = !Profile.Run.Chunks[1].Optional;
+			},
+			6, 2, 3, 3},
+		{"ChunksSwapped", [](UKVProfile& Profile) { Profile.Run.Chunks.Swap(0, 1); }, 6, 3, 3, 3},
 	};
+	int32 FreshIndex = 0;
 	for (const FStep& Step : Steps)
 	{
 		SCOPED_TRACE(Step.Name);
@@ -197,6 +311,13 @@ TEST_F(KVRunReportTest, RebuildsOnlyTheSectionsWhoseDataChanged)
 		EXPECT_EQ(Instance->RouteReportRebuilds(), Step.Route);
 		EXPECT_EQ(Instance->EncounterReportRebuilds(), Step.Encounters);
 		EXPECT_EQ(Instance->OrdersReportRebuilds(), Step.Orders);
+		const std::string Cached = ReadReport();
+
+		UKVGameInstance* const Fresh = NewGameInstanceObject(nullptr);
+		Fresh->SaveDir = Folder.Path() + TEXT("/fresh") + FString::FromInt(FreshIndex++);
+		Fresh->Profile = Instance->Profile;
+		ASSERT_TRUE(Fresh->WriteRunReport());
+		EXPECT_EQ(ReadBytes(ReportPathOf(*Fresh)), Cached);
 	}
 }
 
@@ -209,94 +330,421 @@ TEST_F(KVRunReportTest, SettledReportFreezesExceptTheOrdersSnapshot)
 	// The last report said IN_PROGRESS: the settled run gets a fresh report with its outcome.
 	ASSERT_TRUE(Instance->WriteRunReport());
 	const std::string Settled = ReadReport();
-	EXPECT_NE(Settled.find("\"outcome\":\"FAILED\",\"defeats\":1"), std::string::npos);
-	EXPECT_NE(Settled.find("\"resourcesDelivered\":false"), std::string::npos);
-	EXPECT_NE(Settled.find("\"narrativeResult\":\"FAILED\""), std::string::npos);
+	FindOrFail(Settled, "\"outcome\":\"FAILED\",\"defeats\":1,");
+	FindOrFail(Settled, "\"resourcesDelivered\":false,");
+	FindOrFail(Settled, "\"narrativeResult\":\"FAILED\",\"narrativeText\":\"EXPEDICI\xc3\x93N FALLIDA.");
+	const int32 LoadoutBuilds = Instance->LoadoutReportRebuilds();
+	const int32 RouteBuilds = Instance->RouteReportRebuilds();
+	const int32 EncounterBuilds = Instance->EncounterReportRebuilds();
 
-	// Later saves change only the orders members, even with a later clock and changed run data.
+	// Later saves change only the three orders members, even with a later clock and changed run data.
 	Clock.AdvanceMilliseconds(60000);
 	Instance->Profile->Sequence = 9;
 	Run.Elapsed = 999.0f;
+	++Run.ShotsFired;
+	Run.Chunks[0].Style = 0;
+	Run.Enemies[0].Dead = true;
+	Run.Loadout.ReferenceHeight = 210.0f;
 	FKVOrder Order;
 	Order.Id = MakeId(202);
+	Order.Design = 3;
+	Order.Cancelled = true;
 	Instance->Profile->Orders.Add(Order);
 	ASSERT_TRUE(Instance->WriteRunReport());
-	const std::string Frozen = ReadReport();
-	const size_t OrdersAt = Settled.find("\"ordersSnapshotSequence\"");
+	const std::string SequenceBefore = "\"ordersSnapshotSequence\":7,";
+	const size_t SequenceAt = Settled.find(SequenceBefore);
+	const size_t OrdersAt = Settled.find("\"profileOrdersAtSnapshot\":");
+	ASSERT_NE(SequenceAt, std::string::npos);
 	ASSERT_NE(OrdersAt, std::string::npos);
-	EXPECT_EQ(Frozen.substr(0, OrdersAt), Settled.substr(0, OrdersAt));
-	EXPECT_NE(Frozen.find("\"ordersSnapshotSequence\":9,\"ordersScope\""), std::string::npos);
-	EXPECT_NE(Frozen.find("A00000CA111111112222222233333333"), std::string::npos);
-	EXPECT_EQ(Frozen.rfind("\"profileOrdersAtSnapshot\":["), Frozen.find("\"profileOrdersAtSnapshot\":["));
+	const std::string Expected = Settled.substr(0, SequenceAt) + "\"ordersSnapshotSequence\":9,"
+		+ Settled.substr(SequenceAt + SequenceBefore.size(), OrdersAt - SequenceAt - SequenceBefore.size())
+		+ "\"profileOrdersAtSnapshot\":[{\"id\":\"A00000C8111111112222222233333333\",\"design\":34,"
+		  "\"startUtc\":1765000000.5,\"endUtc\":1765001200.5,\"delivered\":false,\"cancelled\":false},"
+		  "{\"id\":\"A00000CA111111112222222233333333\",\"design\":3,\"startUtc\":0,\"endUtc\":0,"
+		  "\"delivered\":false,\"cancelled\":true}]}";
+	EXPECT_EQ(ReadReport(), Expected);
+	// A frozen report builds none of the run sections.
+	EXPECT_EQ(Instance->LoadoutReportRebuilds(), LoadoutBuilds);
+	EXPECT_EQ(Instance->RouteReportRebuilds(), RouteBuilds);
+	EXPECT_EQ(Instance->EncounterReportRebuilds(), EncounterBuilds);
 
-	// A report holding another outcome is replaced.
+	// A report holding another outcome is replaced by a fresh one of this write.
 	Run.Resolution = TEXT("ABANDONED");
 	ASSERT_TRUE(Instance->WriteRunReport());
 	const std::string Replaced = ReadReport();
-	EXPECT_NE(Replaced.find("\"outcome\":\"ABANDONED\""), std::string::npos);
-	EXPECT_NE(Replaced.find("\"elapsedSeconds\":999"), std::string::npos);
+	EXPECT_EQ(Replaced.rfind("{\"schema\":1,", 0), 0u);
+	FindOrFail(Replaced, "\"utc\":\"2025-12-06T05:47:40.123Z\"");
+	FindOrFail(Replaced, "\"elapsedSeconds\":999,\"shots\":13,");
+	FindOrFail(Replaced, "\"outcome\":\"ABANDONED\",\"defeats\":0,");
+	FindOrFail(Replaced, "\"route\":[{\"style\":0,");
 }
 
+// An older report of the same outcome without "runId" is kept and completed: its own members stay in place, and
+// the members the cached sections supply are dropped from it first, so no key appears twice.
 TEST_F(KVRunReportTest, OlderReportWithoutRunIdGetsNoDuplicateSections)
 {
 	Instance->Profile->Run.Active = false;
 	Instance->Profile->Run.Resolution = TEXT("EXTRACTED");
-	const std::string Path = ReportPath().ToUtf8();
-	FKVTestFolder::WriteFile(Path, "{\"outcome\":\"extracted\",\"note\":\"kept\",\"loadout\":[],\"route\":[1]}");
+	FKVTestFolder::WriteFile(ReportPath().ToUtf8(),
+		"{\"outcome\":\"extracted\",\"note\":\"kept\",\"loadout\":[],\"route\":[1],\"encounters\":{},"
+		"\"profileOrdersAtSnapshot\":[],\"ordersScope\":\"x\"}");
 	ASSERT_TRUE(Instance->WriteRunReport());
 	const std::string Report = ReadReport();
-	EXPECT_EQ(Report.rfind("\"loadout\":"), Report.find("\"loadout\":"));
-	EXPECT_EQ(Report.rfind("\"route\":"), Report.find("\"route\":"));
-	EXPECT_NE(Report.find("{\"outcome\":\"EXTRACTED\",\"note\":\"kept\",\"schema\":1"), std::string::npos);
-	EXPECT_NE(Report.find("\"resourcesDelivered\":true"), std::string::npos);
-}
+	for (const char* Key : {"\"loadout\":", "\"route\":", "\"encounters\":", "\"profileOrdersAtSnapshot\":",
+			 "\"ordersScope\":", "\"outcome\":", "\"schema\":"})
+	{
+		SCOPED_TRACE(Key);
+		EXPECT_EQ(Report.rfind(Key), FindOrFail(Report, Key));
+	}
+	EXPECT_EQ(Report.rfind("{\"outcome\":\"EXTRACTED\",\"note\":\"kept\",\"ordersScope\":"
+						   "\"PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION\",\"schema\":1,",
+				  0),
+		0u);
+	FindOrFail(Report, "\"resourcesDelivered\":true,");
+	FindOrFail(Report, "\"ordersSnapshotSequence\":7,\"loadout\":[{\"slot\":0,");
+	TSharedPtr<FJsonObject> Parsed;
+	FJsonParseOptions Strict;
+	Strict.bRefuseDuplicateKeys = true;
+	EXPECT_TRUE(FJsonSerializer::DeserializeObjectUtf8(Report, Parsed, Strict));
 
-TEST_F(KVRunReportTest, ObstructedStagingFailsAndKeepsThePreviousReport)
-{
+	// Written with its run id, the same report is frozen from the next write on.
+	const std::string Frozen = Report;
+	++Instance->Profile->Run.ShotsFired;
 	ASSERT_TRUE(Instance->WriteRunReport());
-	const std::string Before = ReadReport();
-	std::filesystem::create_directories((ReportPath() + TEXT(".writing")).ToUtf8());
-	Instance->Profile->Run.ShotsFired = 99;
-	FKVLogCapture Capture;
-	EXPECT_FALSE(Instance->WriteRunReport());
-	EXPECT_EQ(ReadReport(), Before);
+	EXPECT_EQ(ReadReport(), Frozen);
 }
 
-TEST_F(KVRunReportTest, NothingIsWrittenWithoutARunOrWhileBlocked)
+// The existing report is read only up to 16 MiB: a larger one counts as unreadable and is replaced, so an
+// outside file can never make the writer hold or re-emit an unbounded text.
+TEST_F(KVRunReportTest, ExistingReportIsReadUpToTheCap)
+{
+	constexpr size_t CapBytes = 16u * 1024u * 1024u;
+	const std::string Head = "{\"outcome\":\"FAILED\",\"runId\":\"X\",\"pad\":\"";
+	const std::string Tail = "\"}";
+	struct FCapCase
+	{
+		const char* Name;
+		size_t FileBytes;
+		bool bFrozen;
+	};
+	const FCapCase Cases[] = {
+		{"Small", 64, true},
+		{"AtTheCap", CapBytes, true},
+		{"OverTheCap", CapBytes + 1, false},
+	};
+	for (const FCapCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		UKVGameInstance* const Writer = MakeInstance(Case.Name);
+		Writer->Profile->Run.Active = false;
+		Writer->Profile->Run.Resolution = TEXT("Failed");
+		const std::string Existing = Head + std::string(Case.FileBytes - Head.size() - Tail.size(), 'a') + Tail;
+		FKVTestFolder::WriteFile(ReportPathOf(*Writer).ToUtf8(), Existing);
+		ASSERT_TRUE(Writer->WriteRunReport());
+		const std::string Report = ReadBytes(ReportPathOf(*Writer));
+		if (Case.bFrozen)
+		{
+			EXPECT_EQ(Report,
+				Existing.substr(0, Existing.size() - 1)
+					+ ",\"ordersSnapshotSequence\":7,\"ordersScope\":\"PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION\","
+					  "\"profileOrdersAtSnapshot\":[{\"id\":\"A00000C8111111112222222233333333\",\"design\":34,"
+					  "\"startUtc\":1765000000.5,\"endUtc\":1765001200.5,\"delivered\":false,\"cancelled\":false}]}");
+		}
+		else
+		{
+			EXPECT_EQ(Report.rfind("{\"schema\":1,", 0), 0u);
+			EXPECT_EQ(Report.find("\"pad\""), std::string::npos);
+			FindOrFail(Report, "\"outcome\":\"Failed\",\"defeats\":1,");
+		}
+	}
+}
+
+// Every failure returns false and leaves the previous report; a failed loadout section leaves its cache, which
+// the next good write reuses.
+TEST_F(KVRunReportTest, FailuresKeepThePreviousReportAndTheCache)
+{
+	struct FFailureCase
+	{
+		const char* Name;
+		std::function<void(UKVGameInstance&)> Break;
+		std::function<void(UKVGameInstance&)> Mend;
+	};
+	const auto Slots = [](UKVGameInstance& Of) -> TArray<FKVSlot>& { return Of.Profile->Run.Loadout.Slots; };
+	const FFailureCase Cases[] = {
+		{"StagingObstructed",
+			[](UKVGameInstance& Of)
+			{ std::filesystem::create_directories((ReportPathOf(Of) + FFileHelper::StagedSuffix).ToUtf8()); },
+			[](UKVGameInstance& Of)
+			{ std::filesystem::remove((ReportPathOf(Of) + FFileHelper::StagedSuffix).ToUtf8()); }},
+		{"PartPastTheDesigns", [&](UKVGameInstance& Of) { Slots(Of)[3].Part = GetPieceDesigns().Num(); },
+			[&](UKVGameInstance& Of) { Slots(Of)[3].Part = 3; }},
+		{"NegativePart", [&](UKVGameInstance& Of) { Slots(Of)[3].Part = -1; },
+			[&](UKVGameInstance& Of) { Slots(Of)[3].Part = 3; }},
+		{"SlotWithoutName", [&](UKVGameInstance& Of) { Slots(Of).AddDefaulted(); },
+			[&](UKVGameInstance& Of) { Slots(Of).RemoveAt(25); }},
+		{"Blocked", [](UKVGameInstance& Of) { Of.bSaveBlocked = true; },
+			[](UKVGameInstance& Of) { Of.bSaveBlocked = false; }},
+	};
+	for (const FFailureCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		UKVGameInstance* const Writer = MakeInstance(Case.Name);
+		ASSERT_TRUE(Writer->WriteRunReport());
+		const std::string Before = ReadBytes(ReportPathOf(*Writer));
+		Case.Break(*Writer);
+		Writer->Profile->Run.ShotsFired = 99;
+		EXPECT_FALSE(Writer->WriteRunReport());
+		EXPECT_EQ(ReadBytes(ReportPathOf(*Writer)), Before);
+		EXPECT_EQ(Writer->LoadoutReportRebuilds(), 1);
+
+		Case.Mend(*Writer);
+		ASSERT_TRUE(Writer->WriteRunReport());
+		FindOrFail(ReadBytes(ReportPathOf(*Writer)), "\"shots\":99,");
+		EXPECT_EQ(Writer->LoadoutReportRebuilds(), 1);
+	}
+}
+
+TEST_F(KVRunReportTest, NothingIsWrittenWithoutARun)
 {
 	Instance->Profile->Run.Id = FGuid();
 	EXPECT_TRUE(Instance->WriteRunReport());
-	EXPECT_FALSE(std::filesystem::exists(Folder.NativePath() + "/Reports"));
-	FillProfile(*Instance->Profile);
-	Instance->bSaveBlocked = true;
-	EXPECT_FALSE(Instance->WriteRunReport());
-	EXPECT_FALSE(std::filesystem::exists(Folder.NativePath() + "/Reports"));
 	Instance->Profile = nullptr;
 	EXPECT_TRUE(Instance->WriteRunReport());
+	Instance->bSaveBlocked = true;
+	EXPECT_TRUE(Instance->WriteRunReport());
+	EXPECT_FALSE(std::filesystem::exists(Folder.NativePath() + "/main"));
+	EXPECT_EQ(Instance->OrdersReportRebuilds(), 0);
+}
+
+// The members computed from the run state and the process, one report per row in its own folder.
+TEST_F(KVRunReportTest, OutcomeCountsOriginAndResumeFollowTheRun)
+{
+	struct FMemberCase
+	{
+		const char* Name;
+		bool bActive;
+		const TCHAR* Resolution;
+		int32 Reactivations;
+		bool bAutomation;
+		const TCHAR* CommandLine;
+		bool bResumedHere;
+		const char* Outcome;
+		double Defeats;
+		double ReactivationsUsed;
+		bool bDelivered;
+		const char* NarrativeResult;
+		const char* Origin;
+	};
+	const FMemberCase Cases[] = {
+		{"ActiveNoReviveLeft", true, TEXT(""), 0, false, TEXT(""), false, "IN_PROGRESS", 0, 1, false, "INCOMPLETE",
+			"HUMAN_UNREVIEWED"},
+		{"ActiveUnderAutomation", true, TEXT(""), 1, true, TEXT(""), true, "IN_PROGRESS", 0, 0, false, "INCOMPLETE",
+			"AUTOMATED"},
+		{"FailedLowerCaseWithSwitch", false, TEXT("failed"), 2, false, TEXT("-Unpaced -KRVLAutoTest"), false,
+			"failed", 1, 0, false, "FAILED", "AUTOMATED"},
+		{"ExtractedMixedCase", false, TEXT("Extracted"), 1, false, TEXT("-KRVLAutoTestX"), true, "Extracted", 0, 0,
+			true, "EXTRACTED", "HUMAN_UNREVIEWED"},
+		{"AbandonedOnResolvedRun", false, TEXT("ABANDONED"), 0, false, TEXT(""), false, "ABANDONED", 0, 1, false,
+			"ABANDONED", "HUMAN_UNREVIEWED"},
+		{"EmptyResolution", false, TEXT(""), 1, false, TEXT(""), false, "UNKNOWN_LEGACY", 0, 0, false,
+			"UNKNOWN_LEGACY", "HUMAN_UNREVIEWED"},
+		{"CorruptRevives", true, TEXT(""), std::numeric_limits<int32>::min(), false, TEXT(""), false, "IN_PROGRESS",
+			0, 2147483649.0, false, "INCOMPLETE", "HUMAN_UNREVIEWED"},
+	};
+	for (const FMemberCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		UKVGameInstance* const Writer = MakeInstance(Case.Name);
+		FKVRun& Run = Writer->Profile->Run;
+		Run.Active = Case.bActive;
+		Run.Resolution = Case.Resolution;
+		Run.Player.Reactivations = Case.Reactivations;
+		Writer->bAutomation = Case.bAutomation;
+		Writer->ResumedRunId = Case.bResumedHere ? Run.Id : MakeId(77);
+		FCommandLine::Set(Case.CommandLine);
+		ASSERT_TRUE(Writer->WriteRunReport());
+		const TSharedPtr<FJsonObject> Report = ParseReport(*Writer);
+		ASSERT_TRUE(Report.IsValid());
+		EXPECT_EQ(Report->GetStringField(TEXT("outcome")).ToUtf8(), Case.Outcome);
+		EXPECT_EQ(Report->GetNumberField(TEXT("defeats")), Case.Defeats);
+		EXPECT_EQ(Report->GetNumberField(TEXT("reactivationsUsed")), Case.ReactivationsUsed);
+		EXPECT_EQ(Report->GetBoolField(TEXT("resourcesDelivered")), Case.bDelivered);
+		EXPECT_EQ(Report->GetStringField(TEXT("narrativeResult")).ToUtf8(), Case.NarrativeResult);
+		EXPECT_EQ(Report->GetStringField(TEXT("narrativeText")), Writer->GetExpeditionSummaryText());
+		EXPECT_EQ(Report->GetStringField(TEXT("origin")).ToUtf8(), Case.Origin);
+		EXPECT_EQ(Report->GetBoolField(TEXT("resumedThisProcess")), Case.bResumedHere);
+		EXPECT_EQ(Report->GetBoolField(TEXT("laboratory")), false);
+		EXPECT_EQ(Report->GetStringField(TEXT("humanAcceptance")).ToUtf8(), "PENDING");
+	}
+}
+
+TEST_F(KVRunReportTest, StatusWrappersReadTheProfileRunAndTheResumedId)
+{
+	const FString Incomplete = TEXT("MISIÓN INCOMPLETA. El botín sigue pendiente; no se ha depositado en el almacén.");
+	const FString Resumed =
+		TEXT("EXPEDICIÓN REANUDADA. Conserva su semilla y estado; la extracción debe confirmarse de nuevo.\n");
+	Instance->ResumedRunId = MakeId(77);
+	EXPECT_EQ(Instance->GetExpeditionStatusCode(), FString(TEXT("INCOMPLETE")));
+	EXPECT_EQ(Instance->GetExpeditionSummaryText(), Incomplete);
+	Instance->ResumedRunId = Instance->Profile->Run.Id;
+	EXPECT_EQ(Instance->GetExpeditionSummaryText(), Resumed + Incomplete);
+	Instance->bSaveBlocked = true;
+	EXPECT_EQ(Instance->GetExpeditionStatusCode(), FString(TEXT("SAVE_PENDING")));
+	EXPECT_TRUE(Instance->GetExpeditionSummaryText().StartsWith(TEXT("RESULTADO PENDIENTE DE GUARDADO.")));
+	// Without a profile there is no expedition, blocked or not.
+	Instance->Profile = nullptr;
 	EXPECT_EQ(Instance->GetExpeditionStatusCode(), FString(TEXT("NO_EXPEDITION")));
+	EXPECT_EQ(Instance->GetExpeditionSummaryText(), FString(TEXT("No hay una expedición registrada.")));
 }
 
-TEST(CombinePath3, JoinsWithOneSlash)
+// Under automation with the "report-partial" fault phase the writer leaves the first half of the report staged
+// and holds at the checkpoint before anything is moved.
+TEST_F(KVRunReportTest, PartialFaultStagesHalfTheReportAndHolds)
 {
-	EXPECT_EQ(CombinePath3(TEXT("/a"), TEXT("Reports"), TEXT("x.json")), FString(TEXT("/a/Reports/x.json")));
-	EXPECT_EQ(CombinePath3(TEXT("/a/"), TEXT("Reports"), TEXT("/x.json")), FString(TEXT("/a/Reports/x.json")));
-	EXPECT_EQ(CombinePath3(TEXT("C:\\a\\"), TEXT("Reports"), TEXT("x.json")), FString(TEXT("C:\\a\\Reports/x.json")));
-}
-} // namespace
+	Instance->bAutomation = true;
+	Instance->FaultPhase = TEXT("Report-Partial");
+	std::vector<std::string> Held;
+	std::string StagedAtHold;
+	bool bReportAtHold = true;
+	Instance->FaultHoldOverride = [&](const FString& Phase)
+	{
+		Held.push_back(Phase.ToUtf8());
+		StagedAtHold = ReadBytes(ReportPath() + FFileHelper::StagedSuffix);
+		bReportAtHold = std::filesystem::exists(ReportPath().ToUtf8());
+	};
+	ASSERT_TRUE(Instance->WriteRunReport());
+	EXPECT_EQ(Held, std::vector<std::string>{"report-partial"});
+	EXPECT_FALSE(bReportAtHold);
+	const FString Whole = FString::FromUtf8(ReadReport());
+	ASSERT_FALSE(Whole.IsEmpty());
+	EXPECT_EQ(StagedAtHold, Whole.Left(Whole.Len() / 2).ToUtf8());
 
-namespace
-{
+	// The same phase outside automation, or another phase, never holds the writer.
+	Held.clear();
+	Instance->bAutomation = false;
+	ASSERT_TRUE(Instance->WriteRunReport());
+	Instance->bAutomation = true;
+	Instance->FaultPhase = TEXT("report");
+	ASSERT_TRUE(Instance->WriteRunReport());
+	EXPECT_TRUE(Held.empty());
+}
+
 TEST_F(KVRunReportTest, NonFiniteNumbersBecomeNullWithAWarning)
 {
-	Instance->Profile->Run.DamageTaken = std::numeric_limits<float>::infinity();
-	FKVLogCapture Capture;
-	ASSERT_TRUE(Instance->WriteRunReport());
-	EXPECT_NE(ReadReport().find("\"damageTaken\":null"), std::string::npos);
-	bool bWarned = false;
-	for (const std::string& Line : Capture.Lines())
+	struct FNonFiniteCase
 	{
-		bWarned = bWarned || Line.find("not finite") != std::string::npos;
+		const char* Name;
+		std::function<void(UKVProfile&)> Spoil;
+		const char* ExpectedMember;
+	};
+	const float Infinity = std::numeric_limits<float>::infinity();
+	const float NaN = std::numeric_limits<float>::quiet_NaN();
+	const FNonFiniteCase Cases[] = {
+		{"Damage", [&](UKVProfile& Profile) { Profile.Run.DamageTaken = Infinity; }, "\"damageTaken\":null,"},
+		{"Elapsed", [&](UKVProfile& Profile) { Profile.Run.Elapsed = NaN; },
+			"\"finishedAtSeconds\":0,\"segmentSeconds\":null,"},
+		{"Objective", [&](UKVProfile& Profile) { Profile.Run.Objectives[0].FinishedAt = -Infinity; },
+			"{\"family\":0,\"complete\":true,\"finishedAtSeconds\":null,\"segmentSeconds\":0,"},
+		{"ChunkSlope", [&](UKVProfile& Profile) { Profile.Run.Chunks[0].Slope = NaN; },
+			"{\"style\":1,\"slope\":null,\"z\":12.5}"},
+		{"OrderEnd", [](UKVProfile& Profile) { Profile.Orders[0].EndUtc = std::numeric_limits<double>::infinity(); },
+			"\"endUtc\":null,"},
+	};
+	for (const FNonFiniteCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		UKVGameInstance* const Writer = MakeInstance(Case.Name);
+		Case.Spoil(*Writer->Profile);
+		FKVLogCapture Capture;
+		ASSERT_TRUE(Writer->WriteRunReport());
+		const std::string Report = ReadBytes(ReportPathOf(*Writer));
+		FindOrFail(Report, Case.ExpectedMember);
+		for (const char* Token : {":nan", ":-nan", ":inf", ":-inf"})
+		{
+			EXPECT_EQ(Report.find(Token), std::string::npos) << Token;
+		}
+		TSharedPtr<FJsonObject> Parsed;
+		EXPECT_TRUE(FJsonSerializer::DeserializeObjectUtf8(Report, Parsed));
+		EXPECT_EQ(Capture.Lines(),
+			std::vector<std::string>{"LogTemp: Warning: Run report A0000001111111112222222233333333: a number was not "
+									 "finite and is written as null."});
 	}
-	EXPECT_TRUE(bWarned);
+}
+
+TEST(CombinePath3, JoinsWithTheEnginePathCombination)
+{
+	struct FJoinCase
+	{
+		const TCHAR* First;
+		const TCHAR* Second;
+		const TCHAR* Third;
+		const TCHAR* Expected;
+	};
+	const FJoinCase Cases[] = {
+		{TEXT("/a"), TEXT("Reports"), TEXT("x.json"), TEXT("/a/Reports/x.json")},
+		{TEXT("/a/"), TEXT("Reports"), TEXT("/x.json"), TEXT("/a/Reports/x.json")},
+		{TEXT("C:\\a\\"), TEXT("Reports"), TEXT("x.json"), TEXT("C:\\a\\Reports/x.json")},
+		{TEXT("/a/"), TEXT("/Reports/"), TEXT("x.json"), TEXT("/a/Reports/x.json")},
+	};
+	for (const FJoinCase& Case : Cases)
+	{
+		SCOPED_TRACE(FString(Case.Expected).ToUtf8());
+		EXPECT_EQ(CombinePath3(Case.First, Case.Second, Case.Third), FString(Case.Expected));
+	}
+}
+
+// ---- Through the real profile store: every successful save rewrites the report of the run it just saved, and
+// a report that cannot be written only warns.
+
+class KVRunReportStoreTest : public KVStoreTestSupport::FStoreTest
+{
+};
+
+TEST_F(KVRunReportStoreTest, SaveWritesTheReportAndAFailedReportKeepsTheSave)
+{
+	UKVGameInstance* const Store = NewStoreWithProfile(Dir());
+	const FString ReportPath =
+		CombinePath3(Store->SaveDir, TEXT("Reports"), Store->Profile->Run.Id.ToString() + TEXT(".json"));
+	ASSERT_TRUE(Store->SaveProfile(true)) << Store->SaveError.ToUtf8();
+	const std::string Saved = ReadBytes(ReportPath);
+	TSharedPtr<FJsonObject> Report;
+	ASSERT_TRUE(FJsonSerializer::DeserializeObjectUtf8(Saved, Report));
+	EXPECT_EQ(Report->GetNumberField(TEXT("durableSequence")), 1.0);
+	EXPECT_EQ(Report->GetNumberField(TEXT("ordersSnapshotSequence")), 1.0);
+	EXPECT_EQ(Report->GetStringField(TEXT("outcome")), FString(TEXT("IN_PROGRESS")));
+	// The save wrote exactly the report of the state it made durable.
+	ASSERT_TRUE(Store->WriteRunReport());
+	EXPECT_EQ(ReadBytes(ReportPath), Saved);
+	EXPECT_EQ(Store->LoadoutReportRebuilds(), 1);
+
+	const std::string Staged = (ReportPath + FFileHelper::StagedSuffix).ToUtf8();
+	ASSERT_TRUE(KVStoreTestSupport::Obstruct(Staged));
+	Store->Profile->Run.ShotsFired += 5;
+	{
+		FKVLogCapture Log;
+		EXPECT_TRUE(Store->SaveProfile(false));
+		EXPECT_EQ(Log.Lines(), std::vector<std::string>{"LogTemp: Warning: Local expedition report could not be "
+														"written; durable gameplay save is intact."});
+	}
+	EXPECT_FALSE(Store->bSaveBlocked);
+	EXPECT_TRUE(Store->SaveError.IsEmpty());
+	EXPECT_EQ(Store->Profile->Sequence, 2);
+	EXPECT_EQ(ReadBytes(ReportPath), Saved);
+
+	// Once the obstruction is gone a direct write publishes the newest durable facts.
+	ASSERT_TRUE(KVStoreTestSupport::RemoveObstruction(Staged));
+	ASSERT_TRUE(Store->WriteRunReport());
+	ASSERT_TRUE(FJsonSerializer::DeserializeObjectUtf8(ReadBytes(ReportPath), Report));
+	EXPECT_EQ(Report->GetNumberField(TEXT("durableSequence")), 2.0);
+	EXPECT_EQ(Report->GetNumberField(TEXT("shots")), static_cast<double>(Store->Profile->Run.ShotsFired));
+}
+
+TEST_F(KVRunReportStoreTest, SaveWithoutAnExpeditionWritesNoReport)
+{
+	UKVGameInstance* const Store = NewStoreWithProfile(Dir());
+	Store->Profile->Run = FKVRun();
+	ASSERT_TRUE(Store->SaveProfile(true)) << Store->SaveError.ToUtf8();
+	EXPECT_TRUE(std::filesystem::exists(At(Dir(), "current.kvs")));
+	EXPECT_FALSE(std::filesystem::exists(At(Dir(), "Reports")));
 }
 } // namespace
