@@ -36,32 +36,6 @@ bool MatchesAt(const std::u16string& Text, int32 Position, const std::u16string&
 	return true;
 }
 
-void AppendUtf8CodePoint(std::string& Out, char32_t CodePoint)
-{
-	if (CodePoint < 0x80)
-	{
-		Out.push_back(static_cast<char>(CodePoint));
-	}
-	else if (CodePoint < 0x800)
-	{
-		Out.push_back(static_cast<char>(0xC0 | (CodePoint >> 6)));
-		Out.push_back(static_cast<char>(0x80 | (CodePoint & 0x3F)));
-	}
-	else if (CodePoint < 0x10000)
-	{
-		Out.push_back(static_cast<char>(0xE0 | (CodePoint >> 12)));
-		Out.push_back(static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F)));
-		Out.push_back(static_cast<char>(0x80 | (CodePoint & 0x3F)));
-	}
-	else
-	{
-		Out.push_back(static_cast<char>(0xF0 | (CodePoint >> 18)));
-		Out.push_back(static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F)));
-		Out.push_back(static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F)));
-		Out.push_back(static_cast<char>(0x80 | (CodePoint & 0x3F)));
-	}
-}
-
 void AppendUtf16CodePoint(std::u16string& Out, char32_t CodePoint)
 {
 	if (CodePoint < 0x10000)
@@ -450,28 +424,49 @@ FString FString::ChrN(int32 Count, TCHAR Unit)
 
 std::string FString::ToUtf8() const
 {
-	std::string Out;
-	Out.reserve(Data.size());
-	for (size_t Index = 0; Index < Data.size(); ++Index)
+	// Sized for the worst case (three bytes per unit; a surrogate pair takes four bytes for two units) and
+	// written through a pointer: this runs over every report and preference file the game writes.
+	std::string Out(Data.size() * 3, '\0');
+	char* Write = Out.data();
+	const size_t Count = Data.size();
+	for (size_t Index = 0; Index < Count; ++Index)
 	{
 		const char16_t Unit = Data[Index];
-		if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 1 < Data.size() && Data[Index + 1] >= 0xDC00
-			&& Data[Index + 1] <= 0xDFFF)
+		if (Unit < 0x80)
 		{
-			const char32_t CodePoint = 0x10000 + ((static_cast<char32_t>(Unit) - 0xD800) << 10)
-				+ (static_cast<char32_t>(Data[Index + 1]) - 0xDC00);
-			AppendUtf8CodePoint(Out, CodePoint);
+			*Write++ = static_cast<char>(Unit);
+			continue;
+		}
+		char32_t CodePoint = Unit;
+		if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 1 < Count && Data[Index + 1] >= 0xDC00 && Data[Index + 1] <= 0xDFFF)
+		{
+			CodePoint = 0x10000 + ((static_cast<char32_t>(Unit) - 0xD800) << 10) + (static_cast<char32_t>(Data[Index + 1]) - 0xDC00);
 			++Index;
 		}
 		else if (Unit >= 0xD800 && Unit <= 0xDFFF)
 		{
-			AppendUtf8CodePoint(Out, ReplacementUnit);
+			CodePoint = ReplacementUnit;
+		}
+		if (CodePoint < 0x800)
+		{
+			*Write++ = static_cast<char>(0xC0 | (CodePoint >> 6));
+			*Write++ = static_cast<char>(0x80 | (CodePoint & 0x3F));
+		}
+		else if (CodePoint < 0x10000)
+		{
+			*Write++ = static_cast<char>(0xE0 | (CodePoint >> 12));
+			*Write++ = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+			*Write++ = static_cast<char>(0x80 | (CodePoint & 0x3F));
 		}
 		else
 		{
-			AppendUtf8CodePoint(Out, Unit);
+			*Write++ = static_cast<char>(0xF0 | (CodePoint >> 18));
+			*Write++ = static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
+			*Write++ = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+			*Write++ = static_cast<char>(0x80 | (CodePoint & 0x3F));
 		}
 	}
+	Out.resize(static_cast<size_t>(Write - Out.data()));
 	return Out;
 }
 

@@ -22,6 +22,9 @@
 #include "Korvanthel/Persistence/KVPreferences.h"
 #include "Korvanthel/Persistence/KVProfileFolder.h"
 
+class APlayerController;
+class IKVUserSettings;
+
 class UKVGameInstance : public UGameInstance
 {
 	KV_DECLARE_CLASS(UKVGameInstance, UGameInstance)
@@ -103,6 +106,54 @@ public:
 	int32 EncounterReportRebuilds() const { return ReportEncountersBuilds; }
 	int32 OrdersReportRebuilds() const { return ReportOrdersBuilds; }
 
+	// Preferences, key bindings and the graphics trial (KVGameInstance_Preferences.cpp, _Bindings.cpp and
+	// _Graphics.cpp; the record and its file in KVPreferences.h, the actions in KVKeyBindings.h). Each operation
+	// reports only through its return value and Notice.
+	// Preferences = the defaults with the profile's mirrored Sensitivity (clamped to 0.25..3, 1 when not finite),
+	// InvertY and ReducedMotion, then preferences.json of SaveDir; when that fails while it or
+	// preferences.previous.json is there, the backup (whose failure leaves those values) with
+	// bPreferencesRecovered and the recovery notice. Then the trial is cleared (a running one is put back on
+	// screen first), PendingVideo = Preferences.Video and ConfirmedPreferences = Preferences. Never fails.
+	void LoadPreferences();
+	// Publishes the working copy through preferences.json.writing, verified by reading it back, keeping the last
+	// valid file as preferences.previous.json. True: both copies are the record read back, the profile's mirrored
+	// fields follow it (the profile is not saved) and Notice confirms. False: Preferences = ConfirmedPreferences
+	// and Notice = the reason plus the "No se aplicaron..." suffix; preferences.json keeps its bytes and so does
+	// the backup, unless the notice says that it needs review.
+	[[nodiscard]] bool SavePreferences();
+	// The volume of a two-dimensional sound: Gain clamped to 0..1 (NaN counts as 1) x master x effects gain.
+	float EffectGain(float Gain) const;
+
+	// Rebuilds Controller's mappings from the working keys after flushing its held keys: "Forward"/"Right" axes
+	// (scales 1, -1, -1, 1) for bindings 0..3, actions named after bindings 4..15, the fixed "Turn" (MouseX, 1),
+	// "Look" (MouseY, -1) and "Pause" (Escape), and "NextTarget" on MouseScrollDown too while it holds
+	// MouseScrollUp. Nothing without a controller or its player input.
+	void ApplyBindings(APlayerController* Controller);
+	// Binds one action to Key and saves. Refused, keys unchanged: a key the filter refuses (reserved-key notice)
+	// or one that conflicts with another action (notice naming it). True after a successful save, with the
+	// bindings applied again to the first local player controller; a failed save puts the key back, keeps its
+	// notice and returns false.
+	[[nodiscard]] bool RebindAction(int32 ActionIndex, const FKey& Key);
+	// The 16 default keys, saved; a failed save puts the previous keys back and keeps its notice. The bindings
+	// are applied again to the first local player controller either way.
+	void RestoreDefaultKeys();
+	// The long display name of the key bound to ActionName (any case); "ESC" for "Pause" and unknown names.
+	FString GetKeyLabel(FName ActionName) const;
+
+	// Pushes an allowed tuple into the game user settings, vertical sync off; nothing for a tuple that is not
+	// allowed or without settings. The preferences are not saved and no settings file is written.
+	void ApplyVideoSettings(const FKVVideoSettings& Video);
+	// Shows PendingVideo for 15 monotonic seconds, RollbackVideo = Preferences.Video. False, with no change and
+	// no notice, while a trial runs, while saving is blocked or when PendingVideo is not allowed.
+	[[nodiscard]] bool StartGraphicsTrial();
+	// Before the deadline: saves PendingVideo as the video; true ends the trial and confirms the mode, false
+	// reverts and keeps the save's notice. False without a trial; at or after the deadline it reverts instead.
+	[[nodiscard]] bool ConfirmGraphics();
+	// While a trial runs: RollbackVideo back on screen and in PendingVideo, the trial ended, its notice.
+	void RevertGraphics();
+	// Every controller tick: true when it has just reverted a trial whose deadline was reached.
+	bool TickGraphicsTrial();
+
 	TObjectPtr<UKVProfile> Profile;        // the loaded, new or placeholder profile; reflected, keeps it alive
 	FString SaveDir;                       // absolute profile folder; holds every profile file, Reports/, Evidence/
 	FString Notice;                        // the one notice line the menu shows under its tabs (hidden when empty)
@@ -165,6 +216,7 @@ public:
 	int32 ReportGeometry = 0;              // weapon geometry computed with the loadout section
 	int32 ReportBehavior = 0;              // weapon behaviour computed with the loadout section
 	FExclusiveFileLock ProfileLock;        // held on SaveDir/profile.lock from Init to Shutdown
+	IKVUserSettings* UserSettingsOverride = nullptr; // tests: take the video calls instead of the engine's
 
 private:
 	// Takes profile.lock in SaveDir; on failure blocks saving and marks the folder read-only.

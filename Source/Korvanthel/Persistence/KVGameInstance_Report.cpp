@@ -285,5 +285,12 @@ bool UKVGameInstance::WriteRunReport()
 	}
 	// The folder's own result is not examined: the staged write that follows reports any failure.
 	(void)IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);
-	return FFileHelper::SaveStringToFileAtomic(ReportText, Path, EEncodingOptions::ForceUTF8WithoutBOM, false);
+	// The report is a review record rebuilt at every save, not durable state: it is staged and moved into place
+	// (atomically, also over a read-only file, without retrying) but not flushed to disk, which keeps the
+	// save's cost down; the snapshot the save just published is what survives a power loss.
+	if (!FFileHelper::SaveStringToFile(ReportText, StagedPath, EEncodingOptions::ForceUTF8WithoutBOM))
+	{
+		return false;
+	}
+	return IFileManager::Get().Move(Path, StagedPath, true, true, false);
 }

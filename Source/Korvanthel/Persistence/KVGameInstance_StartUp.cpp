@@ -24,6 +24,5 @@ void UKVGameInstance::StartUpSaveNewProfile()
 
 void UKVGameInstance::StartUpLoadPreferences()
 {
-	// Gap: calls LoadPreferences, which reads preferences.json of SaveDir (or its backup) into Preferences and
-	// ConfirmedPreferences. Without it the constructor's defaults stay.
+	LoadPreferences();
 }
