@@ -92,6 +92,73 @@ public:
 	// profile or while saving is blocked.
 	bool MigrateProfile();
 
+	// Arsenal, factory and settlement operations (KVGameInstance_Arsenal.cpp, _Factory.cpp, _Settlement.cpp; texts
+	// in KVArsenal.h). To refuse is to return false with nothing changed and Notice as it was; to reject is to
+	// return false with nothing changed and the rejection text in Notice. An operation that changes the profile
+	// leaves its notice and returns the result of a critical SaveProfile (a failed save keeps the change in memory
+	// and blocks saving); its event line is appended only once that save has succeeded.
+	// Modifiable: a profile exists, its run is not active and saving is not blocked.
+	bool CanModifyProfile() const;
+	// Profile-clock seconds: the larger of UTC now + QaClockOffset and MaxObservedUtc; UTC now without a profile.
+	// Reading it never changes MaxObservedUtc (the save raises it).
+	double GetProfileClock() const;
+	// Owned copies of mod Kind, leaving out the mounted ones when bSkipMounted; 0 without a profile.
+	int32 CountFreeModCopies(int32 Kind, bool bSkipMounted) const;
+	// The deploy precondition, in order: saving not blocked (OutMessage = SaveError), no active run, valid stats
+	// of the loadout with the owned copies (OutMessage = their message), every slot's piece owned, of the slot's
+	// design and used once. True leaves OutMessage untouched; so does false without a profile.
+	[[nodiscard]] bool ValidateLoadoutForDeploy(FString& OutMessage) const;
+	// Fits the owned piece PieceId into Slot keeping the slot's mods. Refused when not modifiable or Slot is out of
+	// range; rejected for an unowned piece or one of another slot. True without saving when already there.
+	[[nodiscard]] bool EquipPiece(int32 Slot, const FGuid& PieceId);
+	// Equips the owned piece after the slot's one among those of this slot, in Pieces order (the first when the
+	// slot's piece is not among them); rejected with fewer than two.
+	[[nodiscard]] bool CyclePiece(int32 Slot);
+	// Mounts exactly Count copies of mod Kind on Slot, taking the free copies in Mods order. Refused when not
+	// modifiable, for a slot or kind out of range; rejected for a count outside 0..MaxModsPerPiece, a kind the slot
+	// does not allow, a slot without room or too few free copies. Logs "mod_count". The notice warns when the
+	// added copies no longer improve the stats because of the caps.
+	[[nodiscard]] bool SetModCopies(int32 Slot, int32 Kind, int32 Count);
+	// SetModCopies with the copies of Kind now on Slot plus Change (which may be negative); refused without a
+	// profile or with Slot out of range.
+	[[nodiscard]] bool AddModCopies(int32 Slot, int32 Kind, int32 Change);
+	// Mounts on the opposite slot the same kinds as Slot, in order, with distinct free copies, replacing what it
+	// held; all or nothing. Rejected for a middle slot, an incompatible or unowned copy, or missing free copies.
+	[[nodiscard]] bool MirrorModsToOppositeSide(int32 Slot);
+	// Empties every slot's mods; the copies stay owned and become free.
+	[[nodiscard]] bool ClearAllMods();
+	// Destroys the first free copy of Kind for one Electronicos; rejected when every copy is mounted or none is
+	// owned. Notice keeps its text on success.
+	[[nodiscard]] bool SacrificeMod(int32 Kind);
+	// Destroys the first owned piece of Design that is neither equipped nor the source of an open kit, refunding
+	// a quarter (rounded down) of its Aleacion, Electronicos, Actuadores and Compuesto cost. Refused for a design
+	// outside the catalogue, when not modifiable, or when it would leave fewer than one piece for its body slot;
+	// rejected when every piece of the design is protected. Notice keeps its text on success.
+	[[nodiscard]] bool RecyclePiece(int32 Design);
+	// Starts an order for a new piece of Design on the profile clock, paying its cost. Refused when not modifiable
+	// or for a design outside the catalogue; rejected for a locked recipe, an open order of the design or missing
+	// resources. Logs "craft_start" with the design's id.
+	[[nodiscard]] bool StartCraft(int32 Design);
+	// Starts the 1200 s T1 kit of the owned piece PieceId, paying the kit cost; the piece stays equipped and
+	// usable. Refused when not modifiable or for an unowned piece; rejected without a T1 design, with its recipe
+	// locked, with an open order of the piece or the design, or with missing resources. Logs "upgrade_start".
+	[[nodiscard]] bool StartUpgrade(const FGuid& PieceId);
+	// Cancels an open order that is not finished yet, refunding its whole cost; refused otherwise.
+	[[nodiscard]] bool CancelOrder(int32 OrderIndex);
+	// Delivers an open, finished order: a new piece, or the kit installed on its source piece in place (its id,
+	// slots and mods stay; rejected when the source is gone or no longer of the base design). Refused otherwise.
+	[[nodiscard]] bool CollectOrder(int32 OrderIndex);
+	// The starting inventory (KVInitialInventory.h), with the laboratory extras when bQaProfile; nothing when it
+	// was granted before or without a profile. Does not save.
+	void GrantInitialInventory();
+	// Settles the active run once: "EXTRACTED" banks its loot, found mods and the recipes of completed families,
+	// a training run becomes "TRAINING", otherwise "ABANDONED" (Resolution equal to it in any case) or "FAILED",
+	// banking nothing. The run id joins ResolvedRuns, the run ends, the migrations run and the profile is saved
+	// critically; then Notice holds the outcome's text and the event is logged. Refused without a profile, while
+	// saving is blocked, for an inactive or already settled run. A failed save returns false with the pending-result
+	// notice and logs nothing.
+	[[nodiscard]] bool ResolveRun(bool bExtracted, const FString& Resolution);
+
 	// The run report (KVGameInstance_Report.cpp, KVRunReport.h): rewrites Reports/<run id>.json for the profile's
 	// run after a save. True when it was published or there was nothing to write (no profile, no run id); false
 	// while saving is blocked or when building, staging or moving fails, leaving the previous report in place.
@@ -233,6 +300,8 @@ private:
 	void StartUpSaveNewProfile();
 	// The preferences of SaveDir with recovery from the backup file.
 	void StartUpLoadPreferences();
+	// A critical save, then the event line Kind/Detail only when the save succeeded; the save's result.
+	[[nodiscard]] bool SaveCriticalThenLog(const FString& Kind, const FString& Detail);
 
 	// Profile store steps. BlockSaving sets bSaveBlocked and SaveError and returns false; RefuseLoad does the same
 	// for a load, except that it keeps the lock's text when the folder is read-only.

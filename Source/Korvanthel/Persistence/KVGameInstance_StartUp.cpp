@@ -12,14 +12,13 @@ void UKVGameInstance::StartUpLoadProfile()
 
 void UKVGameInstance::StartUpGrantInitialInventory()
 {
-	// Gap: calls GrantInitialInventory of the arsenal operations. Without it the new profile keeps its defaults.
+	GrantInitialInventory();
 }
 
 void UKVGameInstance::StartUpSaveNewProfile()
 {
-	// Gap: calls SaveProfile(true) of the snapshot store once GrantInitialInventory fills the new profile (an
-	// ungranted profile has no loadout, fails validation and would block saving); a failure there blocks saving.
-	// Without it nothing is written.
+	// The result is not used: a failed first save has blocked saving with its reason, as any failed save does.
+	static_cast<void>(SaveProfile(true));
 }
 
 void UKVGameInstance::StartUpLoadPreferences()
