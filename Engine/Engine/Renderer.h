@@ -10,6 +10,8 @@
 #include "Core/String.h"
 #include "Core/Vector.h"
 
+class FDrawList2D;
+class ITextMeasurer;
 class UCanvas;
 class UWorld;
 
@@ -44,6 +46,11 @@ public:
 	virtual void BeginFrame(UWorld& World, const FRenderView& View) = 0;
 	// The HUD canvas of the frame between BeginFrame and Present, or nullptr.
 	virtual UCanvas* GetCanvas() = 0;
+	// The measurer of the renderer's text (the widgets lay out with it, also with -NoRender), or nullptr.
+	virtual ITextMeasurer* GetTextMeasurer() { return nullptr; }
+	// The 2D draw list the widget layer paints into between BeginFrame and Present, drawn above the HUD;
+	// nullptr when the renderer draws no widgets.
+	virtual FDrawList2D* GetWidgetDrawList() { return nullptr; }
 	// Finishes and shows the frame (waits for the display when vertical sync is on).
 	virtual void Present() = 0;
 	// Writes the frame just presented, interface included, as a PNG at Path; false (logged) on failure.

@@ -9,6 +9,7 @@
 #include "Engine/NullRenderer.h"
 #include "Engine/SdlPlatformEvents.h"
 #include "Launch/LaunchLog.h"
+#include "Launch/PlaceholderGameMode.h"
 
 #if defined(KV_WITH_RENDER)
 #include "Render/RendererFactory.h"
@@ -51,7 +52,9 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 	FEngineStartupParams Params;
 	Params.Options = Options;
 	Params.GameInstanceClass = Startup.GameInstanceClass;
-	Params.GameModeClass = Startup.GameModeClass;
+	// Until a game names its game mode, the placeholder's lit test scene stands in for the level.
+	Params.GameModeClass = Startup.GameModeClass != nullptr ? Startup.GameModeClass
+															: APlaceholderGameMode::StaticClass();
 	Params.Renderer = CreateRenderer(Options);
 	// The world's collision queries are answered by a mirror of its primitives, installed before play begins.
 	FWorldCollision WorldCollision;
