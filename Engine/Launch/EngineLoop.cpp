@@ -10,6 +10,7 @@
 #include "Engine/SdlPlatformEvents.h"
 #include "Launch/LaunchLog.h"
 #include "Launch/PlaceholderGameMode.h"
+#include "Slate/SlateApplication.h"
 
 #if defined(KV_WITH_RENDER)
 #include "Render/RendererFactory.h"
@@ -59,6 +60,13 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 	// The world's collision queries are answered by a mirror of its primitives, installed before play begins.
 	FWorldCollision WorldCollision;
 	Params.OnWorldCreated = [&WorldCollision](UWorld& World) { WorldCollision.Install(World); };
+	// The widget layer (the game viewport's widget trees, laid out and painted every frame, and the interface's
+	// share of the input), installed before play so that start-up code already finds the viewport.
+	FSlateApplication Widgets;
+	if (Engine != nullptr)
+	{
+		Widgets.Install(*Engine, nullptr);
+	}
 	if (Params.Renderer == nullptr)
 	{
 		UE_LOG(LogLaunch, Error, TEXT("The renderer could not start"));
@@ -66,18 +74,22 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 	if (Engine == nullptr || Params.Renderer == nullptr || !Engine->Start(std::move(Params)))
 	{
 		UE_LOG(LogLaunch, Error, TEXT("Start-up failed; exiting with code %d"), StartupFailedExitCode);
+		Widgets.Uninstall();
 		ShutdownObjectSystem();
 		return StartupFailedExitCode;
 	}
 	// Keyboard, mouse, game controllers and window events from SDL's queue, pumped at the start of every frame.
 	FSdlPlatformEvents PlatformEvents;
 	Engine->SetPlatformEvents(&PlatformEvents);
+	Widgets.Install(*Engine, &PlatformEvents.GetRouter());
 	while (!Engine->IsExitRequested())
 	{
 		Engine->Tick();
 	}
 	const int32 ExitCode = Engine->Shutdown();
 	Engine->SetPlatformEvents(nullptr);
+	Widgets.GetGameViewport().RemoveAllViewportWidgets();
+	Widgets.Uninstall();
 	WorldCollision.Uninstall();
 	UE_LOG(LogLaunch, Display, TEXT("Exiting with code %d"), ExitCode);
 	ShutdownObjectSystem();

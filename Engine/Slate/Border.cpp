@@ -1,0 +1,41 @@
+#include "Slate/Border.h"
+
+#include "Slate/CoreStyle.h"
+#include "Slate/SlateDrawHelper.h"
+
+void SBorder::Construct(const FArguments& Arguments)
+{
+	if (Arguments.bBorderImageSet)
+	{
+		SetBorderImage(Arguments.BorderImageValue);
+	}
+	else
+	{
+		BorderImage = *FCoreStyle::Get().GetBrush(FName(TEXT("Border")));
+	}
+	BackgroundColor = Arguments.BorderBackgroundColorAttribute;
+	SetPadding(Arguments.PaddingValue);
+	SetHAlign(Arguments.HAlignValue);
+	SetVAlign(Arguments.VAlignValue);
+	if (Arguments.Content)
+	{
+		SetContent(Arguments.Content.ToSharedRef());
+	}
+}
+
+void SBorder::SetBorderImage(const FSlateBrush* InBrush)
+{
+	BorderImage = InBrush != nullptr ? *InBrush : FSlateBrush::MakeNone();
+}
+
+void SBorder::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry)
+{
+	PaintColor = BackgroundColor.Get();
+	SCompoundWidget::OnArrangeChildren(Context, AllottedGeometry);
+}
+
+void SBorder::OnPaint(FDrawList2D& DrawList) const
+{
+	FSlateDrawHelper::DrawBrush(DrawList, GetCachedGeometry(), BorderImage, PaintColor);
+	SCompoundWidget::OnPaint(DrawList);
+}

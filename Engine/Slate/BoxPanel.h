@@ -1,0 +1,77 @@
+#pragma once
+
+// SBoxPanel: children stacked along one axis (the base of SVerticalBox and SHorizontalBox). Each slot is either
+// automatic (its child's desired size along the axis) or fill (a share of the space left after the automatic
+// slots and every slot's padding, in proportion to its fill value). Across the axis a child fills its slot or
+// keeps its desired size and is aligned. Collapsed children and their padding take no space.
+// Height-for-width: a vertical box measures each child for its own width minus the slot padding; a horizontal
+// box measures automatic children unconstrained and fill children for their share of the width.
+
+#include "Core/Array.h"
+#include "Slate/Margin.h"
+#include "Slate/NullWidget.h"
+#include "Slate/SlateAlignment.h"
+#include "Slate/Widget.h"
+
+#include <memory>
+
+class SBoxPanel : public SWidget
+{
+public:
+	// One slot as the panel keeps it. The declarative slot types of the two boxes derive from it.
+	struct FSlotBase
+	{
+		virtual ~FSlotBase() = default;
+
+		TSharedRef<SWidget> Widget = SNullWidget::New();
+		bool bFill = false;     // false: automatic size along the axis
+		float FillValue = 1.0f; // share of the space left, when bFill
+		FMargin SlotPadding;
+		EHorizontalAlignment HAlignment = HAlign_Fill;
+		EVerticalAlignment VAlignment = VAlign_Fill;
+	};
+
+	const FChildren* GetChildren() const override { return &PanelChildren; }
+	int32 NumSlots() const { return Slots.Num(); }
+	// Removes every slot.
+	void ClearChildren() { Slots.Empty(); }
+	// Removes the slot holding Widget; its former index, or INDEX_NONE when no slot holds it.
+	int32 RemoveSlot(const TSharedRef<SWidget>& Widget);
+
+protected:
+	enum class EAxis : uint8
+	{
+		Vertical,
+		Horizontal,
+	};
+
+	explicit SBoxPanel(EAxis InAxis) : Axis(InAxis), PanelChildren(*this) {}
+
+	// Stores a slot at Index (clamped to 0..NumSlots) and returns it; it stays at the same address until removed.
+	FSlotBase& InsertSlotObject(std::unique_ptr<FSlotBase> Slot, int32 Index);
+
+	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override;
+	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	void OnPaint(FDrawList2D& DrawList) const override;
+
+private:
+	class FPanelChildren final : public FChildren
+	{
+	public:
+		explicit FPanelChildren(const SBoxPanel& InOwner) : Owner(InOwner) {}
+		int32 Num() const override { return Owner.Slots.Num(); }
+		TSharedPtr<SWidget> GetChildAt(int32 Index) const override;
+
+	private:
+		const SBoxPanel& Owner;
+	};
+
+	FVector2D MeasureVertical(FSlateLayoutContext& Context, float MaxWidth);
+	FVector2D MeasureHorizontal(FSlateLayoutContext& Context, float MaxWidth);
+	void ArrangeVertical(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry);
+	void ArrangeHorizontal(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry);
+
+	EAxis Axis;
+	TArray<std::unique_ptr<FSlotBase>> Slots;
+	FPanelChildren PanelChildren;
+};
