@@ -2,21 +2,11 @@
 
 #include "Engine/EngineLog.h"
 
+#include "QualityKnobs.h"
+
 namespace
 {
-// Quality knobs the game and its benchmark set; each takes a level 0 (low) to 4 (cinematic).
-constexpr const TCHAR* QualityKnobs[] = {
-	TEXT("sg.ViewDistanceQuality"),
-	TEXT("sg.AntiAliasingQuality"),
-	TEXT("sg.ShadowQuality"),
-	TEXT("sg.GlobalIlluminationQuality"),
-	TEXT("sg.ReflectionQuality"),
-	TEXT("sg.PostProcessQuality"),
-	TEXT("sg.TextureQuality"),
-	TEXT("sg.EffectsQuality"),
-	TEXT("sg.FoliageQuality"),
-	TEXT("sg.ShadingQuality"),
-};
+// Each quality knob takes a level 0 (low) to 4 (cinematic).
 constexpr int32 MaxQualityLevel = 4;
 constexpr int32 MinScreenPercentage = 10;
 constexpr int32 MaxScreenPercentage = 400;
@@ -113,7 +103,7 @@ bool UGameEngine::ExecQualityKnob(const FString& Name, const FString& Value, FSt
 	int32 MinValue = 0;
 	int32 MaxValue = MaxQualityLevel;
 	const TCHAR* KnownName = nullptr;
-	for (const TCHAR* Knob : QualityKnobs)
+	for (const TCHAR* Knob : QualityKnobNames)
 	{
 		if (Name.Equals(Knob, ESearchCase::IgnoreCase))
 		{

@@ -2,22 +2,7 @@
 
 #include "Engine/GameEngine.h"
 
-namespace
-{
-// The quality groups one overall level sets together.
-constexpr const TCHAR* QualityGroups[] = {
-	TEXT("sg.ViewDistanceQuality"),
-	TEXT("sg.AntiAliasingQuality"),
-	TEXT("sg.ShadowQuality"),
-	TEXT("sg.GlobalIlluminationQuality"),
-	TEXT("sg.ReflectionQuality"),
-	TEXT("sg.PostProcessQuality"),
-	TEXT("sg.TextureQuality"),
-	TEXT("sg.EffectsQuality"),
-	TEXT("sg.FoliageQuality"),
-	TEXT("sg.ShadingQuality"),
-};
-} // namespace
+#include "QualityKnobs.h"
 
 FEngineVideoSettingsTarget::FEngineVideoSettingsTarget(UGameEngine& InEngine)
 	: Engine(InEngine)
@@ -59,7 +44,7 @@ void FEngineVideoSettingsTarget::ApplyVSync(bool bEnabled)
 void FEngineVideoSettingsTarget::ApplyScalabilityLevel(int32 Level)
 {
 	ScalabilityLevel = Level;
-	for (const TCHAR* Group : QualityGroups)
+	for (const TCHAR* Group : QualityKnobNames)
 	{
 		(void)Engine.Exec(FString::Printf(TEXT("%s %d"), Group, Level));
 	}
