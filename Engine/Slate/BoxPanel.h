@@ -31,6 +31,54 @@ public:
 		EVerticalAlignment VAlignment = VAlign_Fill;
 	};
 
+	// The setters both boxes' declarative slots share; SlotType is the box's own slot (it adds the fill setters).
+	template <typename SlotType>
+	struct TSlot : FSlotBase
+	{
+		SlotType& Padding(const FMargin& InPadding)
+		{
+			SlotPadding = InPadding;
+			return Self();
+		}
+		SlotType& Padding(float Horizontal, float Vertical) { return Padding(FMargin(Horizontal, Vertical)); }
+		SlotType& Padding(float Left, float Top, float Right, float Bottom)
+		{
+			return Padding(FMargin(Left, Top, Right, Bottom));
+		}
+		SlotType& HAlign(EHorizontalAlignment InHAlign)
+		{
+			HAlignment = InHAlign;
+			return Self();
+		}
+		SlotType& VAlign(EVerticalAlignment InVAlign)
+		{
+			VAlignment = InVAlign;
+			return Self();
+		}
+		SlotType& operator[](const TSharedRef<SWidget>& InWidget)
+		{
+			Widget = InWidget;
+			return Self();
+		}
+
+	protected:
+		SlotType& SetAutomatic()
+		{
+			bFill = false;
+			return Self();
+		}
+		// A share of the space left, in proportion to Factor (negative or not finite: 0).
+		SlotType& SetFill(float Factor)
+		{
+			bFill = true;
+			FillValue = Factor >= 0.0f && Factor < 3.0e38f ? Factor : 0.0f;
+			return Self();
+		}
+
+	private:
+		SlotType& Self() { return static_cast<SlotType&>(*this); }
+	};
+
 	const FChildren* GetChildren() const override { return &PanelChildren; }
 	int32 NumSlots() const { return Slots.Num(); }
 	// Removes every slot.

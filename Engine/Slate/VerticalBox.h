@@ -11,50 +11,11 @@
 class SVerticalBox : public SBoxPanel
 {
 public:
-	struct FSlot : FSlotBase
+	struct FSlot : TSlot<FSlot>
 	{
-		FSlot& AutoHeight()
-		{
-			bFill = false;
-			return *this;
-		}
+		FSlot& AutoHeight() { return SetAutomatic(); }
 		// A share of the height left, in proportion to Factor (negative or not finite: 0).
-		FSlot& FillHeight(float Factor)
-		{
-			bFill = true;
-			FillValue = Factor >= 0.0f && Factor < 3.0e38f ? Factor : 0.0f;
-			return *this;
-		}
-		FSlot& Padding(const FMargin& InPadding)
-		{
-			SlotPadding = InPadding;
-			return *this;
-		}
-		FSlot& Padding(float Horizontal, float Vertical)
-		{
-			SlotPadding = FMargin(Horizontal, Vertical);
-			return *this;
-		}
-		FSlot& Padding(float Left, float Top, float Right, float Bottom)
-		{
-			SlotPadding = FMargin(Left, Top, Right, Bottom);
-			return *this;
-		}
-		FSlot& HAlign(EHorizontalAlignment InHAlign)
-		{
-			HAlignment = InHAlign;
-			return *this;
-		}
-		FSlot& VAlign(EVerticalAlignment InVAlign)
-		{
-			VAlignment = InVAlign;
-			return *this;
-		}
-		FSlot& operator[](const TSharedRef<SWidget>& InWidget)
-		{
-			Widget = InWidget;
-			return *this;
-		}
+		FSlot& FillHeight(float Factor) { return SetFill(Factor); }
 	};
 
 	struct FArguments : TSlateBaseArguments<FArguments>
