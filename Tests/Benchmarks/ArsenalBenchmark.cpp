@@ -17,6 +17,8 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVInitialInventory.h"
 
+#include "Benchmarks/BenchmarkDisk.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -73,62 +75,6 @@ UKVProfile* NewLongHistoryProfile(UObject* Outer, int32 OrderCount)
 		Profile->ResolvedRuns.Add(IdOf(3, Index));
 	}
 	return Profile;
-}
-
-class FBenchFolder
-{
-public:
-	FBenchFolder()
-	{
-		const char* Root = std::getenv("TMPDIR");
-		std::string Template =
-			std::string(Root != nullptr && *Root != '\0' ? Root : "/tmp") + "/kv-arsenal-bench-XXXXXX";
-		if (mkdtemp(Template.data()) != nullptr)
-		{
-			Path = Template;
-		}
-	}
-	~FBenchFolder()
-	{
-		std::error_code Ignored;
-		std::filesystem::remove_all(Path, Ignored);
-	}
-	std::string Path;
-};
-
-// write + fsync + rename + folder fsync of Bytes over Folder/bare.kvs.
-bool BareDurableWrite(const std::string& Folder, const TArray<uint8>& Bytes)
-{
-	const std::string Staged = Folder + "/bare.kvs.writing";
-	const int File = open(Staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-	if (File < 0)
-	{
-		return false;
-	}
-	int64 Written = 0;
-	while (Written < Bytes.Num())
-	{
-		const ssize_t Step = write(File, Bytes.GetData() + Written, static_cast<size_t>(Bytes.Num() - Written));
-		if (Step <= 0)
-		{
-			close(File);
-			return false;
-		}
-		Written += Step;
-	}
-	const bool bSynced = fsync(File) == 0;
-	const bool bClosed = close(File) == 0;
-	if (!bSynced || !bClosed || std::rename(Staged.c_str(), (Folder + "/bare.kvs").c_str()) != 0)
-	{
-		return false;
-	}
-	const int Directory = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	const bool bFolderSynced = Directory >= 0 && fsync(Directory) == 0;
-	if (Directory >= 0)
-	{
-		close(Directory);
-	}
-	return bFolderSynced;
 }
 
 // How one factory operation is measured: Prepare puts its precondition in memory (untimed), Run is the timed
@@ -189,7 +135,7 @@ void RunFactoryBenchmark(benchmark::State& State, const FFactoryStep& Step)
 	KVRegisterModule();
 	FLog::SetStdoutEnabled(false);
 	const int32 OrderCount = static_cast<int32>(State.range(0));
-	FBenchFolder Folder;
+	FBenchFolder Folder("kv-arsenal-bench");
 	UKVGameInstance* const Store = NewGameInstanceObject(nullptr);
 	Store->AddToRoot();
 	Store->SaveDir = FString::FromUtf8(Folder.Path);

@@ -16,6 +16,8 @@
 #include "Korvanthel/KVModule.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
+#include "Benchmarks/BenchmarkDisk.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -138,62 +140,6 @@ UKVProfile* NewLargeActiveProfile(UObject* Outer, int32 OrderCount)
 	return Profile;
 }
 
-// A fresh folder on the same disk as the build (the system temporary folder), removed at the end.
-class FBenchFolder
-{
-public:
-	FBenchFolder()
-	{
-		const char* Root = std::getenv("TMPDIR");
-		std::string Template = std::string(Root != nullptr && *Root != '\0' ? Root : "/tmp") + "/kv-store-bench-XXXXXX";
-		if (mkdtemp(Template.data()) != nullptr)
-		{
-			Path = Template;
-		}
-	}
-	~FBenchFolder()
-	{
-		std::error_code Ignored;
-		std::filesystem::remove_all(Path, Ignored);
-	}
-	std::string Path;
-};
-
-// write + fsync + rename + folder fsync of Bytes over Folder/bare.kvs.
-bool BareDurableWrite(const std::string& Folder, const TArray<uint8>& Bytes)
-{
-	const std::string Staged = Folder + "/bare.kvs.writing";
-	const int File = open(Staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-	if (File < 0)
-	{
-		return false;
-	}
-	int64 Written = 0;
-	while (Written < Bytes.Num())
-	{
-		const ssize_t Step = write(File, Bytes.GetData() + Written, static_cast<size_t>(Bytes.Num() - Written));
-		if (Step <= 0)
-		{
-			close(File);
-			return false;
-		}
-		Written += Step;
-	}
-	const bool bSynced = fsync(File) == 0;
-	const bool bClosed = close(File) == 0;
-	if (!bSynced || !bClosed || std::rename(Staged.c_str(), (Folder + "/bare.kvs").c_str()) != 0)
-	{
-		return false;
-	}
-	const int Directory = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	const bool bFolderSynced = Directory >= 0 && fsync(Directory) == 0;
-	if (Directory >= 0)
-	{
-		close(Directory);
-	}
-	return bFolderSynced;
-}
-
 UKVGameInstance* NewBenchStore(const std::string& Folder, int32 OrderCount, benchmark::State& State)
 {
 	KVRegisterModule();
@@ -230,7 +176,7 @@ void BM_ProfileStore_Save(benchmark::State& State)
 {
 	const int32 OrderCount = static_cast<int32>(State.range(0));
 	const bool bCritical = State.range(1) != 0;
-	FBenchFolder Folder;
+	FBenchFolder Folder("kv-store-bench");
 	UKVGameInstance* const Store = NewBenchStore(Folder.Path, OrderCount, State);
 	double SaveSeconds = 0.0;
 	double BareSeconds = 0.0;
@@ -285,7 +231,7 @@ std::string ReadWholeFile(const std::string& Path)
 void BM_ProfileStore_Load(benchmark::State& State)
 {
 	const int32 OrderCount = static_cast<int32>(State.range(0));
-	FBenchFolder Folder;
+	FBenchFolder Folder("kv-store-bench");
 	UKVGameInstance* const Writer = NewBenchStore(Folder.Path, OrderCount, State);
 	const std::string CurrentPath = Folder.Path + "/current.kvs";
 	double LoadSeconds = 0.0;
