@@ -1,6 +1,8 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
 #include "CoreUObject/Class.h"
+#include "CoreUObject/Reflection.h"
+#include "Engine/ModuleStartup.h"
 
 #include "Korvanthel/KVModule.h"
 
@@ -87,6 +89,54 @@ TEST_F(FKVGameInstanceTest, ConstructorSetsTheDefaultsOfAnUninitialisedInstance)
 			+ Instance->ReportOrdersBuilds,
 		0);
 	EXPECT_EQ(Instance->SaveCount, 0);
+
+	// The remaining members of the table: zero, false, empty or none.
+	EXPECT_TRUE(Instance->Notice.IsEmpty());
+	EXPECT_TRUE(Instance->SaveError.IsEmpty());
+	EXPECT_FALSE(Instance->ResumedRunId.IsValid());
+	EXPECT_FALSE(Instance->bShowTechnicalDetails);
+	EXPECT_FALSE(Instance->SelectedCopy.IsValid());
+	EXPECT_EQ(Instance->ExpandedDesigns.Num(), 0);
+	EXPECT_EQ(Instance->PriorityObjectiveCycle, 0);
+	EXPECT_EQ(Instance->GuaranteedModCycle, 0);
+	EXPECT_TRUE(Instance->FeedbackNote.IsEmpty());
+	EXPECT_EQ(Instance->Preferences, FKVPreferences::Defaults());
+	EXPECT_EQ(Instance->OptionsTab, 0);
+	EXPECT_EQ(Instance->GraphicsTrialDeadline, 0.0);
+	EXPECT_FALSE(Instance->bGraphicsTrialActive);
+	EXPECT_FALSE(Instance->bPreferencesRecovered);
+	EXPECT_EQ(Instance->FeedbackCategory, 0);
+	EXPECT_EQ(Instance->TrialSceneCycle, 0);
+	const double Timings[] = {Instance->LastSaveMs, Instance->SaveMsTotal, Instance->SaveMsMax,
+		Instance->LastValidationMs, Instance->LastSerializationMs, Instance->LastPublicationMs, Instance->LastReportMs,
+		Instance->ValidationMsTotal, Instance->SerializationMsTotal, Instance->PublicationMsTotal,
+		Instance->ReportMsTotal};
+	for (const double Timing : Timings)
+	{
+		EXPECT_EQ(Timing, 0.0);
+	}
+	EXPECT_TRUE(Instance->FaultPhase.IsEmpty());
+	EXPECT_TRUE(Instance->PayloadBuffer.IsEmpty());
+	EXPECT_TRUE(Instance->FileBuffer.IsEmpty());
+	EXPECT_TRUE(Instance->BlobBuffer.IsEmpty());
+	EXPECT_TRUE(Instance->ReportOrdersKey.IsEmpty());
+	EXPECT_TRUE(Instance->ReportModsKey.IsEmpty());
+	EXPECT_TRUE(Instance->ReportChunksKey.IsEmpty());
+	EXPECT_TRUE(Instance->ReportEnemiesKey.IsEmpty());
+	EXPECT_TRUE(Instance->ReportOrdersJson.IsEmpty());
+	EXPECT_TRUE(Instance->ReportLoadoutJson.IsEmpty());
+	EXPECT_TRUE(Instance->ReportRouteJson.IsEmpty());
+	EXPECT_TRUE(Instance->ReportEncountersJson.IsEmpty());
+}
+
+// The executable's start-up hook makes this class the engine's game instance, with the package registered.
+TEST_F(FKVGameInstanceTest, StartUpHookNamesTheGameInstanceClass)
+{
+	FEngineModuleStartup Startup;
+	RegisterPrimaryGameModule(Startup);
+	EXPECT_EQ(Startup.GameInstanceClass, UKVGameInstance::StaticClass());
+	EXPECT_TRUE(IsScriptPackageRegistered(TEXT("/Script/Korvanthel")));
+	EXPECT_EQ(UClass::FindByPath(TEXT("/Script/Korvanthel.KVGameInstance")), UKVGameInstance::StaticClass());
 }
 
 TEST_F(FKVGameInstanceTest, OnlyProfileIsReflectedAndItIsNotSaved)
