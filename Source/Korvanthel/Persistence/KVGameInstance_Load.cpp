@@ -139,6 +139,17 @@ bool UKVGameInstance::LoadProfile()
 	const bool bBootstrap = !bEpochExists && ChosenIndex == CandidateStaged && Chosen->InitialGranted
 		&& Chosen->Sequence == 1 && Chosen->CriticalEpoch == 1 && !bOccupied[CandidateCurrent]
 		&& !bOccupied[CandidatePrevious] && !bOccupied[CandidateOlder];
+	// The same first save cut short while it wrote its staged snapshot leaves that file torn and nothing else:
+	// no epoch was ever committed, so the folder is still fresh (the new profile's first save overwrites the torn
+	// file). Refusing it would keep the player out of a folder that never held a profile.
+	const bool bTornFirstSave = !bEpochExists && Chosen == nullptr && bOccupied[CandidateStaged]
+		&& !bOccupied[CandidateCurrent] && !bOccupied[CandidatePrevious] && !bOccupied[CandidateOlder];
+	if (bTornFirstSave)
+	{
+		UE_LOG(LogTemp, Warning, TEXT("Profile store: the interrupted first save in '%s' holds nothing verifiable; "
+			"starting a new profile"), *SaveDir);
+		return false;
+	}
 	if (bAnyFile && !bEpochExists && !bBootstrap)
 	{
 		Discard(Chosen);

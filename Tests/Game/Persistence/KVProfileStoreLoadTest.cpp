@@ -180,6 +180,18 @@ const FLoadCase LoadCases[] = {
 		},
 		true, "", 1, RecoveredNotice, {"commit.epoch", "current.kvs"}},
 
+	{"TornFirstSaveLeavesAFreshFolder",
+		[](FKVProfileStoreLoadTest& T, const std::string& D)
+		{
+			UKVGameInstance* const Writer = T.NewWriter(D);
+			ASSERT_TRUE(Writer->SaveProfile(true));
+			const std::string Bytes = ReadBytes(D + "/current.kvs");
+			WriteText(D + "/current.kvs.writing", Bytes.substr(0, Bytes.size() / 2));
+			ASSERT_TRUE(std::filesystem::remove(D + "/current.kvs"));
+			ASSERT_TRUE(std::filesystem::remove(D + "/commit.epoch"));
+		},
+		false, "", -1, "", {}},
+
 	// Refusals: saving blocked, nothing written.
 	{"SnapshotsWithoutEpoch",
 		[](FKVProfileStoreLoadTest& T, const std::string& D)
