@@ -1,10 +1,11 @@
 #include "Collision/CollisionScene.h"
 
 #include "CollisionGeometry.h"
+#include "ShapeGrid.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 namespace
@@ -12,12 +13,14 @@ namespace
 using KVCollision::FOrientedBox;
 using KVCollision::FRayEntry;
 
-constexpr double GridCellSizeCm = 512.0;
-// A query whose bounds cover more cells than this scans every shape instead of walking the cells.
-constexpr int64 MaxQueryCells = 4096;
 // Depth a shape must reach into another before it counts as an overlap or a start penetration; exactly
 // touching blocks (slab seams, a capsule resting on a floor) are not overlapping.
 constexpr double ContactToleranceCm = 1.e-3;
+// Growth of the boxes a sweep's quick reject tests against: far above the rounding of the exact tests (about
+// 1e-7 cm even at 10^9 cm from the origin), so the reject never drops a contact they would find.
+constexpr double SweepRejectMarginCm = 1.e-2;
+// Movement along a world axis below this counts as none in the quick reject (it stays inside the margin).
+constexpr double ParallelRateCm = 1.e-9;
 // Above this cosine a box's up axis counts as the world's: the capsule paths treat it as upright.
 constexpr double UprightCosine = 1.0 - 1.e-12;
 
@@ -27,34 +30,21 @@ enum class EShapeKind : uint8
 	Capsule,
 };
 
-struct FShape
+// Laid out for the queries: the filter's flags and the bounds share the first cache line.
+struct alignas(64) FShape
 {
 	EShapeKind Kind = EShapeKind::Box;
 	bool bAlive = false;
 	bool bEnabled = true;
 	uint8 BlockMask = BlockAllChannels;
+	FBox Bounds;
 	FCollisionOwner Owner;
 	FOrientedBox Box;    // for boxes
 	FVector Center;      // for capsules
 	double Radius = 0.0; // for capsules
 	double HalfHeight = 0.0;
-	FBox Bounds;
-	int64 CellMinX = 0;
-	int64 CellMinY = 0;
-	int64 CellMaxX = -1;
-	int64 CellMaxY = -1;
-	mutable uint32 QueryStamp = 0;
 };
 
-int64 CellOf(double Coordinate)
-{
-	return static_cast<int64>(std::floor(Coordinate / GridCellSizeCm));
-}
-
-uint64 CellKey(int64 X, int64 Y)
-{
-	return (static_cast<uint64>(static_cast<uint32>(X)) << 32) | static_cast<uint32>(Y);
-}
 
 FOrientedBox MakeBox(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent)
 {
@@ -95,10 +85,19 @@ FBox CapsuleBounds(const FVector& Center, double Radius, double HalfHeight)
 	return FBox(Center - Extent, Center + Extent);
 }
 
+// Touching counts. Without early exits: the outcome is hard to predict, and one branch on it costs less than six.
 bool BoundsOverlap(const FBox& A, const FBox& B)
 {
-	return A.Min.X <= B.Max.X && A.Max.X >= B.Min.X && A.Min.Y <= B.Max.Y && A.Max.Y >= B.Min.Y
-		&& A.Min.Z <= B.Max.Z && A.Max.Z >= B.Min.Z;
+	return (A.Min.X <= B.Max.X) & (A.Max.X >= B.Min.X) & (A.Min.Y <= B.Max.Y) & (A.Max.Y >= B.Min.Y)
+		& (A.Min.Z <= B.Max.Z) & (A.Max.Z >= B.Min.Z);
+}
+
+// The hit a query reports before it finds anything. Copied from a constant: building a fresh one in place
+// compiles to a string store whose start-up alone costs as much as a quick query.
+const FCollisionHit& EmptyHit()
+{
+	static const FCollisionHit Empty;
+	return Empty;
 }
 
 // The face of the box whose outward normal best matches Direction (local), as a world normal.
@@ -138,12 +137,11 @@ void CapsuleCore(const FVector& Center, double Radius, double HalfHeight, FVecto
 	OutTop = Center + FVector(0.0, 0.0, CoreHalf);
 }
 
-// Distance between an upright capsule core (Bottom..Top, vertical) and a box, with the closest points in world.
-double CoreBoxDistance(const FOrientedBox& Box, const FVector& Bottom, const FVector& Top, FVector& OutOnCore,
-	FVector& OutOnBox)
+// Distance between an upright capsule core and a box, the core's ends given in the box frame, with the closest
+// points in world.
+double CoreBoxDistanceLocal(const FOrientedBox& Box, const FVector& LocalBottom, const FVector& LocalTop,
+	FVector& OutOnCore, FVector& OutOnBox)
 {
-	const FVector LocalBottom = Box.ToLocal(Bottom);
-	const FVector LocalTop = Box.ToLocal(Top);
 	if (Box.bUpright)
 	{
 		// The core stays vertical in the box frame: the horizontal and vertical gaps separate exactly.
@@ -185,9 +183,29 @@ double CoreBoxDistance(const FOrientedBox& Box, const FVector& Bottom, const FVe
 	return Distance;
 }
 
-// Minimum translation that frees a capsule core of radius Radius from a box it reaches into, given the core's
-// distance to the box and the closest points (from CoreBoxDistance).
-void CoreBoxPenetration(const FOrientedBox& Box, const FVector& Bottom, const FVector& Top, double Radius,
+// Distance between an upright capsule core (Bottom..Top, vertical) and a box, with the closest points in world.
+double CoreBoxDistance(const FOrientedBox& Box, const FVector& Bottom, const FVector& Top, FVector& OutOnCore,
+	FVector& OutOnBox)
+{
+	return CoreBoxDistanceLocal(Box, Box.ToLocal(Bottom), Box.ToLocal(Top), OutOnCore, OutOnBox);
+}
+
+// True when the core (ends in the box frame) lies at least Radius beyond one face plane of the box: then its
+// distance to the box is at least Radius, so it neither overlaps nor starts inside, whatever the exact distance.
+bool IsCoreBeyondFace(const FVector& LocalBottom, const FVector& LocalTop, const FVector& Half, double Radius)
+{
+	const auto IsBeyond = [Radius](double End0, double End1, double Extent) {
+		const double Low = End0 < End1 ? End0 : End1;
+		const double High = End0 < End1 ? End1 : End0;
+		return (Low >= Extent + Radius) | (High <= -Extent - Radius);
+	};
+	return IsBeyond(LocalBottom.X, LocalTop.X, Half.X) | IsBeyond(LocalBottom.Y, LocalTop.Y, Half.Y)
+		| IsBeyond(LocalBottom.Z, LocalTop.Z, Half.Z);
+}
+
+// Minimum translation that frees a capsule core of radius Radius from a box it reaches into, given the core's ends
+// in the box frame, its distance to the box and the closest points in world (from CoreBoxDistanceLocal).
+void CoreBoxPenetration(const FOrientedBox& Box, const FVector& LocalBottom, const FVector& LocalTop, double Radius,
 	double Distance, const FVector& OnCore, const FVector& OnBox, FVector& OutDirection, double& OutDepth)
 {
 	if (Distance > 1.e-9)
@@ -197,8 +215,6 @@ void CoreBoxPenetration(const FOrientedBox& Box, const FVector& Bottom, const FV
 		return;
 	}
 	// The core reaches into the box: push out through the face that needs the least travel.
-	const FVector LocalBottom = Box.ToLocal(Bottom);
-	const FVector LocalTop = Box.ToLocal(Top);
 	double BestDepth = 0.0;
 	FVector BestDirection;
 	bool bFound = false;
@@ -229,16 +245,83 @@ double CoreCoreDistance(const FVector& BottomA, const FVector& TopA, const FVect
 {
 	return KVCollision::SegmentSegmentDistance(BottomA, TopA, BottomB, TopB, OutOnA, OutOnB);
 }
+// Where a swept capsule centred at HitCenter touches a shape: the point on the shape and the normal from it
+// toward the capsule's core (against the path when they coincide).
+void SweepContact(const FShape& Shape, const FVector& HitCenter, double Radius, double HalfHeight,
+	const FVector& Delta, FVector& OutOnShape, FVector& OutNormal)
+{
+	FVector Bottom;
+	FVector Top;
+	CapsuleCore(HitCenter, Radius, HalfHeight, Bottom, Top);
+	FVector OnCore;
+	if (Shape.Kind == EShapeKind::Box)
+	{
+		CoreBoxDistance(Shape.Box, Bottom, Top, OnCore, OutOnShape);
+	}
+	else
+	{
+		FVector OtherBottom;
+		FVector OtherTop;
+		CapsuleCore(Shape.Center, Shape.Radius, Shape.HalfHeight, OtherBottom, OtherTop);
+		FVector OnOtherCore;
+		CoreCoreDistance(Bottom, Top, OtherBottom, OtherTop, OnCore, OnOtherCore);
+		OutOnShape = OnOtherCore + (OnCore - OnOtherCore).GetSafeNormal(0.0) * Shape.Radius;
+	}
+	OutNormal = (OnCore - OutOnShape).GetSafeNormal(0.0);
+	if (OutNormal.IsZero())
+	{
+		OutNormal = -Delta.GetSafeNormal(0.0);
+	}
+}
+
+// True for a contact at the start of a sweep that moves away from the shape or slides along it: that shape is
+// no hit, though others further along still are.
+bool IsLeftAtStart(const FShape& Shape, const FRayEntry& Entry, const FVector& Start, const FVector& Delta,
+	double Radius, double HalfHeight)
+{
+	if (Entry.Time > 0.0)
+	{
+		return false;
+	}
+	FVector OnShape;
+	FVector Normal;
+	SweepContact(Shape, Start + Delta * Entry.Time, Radius, HalfHeight, Delta, OnShape, Normal);
+	return (Delta | Normal) >= 0.0;
+}
+
+// A shape a sweep may meet, with the time its path enters the shape's grown bounds.
+struct FSweepCandidate
+{
+	double EnterTime = 0.0;
+	FCollisionShapeId Id = InvalidCollisionShape;
+};
+
+// By entry time (a sweep has a few candidates: insertion).
+void SortByEntry(std::vector<FSweepCandidate>& Candidates)
+{
+	for (size_t Index = 1; Index < Candidates.size(); ++Index)
+	{
+		const FSweepCandidate Moved = Candidates[Index];
+		size_t Slot = Index;
+		while (Slot > 0 && Candidates[Slot - 1].EnterTime > Moved.EnterTime)
+		{
+			Candidates[Slot] = Candidates[Slot - 1];
+			--Slot;
+		}
+		Candidates[Slot] = Moved;
+	}
+}
 } // namespace
 
 struct FCollisionScene::FImpl
 {
 	std::vector<FShape> Shapes;
 	std::vector<FCollisionShapeId> FreeIds;
-	std::unordered_map<uint64, std::vector<FCollisionShapeId>> Cells;
+	KVCollision::FShapeGrid Grid;
 	int32 AliveCount = 0;
-	mutable uint32 Stamp = 0;
-	mutable std::vector<FCollisionShapeId> Candidates;
+	mutable std::vector<FCollisionShapeId> Candidates; // gather buffer: only its front holds a query's ids
+	mutable std::vector<FCollisionShapeId> Visible;   // candidates that pass a query's filter
+	mutable std::vector<FSweepCandidate> SweepOrder;  // a sweep's candidates by entry time
 
 	FShape* Find(FCollisionShapeId Id)
 	{
@@ -249,57 +332,6 @@ struct FCollisionScene::FImpl
 	const FShape* Find(FCollisionShapeId Id) const
 	{
 		return const_cast<FImpl*>(this)->Find(Id);
-	}
-
-	void Unlink(FCollisionShapeId Id, FShape& Shape)
-	{
-		for (int64 X = Shape.CellMinX; X <= Shape.CellMaxX; ++X)
-		{
-			for (int64 Y = Shape.CellMinY; Y <= Shape.CellMaxY; ++Y)
-			{
-				const auto It = Cells.find(CellKey(X, Y));
-				if (It == Cells.end())
-				{
-					continue;
-				}
-				std::vector<FCollisionShapeId>& List = It->second;
-				for (size_t Index = 0; Index < List.size(); ++Index)
-				{
-					if (List[Index] == Id)
-					{
-						List.erase(List.begin() + static_cast<std::ptrdiff_t>(Index));
-						break;
-					}
-				}
-				if (List.empty())
-				{
-					Cells.erase(It);
-				}
-			}
-		}
-		Shape.CellMaxX = Shape.CellMinX - 1;
-	}
-
-	void Link(FCollisionShapeId Id, FShape& Shape)
-	{
-		Shape.CellMinX = CellOf(Shape.Bounds.Min.X);
-		Shape.CellMinY = CellOf(Shape.Bounds.Min.Y);
-		Shape.CellMaxX = CellOf(Shape.Bounds.Max.X);
-		Shape.CellMaxY = CellOf(Shape.Bounds.Max.Y);
-		for (int64 X = Shape.CellMinX; X <= Shape.CellMaxX; ++X)
-		{
-			for (int64 Y = Shape.CellMinY; Y <= Shape.CellMaxY; ++Y)
-			{
-				std::vector<FCollisionShapeId>& List = Cells[CellKey(X, Y)];
-				// Keep every cell sorted by id so candidates come out in a deterministic order.
-				auto Position = List.begin();
-				while (Position != List.end() && *Position < Id)
-				{
-					++Position;
-				}
-				List.insert(Position, Id);
-			}
-		}
 	}
 
 	FCollisionShapeId Allocate()
@@ -334,51 +366,11 @@ struct FCollisionScene::FImpl
 		return true;
 	}
 
-	// Fills Candidates with the ids of live shapes whose grid cells meet Bounds, in ascending id order.
-	void Gather(const FBox& Bounds) const
+	// The ids of live shapes whose bounds meet Bounds, in ascending id order; valid until the next gather.
+	std::span<const FCollisionShapeId> Gather(const FBox& Bounds) const
 	{
-		Candidates.clear();
-		++Stamp;
-		const int64 MinX = CellOf(Bounds.Min.X);
-		const int64 MinY = CellOf(Bounds.Min.Y);
-		const int64 MaxX = CellOf(Bounds.Max.X);
-		const int64 MaxY = CellOf(Bounds.Max.Y);
-		const double CellCount = (static_cast<double>(MaxX - MinX) + 1.0) * (static_cast<double>(MaxY - MinY) + 1.0);
-		if (!(CellCount <= static_cast<double>(MaxQueryCells)) || CellCount > static_cast<double>(Cells.size()) * 4.0)
-		{
-			for (size_t Id = 0; Id < Shapes.size(); ++Id)
-			{
-				if (Shapes[Id].bAlive && BoundsOverlap(Shapes[Id].Bounds, Bounds))
-				{
-					Candidates.push_back(static_cast<FCollisionShapeId>(Id));
-				}
-			}
-			return;
-		}
-		for (int64 X = MinX; X <= MaxX; ++X)
-		{
-			for (int64 Y = MinY; Y <= MaxY; ++Y)
-			{
-				const auto It = Cells.find(CellKey(X, Y));
-				if (It == Cells.end())
-				{
-					continue;
-				}
-				for (const FCollisionShapeId Id : It->second)
-				{
-					const FShape& Shape = Shapes[static_cast<size_t>(Id)];
-					if (Shape.QueryStamp != Stamp)
-					{
-						Shape.QueryStamp = Stamp;
-						if (BoundsOverlap(Shape.Bounds, Bounds))
-						{
-							Candidates.push_back(Id);
-						}
-					}
-				}
-			}
-		}
-		std::sort(Candidates.begin(), Candidates.end());
+		const int32 Count = Grid.Gather(Bounds, Candidates);
+		return std::span<const FCollisionShapeId>(Candidates.data(), static_cast<size_t>(Count));
 	}
 };
 
@@ -404,7 +396,7 @@ FCollisionShapeId FCollisionScene::AddBox(const FCollisionOwner& Owner, const FV
 	Shape.Owner = Owner;
 	Shape.Box = MakeBox(Center, Rotation, HalfExtent);
 	Shape.Bounds = BoxBounds(Shape.Box);
-	Impl->Link(Id, Shape);
+	Impl->Grid.Insert(Id, Shape.Bounds);
 	++Impl->AliveCount;
 	return Id;
 }
@@ -423,7 +415,7 @@ FCollisionShapeId FCollisionScene::AddCapsule(const FCollisionOwner& Owner, cons
 	Shape.Radius = std::fabs(Radius);
 	Shape.HalfHeight = HalfHeight > Shape.Radius ? HalfHeight : Shape.Radius;
 	Shape.Bounds = CapsuleBounds(Shape.Center, Shape.Radius, Shape.HalfHeight);
-	Impl->Link(Id, Shape);
+	Impl->Grid.Insert(Id, Shape.Bounds);
 	++Impl->AliveCount;
 	return Id;
 }
@@ -436,10 +428,9 @@ bool FCollisionScene::UpdateBox(FCollisionShapeId Id, const FVector& Center, con
 	{
 		return false;
 	}
-	Impl->Unlink(Id, *Shape);
 	Shape->Box = MakeBox(Center, Rotation, HalfExtent);
 	Shape->Bounds = BoxBounds(Shape->Box);
-	Impl->Link(Id, *Shape);
+	Impl->Grid.Move(Id, Shape->Bounds);
 	return true;
 }
 
@@ -452,21 +443,11 @@ bool FCollisionScene::UpdateCapsule(FCollisionShapeId Id, const FVector& Center,
 	}
 	const double NewRadius = std::fabs(Radius);
 	const double NewHalfHeight = HalfHeight > NewRadius ? HalfHeight : NewRadius;
-	const FBox NewBounds = CapsuleBounds(Center, NewRadius, NewHalfHeight);
-	const bool bSameCells = CellOf(NewBounds.Min.X) == Shape->CellMinX && CellOf(NewBounds.Min.Y) == Shape->CellMinY
-		&& CellOf(NewBounds.Max.X) == Shape->CellMaxX && CellOf(NewBounds.Max.Y) == Shape->CellMaxY;
-	if (!bSameCells)
-	{
-		Impl->Unlink(Id, *Shape);
-	}
 	Shape->Center = Center;
 	Shape->Radius = NewRadius;
 	Shape->HalfHeight = NewHalfHeight;
-	Shape->Bounds = NewBounds;
-	if (!bSameCells)
-	{
-		Impl->Link(Id, *Shape);
-	}
+	Shape->Bounds = CapsuleBounds(Center, NewRadius, NewHalfHeight);
+	Impl->Grid.Move(Id, Shape->Bounds);
 	return true;
 }
 
@@ -499,7 +480,7 @@ bool FCollisionScene::RemoveShape(FCollisionShapeId Id)
 	{
 		return false;
 	}
-	Impl->Unlink(Id, *Shape);
+	Impl->Grid.Remove(Id);
 	*Shape = FShape();
 	Impl->FreeIds.push_back(Id);
 	--Impl->AliveCount;
@@ -531,19 +512,19 @@ FBox FCollisionScene::GetShapeBounds(FCollisionShapeId Id) const
 bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, int32 Channel,
 	const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const
 {
-	OutHit = FCollisionHit();
+	OutHit = EmptyHit();
 	if (Start.ContainsNaN() || End.ContainsNaN())
 	{
 		return false;
 	}
 	FBox Bounds(Start, Start);
 	Bounds += End;
-	Impl->Gather(Bounds);
+	const std::span<const FCollisionShapeId> Candidates = Impl->Gather(Bounds);
 	const FVector Delta = End - Start;
 	const double Length = Delta.Size();
 	FRayEntry Best;
 	FCollisionShapeId BestId = InvalidCollisionShape;
-	for (const FCollisionShapeId Id : Impl->Candidates)
+	for (const FCollisionShapeId Id : Candidates)
 	{
 		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
 		if (!Impl->PassesFilter(Shape, Channel, Filter))
@@ -608,7 +589,7 @@ bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, 
 bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& End, double Radius, double HalfHeight,
 	int32 Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const
 {
-	OutHit = FCollisionHit();
+	OutHit = EmptyHit();
 	if (Start.ContainsNaN() || End.ContainsNaN() || !std::isfinite(Radius) || !std::isfinite(HalfHeight))
 	{
 		return false;
@@ -616,54 +597,58 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 	const double R = std::fabs(Radius);
 	const double Half = HalfHeight > R ? HalfHeight : R;
 	const double CoreHalf = Half - R;
-	FBox Bounds = CapsuleBounds(Start, R, Half);
-	Bounds += CapsuleBounds(End, R, Half);
-	Impl->Gather(Bounds);
+	const FBox StartBounds = CapsuleBounds(Start, R, Half);
+	const FBox EndBounds = CapsuleBounds(End, R, Half);
+	const FBox Bounds(FVector(std::min(StartBounds.Min.X, EndBounds.Min.X),
+						  std::min(StartBounds.Min.Y, EndBounds.Min.Y), std::min(StartBounds.Min.Z, EndBounds.Min.Z)),
+		FVector(std::max(StartBounds.Max.X, EndBounds.Max.X), std::max(StartBounds.Max.Y, EndBounds.Max.Y),
+			std::max(StartBounds.Max.Z, EndBounds.Max.Z)));
+	const std::span<const FCollisionShapeId> Candidates = Impl->Gather(Bounds);
 	const FVector Delta = End - Start;
 	FVector StartBottom;
 	FVector StartTop;
 	CapsuleCore(Start, R, Half, StartBottom, StartTop);
-	const FBox StartBounds = CapsuleBounds(Start, R, Half);
 
-	// A start penetration wins over any later hit; among several, the deepest one.
-	bool bFound = false;
-	double BestTime = 2.0;
+	std::vector<FCollisionShapeId>& Visible = Impl->Visible;
+	Visible.clear();
+	for (const FCollisionShapeId Id : Candidates)
+	{
+		if (Impl->PassesFilter(Impl->Shapes[static_cast<size_t>(Id)], Channel, Filter))
+		{
+			Visible.push_back(Id);
+		}
+	}
+
+	// A start penetration wins over any later hit; among several, the deepest one (the first of equals). Only a
+	// shape whose bounds meet the capsule's at the start can hold it.
 	double BestPenetration = -1.0;
 	FCollisionShapeId BestId = InvalidCollisionShape;
 	FVector BestPenetrationDirection;
-	for (const FCollisionShapeId Id : Impl->Candidates)
+	for (const FCollisionShapeId Id : Visible)
 	{
 		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
-		if (!Impl->PassesFilter(Shape, Channel, Filter))
+		if (!BoundsOverlap(StartBounds, Shape.Bounds))
 		{
 			continue;
 		}
 		FVector Direction;
 		double Depth = 0.0;
-		FRayEntry Entry;
 		if (Shape.Kind == EShapeKind::Box)
 		{
-			FVector OnCore;
-			FVector OnBox;
-			const double StartDistance = BoundsOverlap(StartBounds, Shape.Bounds)
-				? CoreBoxDistance(Shape.Box, StartBottom, StartTop, OnCore, OnBox)
-				: R + 1.0;
-			if (StartDistance < R - ContactToleranceCm)
+			const FVector LocalBottom = Shape.Box.ToLocal(StartBottom);
+			const FVector LocalTop = Shape.Box.ToLocal(StartTop);
+			if (IsCoreBeyondFace(LocalBottom, LocalTop, Shape.Box.Half, R))
 			{
-				CoreBoxPenetration(Shape.Box, StartBottom, StartTop, R, StartDistance, OnCore, OnBox, Direction, Depth);
-				if (BestTime > 0.0 || Depth > BestPenetration)
-				{
-					bFound = true;
-					BestTime = 0.0;
-					BestPenetration = Depth;
-					BestPenetrationDirection = Direction;
-					BestId = Id;
-				}
 				continue;
 			}
-			const FVector LocalUp = Shape.Box.DirectionToLocal(FVector(0.0, 0.0, CoreHalf));
-			Entry = KVCollision::SweepLocalSegmentBox(Shape.Box.ToLocal(Start), Shape.Box.DirectionToLocal(Delta),
-				LocalUp, Shape.Box.Half, R);
+			FVector OnCore;
+			FVector OnBox;
+			const double StartDistance = CoreBoxDistanceLocal(Shape.Box, LocalBottom, LocalTop, OnCore, OnBox);
+			if (!(StartDistance < R - ContactToleranceCm))
+			{
+				continue;
+			}
+			CoreBoxPenetration(Shape.Box, LocalBottom, LocalTop, R, StartDistance, OnCore, OnBox, Direction, Depth);
 		}
 		else
 		{
@@ -674,48 +659,31 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 			FVector OnB;
 			const double StartDistance = CoreCoreDistance(StartBottom, StartTop, Bottom, Top, OnA, OnB);
 			const double Reach = R + Shape.Radius;
-			if (StartDistance < Reach - ContactToleranceCm)
+			if (!(StartDistance < Reach - ContactToleranceCm))
 			{
-				Direction = (OnA - OnB).GetSafeNormal(0.0);
-				if (Direction.IsZero())
-				{
-					Direction = FVector(1.0, 0.0, 0.0);
-				}
-				Depth = Reach - StartDistance;
-				if (BestTime > 0.0 || Depth > BestPenetration)
-				{
-					bFound = true;
-					BestTime = 0.0;
-					BestPenetration = Depth;
-					BestPenetrationDirection = Direction;
-					BestId = Id;
-				}
 				continue;
 			}
-			const FVector Stretch(0.0, 0.0, CoreHalf);
-			Entry = KVCollision::RayCapsule(Start, Delta, Bottom - Stretch, Top + Stretch, Reach);
+			Direction = (OnA - OnB).GetSafeNormal(0.0);
+			if (Direction.IsZero())
+			{
+				Direction = FVector(1.0, 0.0, 0.0);
+			}
+			Depth = Reach - StartDistance;
 		}
-		if (!Entry.bHit || BestPenetration >= 0.0)
+		if (BestPenetration < 0.0 || Depth > BestPenetration)
 		{
-			continue;
-		}
-		if (Entry.Time < BestTime)
-		{
-			bFound = true;
-			BestTime = Entry.Time;
+			BestPenetration = Depth;
+			BestPenetrationDirection = Direction;
 			BestId = Id;
 		}
 	}
-	if (!bFound)
-	{
-		return false;
-	}
-	const FShape& Shape = Impl->Shapes[static_cast<size_t>(BestId)];
-	OutHit.bBlockingHit = true;
-	OutHit.Shape = BestId;
-	OutHit.Owner = Shape.Owner;
+
 	if (BestPenetration >= 0.0)
 	{
+		const FShape& Shape = Impl->Shapes[static_cast<size_t>(BestId)];
+		OutHit.bBlockingHit = true;
+		OutHit.Shape = BestId;
+		OutHit.Owner = Shape.Owner;
 		OutHit.bStartPenetrating = true;
 		OutHit.Time = 0.0;
 		OutHit.Distance = 0.0;
@@ -726,35 +694,79 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 		OutHit.PenetrationDepth = BestPenetration;
 		return true;
 	}
-	const FVector HitCenter = Start + Delta * BestTime;
-	FVector Bottom;
-	FVector Top;
-	CapsuleCore(HitCenter, R, Half, Bottom, Top);
-	FVector OnCore;
-	FVector OnShape;
-	if (Shape.Kind == EShapeKind::Box)
+
+	// Otherwise the earliest contact; of equal times the first shape. Every contact lies in the shape's bounds
+	// grown by the capsule's extent, and comes strictly after the path enters that box grown a little more: the
+	// shapes are tried by that entry time, and the first one entered at or after the best contact ends the search.
+	std::vector<FSweepCandidate>& Order = Impl->SweepOrder;
+	Order.clear();
+	const FVector Extent(R + SweepRejectMarginCm, R + SweepRejectMarginCm, Half + SweepRejectMarginCm);
+	const KVCollision::FRaySlabs Path(Start, Delta, ParallelRateCm);
+	for (const FCollisionShapeId Id : Visible)
 	{
-		CoreBoxDistance(Shape.Box, Bottom, Top, OnCore, OnShape);
+		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
+		double Enter = 0.0;
+		if (Path.Enters(Shape.Bounds.Min - Extent, Shape.Bounds.Max + Extent, Enter))
+		{
+			Order.push_back(FSweepCandidate{Enter, Id});
+		}
 	}
-	else
+	SortByEntry(Order);
+	double BestTime = 2.0;
+	for (const FSweepCandidate& Candidate : Order)
 	{
-		FVector OtherBottom;
-		FVector OtherTop;
-		CapsuleCore(Shape.Center, Shape.Radius, Shape.HalfHeight, OtherBottom, OtherTop);
-		FVector OnOtherCore;
-		CoreCoreDistance(Bottom, Top, OtherBottom, OtherTop, OnCore, OnOtherCore);
-		OnShape = OnOtherCore + (OnCore - OnOtherCore).GetSafeNormal(0.0) * Shape.Radius;
+		if (Candidate.EnterTime >= BestTime)
+		{
+			break;
+		}
+		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Candidate.Id)];
+		FRayEntry Entry;
+		if (Shape.Kind == EShapeKind::Box)
+		{
+			const FVector LocalStart = Shape.Box.ToLocal(Start);
+			const FVector LocalDelta = Shape.Box.DirectionToLocal(Delta);
+			if (Shape.Box.bUpright)
+			{
+				// The core stays vertical in the frame of an upright box: the contact set is the box made taller
+				// by the core and rounded by the radius.
+				const FVector Tall(Shape.Box.Half.X, Shape.Box.Half.Y, Shape.Box.Half.Z + CoreHalf);
+				Entry = KVCollision::RayRoundedLocalBox(LocalStart, LocalDelta, Tall, R);
+			}
+			else
+			{
+				const FVector LocalUp = Shape.Box.DirectionToLocal(FVector(0.0, 0.0, CoreHalf));
+				Entry = KVCollision::SweepLocalSegmentBox(LocalStart, LocalDelta, LocalUp, Shape.Box.Half, R);
+			}
+		}
+		else
+		{
+			FVector Bottom;
+			FVector Top;
+			CapsuleCore(Shape.Center, Shape.Radius, Shape.HalfHeight, Bottom, Top);
+			const FVector Stretch(0.0, 0.0, CoreHalf);
+			Entry = KVCollision::RayCapsule(Start, Delta, Bottom - Stretch, Top + Stretch, R + Shape.Radius);
+		}
+		// Tried out of id order, so a tie goes to the smaller id explicitly.
+		const bool bEarlier = Entry.Time < BestTime || (Entry.Time == BestTime && Candidate.Id < BestId);
+		if (!Entry.bHit || !bEarlier || IsLeftAtStart(Shape, Entry, Start, Delta, R, Half))
+		{
+			continue;
+		}
+		BestTime = Entry.Time;
+		BestId = Candidate.Id;
 	}
-	FVector Normal = (OnCore - OnShape).GetSafeNormal(0.0);
-	if (Normal.IsZero())
-	{
-		Normal = -Delta.GetSafeNormal(0.0);
-	}
-	// Touching at the start and moving away or along the surface is not a hit.
-	if (BestTime <= 0.0 && (Delta | Normal) >= 0.0)
+	if (BestId == InvalidCollisionShape)
 	{
 		return false;
 	}
+	const FShape& Shape = Impl->Shapes[static_cast<size_t>(BestId)];
+	const FVector HitCenter = Start + Delta * BestTime;
+	FVector OnShape;
+	FVector Normal;
+	SweepContact(Shape, HitCenter, R, Half, Delta, OnShape, Normal);
+	OutHit.bBlockingHit = true;
+	OutHit.Shape = BestId;
+	OutHit.Owner = Shape.Owner;
 	OutHit.Time = BestTime;
 	OutHit.Distance = BestTime * Delta.Size();
 	OutHit.Location = HitCenter;
@@ -774,8 +786,7 @@ bool FCollisionScene::OverlapBlockingBox(const FVector& Center, const FQuat& Rot
 		return false;
 	}
 	const FOrientedBox Query = MakeBox(Center, Rotation, HalfExtent);
-	Impl->Gather(BoxBounds(Query));
-	for (const FCollisionShapeId Id : Impl->Candidates)
+	for (const FCollisionShapeId Id : Impl->Gather(BoxBounds(Query)))
 	{
 		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
 		if (!Impl->PassesFilter(Shape, Channel, Filter))
@@ -823,8 +834,7 @@ int32 FCollisionScene::ComputeCapsuleOverlaps(const FVector& Center, double Radi
 	FVector Bottom;
 	FVector Top;
 	CapsuleCore(Center, R, Half, Bottom, Top);
-	Impl->Gather(CapsuleBounds(Center, R, Half));
-	for (const FCollisionShapeId Id : Impl->Candidates)
+	for (const FCollisionShapeId Id : Impl->Gather(CapsuleBounds(Center, R, Half)))
 	{
 		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
 		if (!Impl->PassesFilter(Shape, Channel, Filter))
@@ -836,14 +846,21 @@ int32 FCollisionScene::ComputeCapsuleOverlaps(const FVector& Center, double Radi
 		Overlap.Owner = Shape.Owner;
 		if (Shape.Kind == EShapeKind::Box)
 		{
+			const FVector LocalBottom = Shape.Box.ToLocal(Bottom);
+			const FVector LocalTop = Shape.Box.ToLocal(Top);
+			if (IsCoreBeyondFace(LocalBottom, LocalTop, Shape.Box.Half, R))
+			{
+				continue;
+			}
 			FVector OnCore;
 			FVector OnBox;
-			const double Distance = CoreBoxDistance(Shape.Box, Bottom, Top, OnCore, OnBox);
+			const double Distance = CoreBoxDistanceLocal(Shape.Box, LocalBottom, LocalTop, OnCore, OnBox);
 			if (Distance >= R - ContactToleranceCm)
 			{
 				continue;
 			}
-			CoreBoxPenetration(Shape.Box, Bottom, Top, R, Distance, OnCore, OnBox, Overlap.Direction, Overlap.Depth);
+			CoreBoxPenetration(Shape.Box, LocalBottom, LocalTop, R, Distance, OnCore, OnBox, Overlap.Direction,
+				Overlap.Depth);
 		}
 		else
 		{

@@ -17,8 +17,9 @@ constexpr int32 QueriesPerIteration = 100000;
 constexpr double SweepLengthCm = 200.0;
 
 // A level like an expedition's over 60 x 60 m: 100 floor slabs (top face at Z = 0), 250 yawed walls and blocks,
-// 50 pitched ramps, plus 60 pawns standing on the floor.
-void BuildLevel(FCollisionScene& Scene)
+// 50 pitched ramps, plus 60 pawns standing on the floor. Spread scales the level's plan (and the slabs with it):
+// 2 lays the same shapes over 120 x 120 m.
+void BuildLevel(FCollisionScene& Scene, double Spread = 1.0)
 {
 	FRandomStream Stream(4242);
 	constexpr int32 SlabsPerSide = 10;
@@ -27,8 +28,10 @@ void BuildLevel(FCollisionScene& Scene)
 	{
 		for (int32 Y = 0; Y < SlabsPerSide; ++Y)
 		{
-			const FVector Center(-3000.0 + SlabSizeCm * (X + 0.5), -3000.0 + SlabSizeCm * (Y + 0.5), -20.0);
-			Scene.AddBox(FCollisionOwner(), Center, FQuat(FRotator(0.0, 0.0, 0.0)), FVector(300.0, 300.0, 20.0));
+			const FVector Center(
+				Spread * (-3000.0 + SlabSizeCm * (X + 0.5)), Spread * (-3000.0 + SlabSizeCm * (Y + 0.5)), -20.0);
+			Scene.AddBox(FCollisionOwner(), Center, FQuat(FRotator(0.0, 0.0, 0.0)),
+				FVector(300.0 * Spread, 300.0 * Spread, 20.0));
 		}
 	}
 	for (int32 Index = SlabsPerSide * SlabsPerSide; Index < LevelBoxes; ++Index)
@@ -38,15 +41,18 @@ void BuildLevel(FCollisionScene& Scene)
 		const FRotator Rotation(Pitch, Stream.FRandRange(-180.0f, 180.0f), 0.0);
 		const FVector Half = bRamp ? FVector(300.0, 150.0, 15.0)
 								   : FVector(Stream.FRandRange(20.0f, 250.0f), Stream.FRandRange(20.0f, 60.0f), Stream.FRandRange(50.0f, 200.0f));
-		const FVector Center(Stream.FRandRange(-3000.0f, 3000.0f), Stream.FRandRange(-3000.0f, 3000.0f), bRamp ? 30.0 : Half.Z);
+		// Both draws stay inside the one call, as they always were: the order of a call's arguments is the
+		// compiler's, and moving them into statements would change it and so the level.
+		const FVector Center(Spread * Stream.FRandRange(-3000.0f, 3000.0f),
+			Spread * Stream.FRandRange(-3000.0f, 3000.0f), bRamp ? 30.0 : Half.Z);
 		Scene.AddBox(FCollisionOwner(), Center, Rotation.Quaternion(), Half);
 	}
 	for (int32 Index = 0; Index < LevelPawns; ++Index)
 	{
 		FCollisionOwner Pawn;
 		Pawn.bIsPawn = true;
-		Scene.AddCapsule(Pawn, FVector(Stream.FRandRange(-3000.0f, 3000.0f), Stream.FRandRange(-3000.0f, 3000.0f), 151.0),
-			60.0, 150.0);
+		Scene.AddCapsule(Pawn, FVector(Spread * Stream.FRandRange(-3000.0f, 3000.0f),
+			Spread * Stream.FRandRange(-3000.0f, 3000.0f), 151.0), 60.0, 150.0);
 	}
 }
 
@@ -56,7 +62,7 @@ struct FQuery
 	FVector End;
 };
 
-std::vector<FQuery> MakeQueries(double Length)
+std::vector<FQuery> MakeQueries(double Length, double Spread = 1.0)
 {
 	FRandomStream Stream(99);
 	std::vector<FQuery> Queries;
@@ -64,32 +70,52 @@ std::vector<FQuery> MakeQueries(double Length)
 	for (int32 Index = 0; Index < QueriesPerIteration; ++Index)
 	{
 		// Capsule centres just above the floor (half height 140), moving mostly horizontally as steering does.
-		const FVector Start(Stream.FRandRange(-3000.0f, 3000.0f), Stream.FRandRange(-3000.0f, 3000.0f), 142.0);
+		const FVector Start(
+			Spread * Stream.FRandRange(-3000.0f, 3000.0f), Spread * Stream.FRandRange(-3000.0f, 3000.0f), 142.0);
 		const FRotator Direction(Stream.FRandRange(-5.0f, 5.0f), Stream.FRandRange(-180.0f, 180.0f), 0.0);
 		Queries.push_back({Start, Start + Direction.Vector() * Length});
 	}
 	return Queries;
 }
 
-void BM_FCollisionScene_CapsuleSweeps(benchmark::State& State)
+void RunCapsuleSweeps(benchmark::State& State, double Spread)
 {
 	FCollisionScene Scene;
-	BuildLevel(Scene);
-	const std::vector<FQuery> Queries = MakeQueries(SweepLengthCm);
+	BuildLevel(Scene, Spread);
+	const std::vector<FQuery> Queries = MakeQueries(SweepLengthCm, Spread);
 	FCollisionQueryFilter Filter;
+	int32 Hits = 0;
+	int32 StartPenetrations = 0;
 	for (auto _ : State)
 	{
-		int32 Hits = 0;
+		Hits = 0;
+		StartPenetrations = 0;
 		for (const FQuery& Query : Queries)
 		{
 			FCollisionHit Hit;
 			Hits += Scene.SweepCapsuleSingle(Query.Start, Query.End, 55.0, 140.0, PawnChannel, Filter, Hit) ? 1 : 0;
+			StartPenetrations += Hit.bStartPenetrating ? 1 : 0;
 		}
 		benchmark::DoNotOptimize(Hits);
 	}
 	State.SetItemsProcessed(State.iterations() * QueriesPerIteration);
+	State.counters["Hits"] = Hits;
+	State.counters["StartPenetrations"] = StartPenetrations;
+}
+
+void BM_FCollisionScene_CapsuleSweeps(benchmark::State& State)
+{
+	RunCapsuleSweeps(State, 1.0);
 }
 BENCHMARK(BM_FCollisionScene_CapsuleSweeps)->Unit(benchmark::kMillisecond);
+
+// The same shapes over four times the area, so a sweep meets fewer of them (and starts inside one less often):
+// closer to the open stretches of a level than the dense reference above.
+void BM_FCollisionScene_CapsuleSweepsSparseLevel(benchmark::State& State)
+{
+	RunCapsuleSweeps(State, 2.0);
+}
+BENCHMARK(BM_FCollisionScene_CapsuleSweepsSparseLevel)->Unit(benchmark::kMillisecond);
 
 void BM_FCollisionScene_LineTraces(benchmark::State& State)
 {

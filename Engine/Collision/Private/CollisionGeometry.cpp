@@ -9,6 +9,10 @@ namespace
 {
 constexpr double ParallelEpsilon = 1.e-12;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
+// A part of a sweep's contact set is skipped when its bounds, or its nearest point along the path, come this far
+// along the path after the best contact so far. Well above the rounding of the parts' tests, even of a
+// near-tangent quadratic (about 1e-8 of the radius), and far below anything a caller could notice.
+constexpr double PartSkipMarginCm = 1.e-3;
 
 double Clamp(double Value, double Low, double High)
 {
@@ -92,71 +96,23 @@ FRayEntry Earlier(const FRayEntry& A, const FRayEntry& B)
 	return B.Time < A.Time ? B : A;
 }
 
-// True when the ray meets the axis-aligned box Min..Max within [0, 1] (or starts in it): a cheap reject.
-bool RayMeetsBounds(const FVector& O, const FVector& D, const FVector& Min, const FVector& Max)
+// True when a part whose contacts all lie in a box entered at EnterTime cannot come before Best: then testing
+// it could not change the answer (a later part replaces Best only when strictly earlier). SkipTime is the
+// margin in ray time, far above the rounding of the part's own test.
+bool CannotImprove(const FRayEntry& Best, double EnterTime, double SkipTime)
 {
-	double Enter = 0.0;
-	double Exit = 1.0;
-	for (int32 Axis = 0; Axis < 3; ++Axis)
-	{
-		if (std::fabs(D[Axis]) < ParallelEpsilon)
-		{
-			if (O[Axis] < Min[Axis] || O[Axis] > Max[Axis])
-			{
-				return false;
-			}
-			continue;
-		}
-		const double Inverse = 1.0 / D[Axis];
-		double Near = (Min[Axis] - O[Axis]) * Inverse;
-		double Far = (Max[Axis] - O[Axis]) * Inverse;
-		if (Near > Far)
-		{
-			const double Swap = Near;
-			Near = Far;
-			Far = Swap;
-		}
-		Enter = Near > Enter ? Near : Enter;
-		Exit = Far < Exit ? Far : Exit;
-		if (Enter > Exit)
-		{
-			return false;
-		}
-	}
-	return true;
+	return Best.bHit && EnterTime > Best.Time + SkipTime;
 }
 
 // Bounds of the segment A..B grown by Radius on every axis.
 void SegmentBounds(const FVector& A, const FVector& B, double Radius, FVector& OutMin, FVector& OutMax)
 {
-	for (int32 Axis = 0; Axis < 3; ++Axis)
-	{
-		OutMin[Axis] = (A[Axis] < B[Axis] ? A[Axis] : B[Axis]) - Radius;
-		OutMax[Axis] = (A[Axis] < B[Axis] ? B[Axis] : A[Axis]) + Radius;
-	}
+	OutMin = FVector((A.X < B.X ? A.X : B.X) - Radius, (A.Y < B.Y ? A.Y : B.Y) - Radius,
+		(A.Z < B.Z ? A.Z : B.Z) - Radius);
+	OutMax = FVector((A.X < B.X ? B.X : A.X) + Radius, (A.Y < B.Y ? B.Y : A.Y) + Radius,
+		(A.Z < B.Z ? B.Z : A.Z) + Radius);
 }
 } // namespace
-
-FVector FOrientedBox::ToLocal(const FVector& World) const
-{
-	const FVector Offset = World - Center;
-	return FVector(Offset | Axis[0], Offset | Axis[1], Offset | Axis[2]);
-}
-
-FVector FOrientedBox::DirectionToLocal(const FVector& World) const
-{
-	return FVector(World | Axis[0], World | Axis[1], World | Axis[2]);
-}
-
-FVector FOrientedBox::ToWorld(const FVector& Local) const
-{
-	return Center + DirectionToWorld(Local);
-}
-
-FVector FOrientedBox::DirectionToWorld(const FVector& Local) const
-{
-	return Axis[0] * Local.X + Axis[1] * Local.Y + Axis[2] * Local.Z;
-}
 
 FRayEntry RayLocalBox(const FVector& O, const FVector& D, const FVector& Half)
 {
@@ -165,11 +121,16 @@ FRayEntry RayLocalBox(const FVector& O, const FVector& D, const FVector& Half)
 	double Exit = Infinity;
 	int32 EnterAxis = -1;
 	double EnterSign = 1.0;
+	// Selects rather than branches, and one verdict at the end: which slab is entered last is hard to predict.
+	// Entry only grows and exit only shrinks, so an empty interval at any axis stays empty.
+	const double Origins[3] = {O.X, O.Y, O.Z};
+	const double Directions[3] = {D.X, D.Y, D.Z};
+	const double Extents[3] = {Half.X, Half.Y, Half.Z};
 	for (int32 Axis = 0; Axis < 3; ++Axis)
 	{
-		const double Origin = O[Axis];
-		const double Direction = D[Axis];
-		const double Extent = Half[Axis];
+		const double Origin = Origins[Axis];
+		const double Direction = Directions[Axis];
+		const double Extent = Extents[Axis];
 		if (std::fabs(Direction) < ParallelEpsilon)
 		{
 			if (Origin < -Extent || Origin > Extent)
@@ -178,27 +139,20 @@ FRayEntry RayLocalBox(const FVector& O, const FVector& D, const FVector& Half)
 			}
 			continue;
 		}
-		double Near = (-Extent - Origin) / Direction;
-		double Far = (Extent - Origin) / Direction;
-		double Sign = -1.0;
-		if (Near > Far)
-		{
-			const double Swap = Near;
-			Near = Far;
-			Far = Swap;
-			Sign = 1.0;
-		}
-		if (Near > Enter)
-		{
-			Enter = Near;
-			EnterAxis = Axis;
-			EnterSign = Sign;
-		}
+		const double TimeLow = (-Extent - Origin) / Direction;
+		const double TimeHigh = (Extent - Origin) / Direction;
+		const bool bSwapped = TimeLow > TimeHigh;
+		const double Near = bSwapped ? TimeHigh : TimeLow;
+		const double Far = bSwapped ? TimeLow : TimeHigh;
+		const bool bLater = Near > Enter;
+		Enter = bLater ? Near : Enter;
+		EnterAxis = bLater ? Axis : EnterAxis;
+		EnterSign = bLater ? (bSwapped ? 1.0 : -1.0) : EnterSign;
 		Exit = Far < Exit ? Far : Exit;
-		if (Enter > Exit)
-		{
-			return Result;
-		}
+	}
+	if (Enter > Exit)
+	{
+		return Result;
 	}
 	const bool bStrictlyInside = std::fabs(O.X) < Half.X && std::fabs(O.Y) < Half.Y && std::fabs(O.Z) < Half.Z;
 	if (bStrictlyInside)
@@ -392,14 +346,35 @@ FRayEntry SweepLocalSegmentBox(const FVector& O, const FVector& D, const FVector
 	}
 	FRayEntry Best = RayRoundedLocalBox(O + U, D, Half, Radius);
 	Best = Earlier(Best, RayRoundedLocalBox(O - U, D, Half, Radius));
+	const FRaySlabs Ray(O, D, ParallelEpsilon);
+	const double PathLength = D.Size();
+	const double SkipTime = PathLength > 0.0 ? PartSkipMarginCm / PathLength : Infinity;
+	// Depth along the path, (X - O) . D: the path reaches depth t |D|^2 at time t, so a part whose nearest point
+	// lies deeper than the best contact's cannot come first. A part's points lie within |U . D| (the segment)
+	// plus Radius |D| (the ball) of its box corners' depths.
+	const double DepthScale = D | D;
+	const double StartDepth = O | D;
+	const double Spread = std::fabs(U | D) + Radius * PathLength;
+	const FVector UReach = U.GetAbs();
+	const auto IsBehindBest = [&Best, DepthScale, StartDepth, Spread, SkipTime](double NearestCornerDepth) {
+		return Best.bHit && NearestCornerDepth - StartDepth - Spread > (Best.Time + SkipTime) * DepthScale;
+	};
+	// Corners and edges come from sign tables and per-axis arrays rather than branches on their index.
+	constexpr double Signs[2] = {-1.0, 1.0};
+	const double Extents[3] = {Half.X, Half.Y, Half.Z};
 	for (int32 Corner = 0; Corner < 8; ++Corner)
 	{
-		const FVector V((Corner & 1) ? Half.X : -Half.X, (Corner & 2) ? Half.Y : -Half.Y,
-			(Corner & 4) ? Half.Z : -Half.Z);
+		const FVector V(Half.X * Signs[Corner & 1], Half.Y * Signs[(Corner >> 1) & 1],
+			Half.Z * Signs[(Corner >> 2) & 1]);
+		if (IsBehindBest(V | D))
+		{
+			continue;
+		}
 		FVector Min;
 		FVector Max;
 		SegmentBounds(V - U, V + U, Radius, Min, Max);
-		if (RayMeetsBounds(O, D, Min, Max))
+		double EnterTime = 0.0;
+		if (Ray.Enters(Min, Max, EnterTime) && !CannotImprove(Best, EnterTime, SkipTime))
 		{
 			Best = Earlier(Best, RayCylinder(O, D, V - U, V + U, Radius));
 		}
@@ -408,38 +383,54 @@ FRayEntry SweepLocalSegmentBox(const FVector& O, const FVector& D, const FVector
 	{
 		const int32 AxisB = (Axis + 1) % 3;
 		const int32 AxisC = (Axis + 2) % 3;
-		FVector E;
-		E[Axis] = 2.0 * Half[Axis];
-		const FVector NormalRaw = E ^ U;
-		const double NormalLength = NormalRaw.Size();
-		if (NormalLength < 1.e-9 * (E.Size() * std::sqrt(ULengthSquared) + 1.0))
-		{
-			continue;
-		}
-		const FVector N = NormalRaw / NormalLength;
-		const FVector EUnit = E / E.Size();
-		const FVector UPerpRaw = U - EUnit * (U | EUnit);
-		const FVector UPerp = UPerpRaw.GetSafeNormal(0.0);
-		const FVector URaw = U / std::sqrt(ULengthSquared);
-		const FVector EPerp = (EUnit - URaw * (EUnit | URaw)).GetSafeNormal(0.0);
+		double EdgeSpan[3] = {0.0, 0.0, 0.0};
+		EdgeSpan[Axis] = 2.0 * Extents[Axis];
+		const FVector E(EdgeSpan[0], EdgeSpan[1], EdgeSpan[2]);
+		// The slab frame of this edge direction, set up when the first of its edges needs testing.
+		bool bFrameReady = false;
+		FVector N;
+		FVector UPerp;
+		FVector EPerp;
 		for (int32 Edge = 0; Edge < 4; ++Edge)
 		{
-			FVector A;
-			A[Axis] = -Half[Axis];
-			A[AxisB] = (Edge & 1) ? Half[AxisB] : -Half[AxisB];
-			A[AxisC] = (Edge & 2) ? Half[AxisC] : -Half[AxisC];
+			double EdgeStart[3];
+			EdgeStart[Axis] = -Extents[Axis];
+			EdgeStart[AxisB] = Extents[AxisB] * Signs[Edge & 1];
+			EdgeStart[AxisC] = Extents[AxisC] * Signs[(Edge >> 1) & 1];
+			const FVector A(EdgeStart[0], EdgeStart[1], EdgeStart[2]);
 			const FVector B = A + E;
+			const double DepthA = A | D;
+			const double DepthB = B | D;
+			if (IsBehindBest(DepthA < DepthB ? DepthA : DepthB))
+			{
+				continue;
+			}
 			FVector Min;
 			FVector Max;
 			SegmentBounds(A, B, Radius, Min, Max);
-			for (int32 Bound = 0; Bound < 3; ++Bound)
-			{
-				Min[Bound] -= std::fabs(U[Bound]);
-				Max[Bound] += std::fabs(U[Bound]);
-			}
-			if (!RayMeetsBounds(O, D, Min, Max))
+			Min = Min - UReach;
+			Max = Max + UReach;
+			double EnterTime = 0.0;
+			if (!Ray.Enters(Min, Max, EnterTime) || CannotImprove(Best, EnterTime, SkipTime))
 			{
 				continue;
+			}
+			if (!bFrameReady)
+			{
+				const FVector NormalRaw = E ^ U;
+				const double NormalLength = NormalRaw.Size();
+				if (NormalLength < 1.e-9 * (E.Size() * std::sqrt(ULengthSquared) + 1.0))
+				{
+					// U runs along these edges: their slabs are flat and the other parts cover them.
+					break;
+				}
+				N = NormalRaw / NormalLength;
+				const FVector EUnit = E / E.Size();
+				const FVector UPerpRaw = U - EUnit * (U | EUnit);
+				UPerp = UPerpRaw.GetSafeNormal(0.0);
+				const FVector URaw = U / std::sqrt(ULengthSquared);
+				EPerp = (EUnit - URaw * (EUnit | URaw)).GetSafeNormal(0.0);
+				bFrameReady = true;
 			}
 			const FPlane Planes[6] = {
 				{N, (N | A) + Radius},

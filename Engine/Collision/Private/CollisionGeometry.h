@@ -7,6 +7,8 @@
 #include "Core/CoreTypes.h"
 #include "Core/Vector.h"
 
+#include <cmath>
+
 namespace KVCollision
 {
 struct FOrientedBox
@@ -16,10 +18,21 @@ struct FOrientedBox
 	FVector Half;
 	bool bUpright = true; // Axis[2] is the world up axis (yaw only), which allows the fast capsule paths
 
-	FVector ToLocal(const FVector& World) const;
-	FVector DirectionToLocal(const FVector& World) const;
-	FVector ToWorld(const FVector& Local) const;
-	FVector DirectionToWorld(const FVector& Local) const;
+	// Inline: the queries call these for every candidate.
+	FVector ToLocal(const FVector& World) const
+	{
+		const FVector Offset = World - Center;
+		return FVector(Offset | Axis[0], Offset | Axis[1], Offset | Axis[2]);
+	}
+	FVector DirectionToLocal(const FVector& World) const
+	{
+		return FVector(World | Axis[0], World | Axis[1], World | Axis[2]);
+	}
+	FVector ToWorld(const FVector& Local) const { return Center + DirectionToWorld(Local); }
+	FVector DirectionToWorld(const FVector& Local) const
+	{
+		return Axis[0] * Local.X + Axis[1] * Local.Y + Axis[2] * Local.Z;
+	}
 };
 
 // Result of a ray entry test.
@@ -30,6 +43,53 @@ struct FRayEntry
 	double Time = 1.0;
 	int32 Axis = -1;           // for box tests: the entry face's axis (0-2), Sign its side
 	double Sign = 1.0;
+};
+
+// A ray O + t D, t in [0, 1], set up for many tests against axis-aligned boxes (the slab method with the
+// reciprocals taken once). An axis along which D is below FixedRate counts as fixed. Defined here so that the
+// per-candidate loops can inline it.
+struct FRaySlabs
+{
+	double Origin[3] = {0.0, 0.0, 0.0};
+	double Inverse[3] = {0.0, 0.0, 0.0}; // 1 / D on a moving axis, 0 on a fixed one
+	bool bFixed[3] = {false, false, false};
+
+	FRaySlabs(const FVector& O, const FVector& D, double FixedRate)
+	{
+		const double Rates[3] = {D.X, D.Y, D.Z};
+		Origin[0] = O.X;
+		Origin[1] = O.Y;
+		Origin[2] = O.Z;
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			bFixed[Axis] = std::fabs(Rates[Axis]) < FixedRate;
+			Inverse[Axis] = bFixed[Axis] ? 0.0 : 1.0 / Rates[Axis];
+		}
+	}
+
+	// True when the ray meets the box Min..Max (or starts in it); OutEnter: when it enters (0 when it starts
+	// inside), a lower bound of the time of any contact inside the box. No early exits: the outcome is hard to
+	// predict, so fewer branches pay.
+	bool Enters(const FVector& Min, const FVector& Max, double& OutEnter) const
+	{
+		const double Lows[3] = {Min.X, Min.Y, Min.Z};
+		const double Highs[3] = {Max.X, Max.Y, Max.Z};
+		double Enter = 0.0;
+		double Exit = 1.0;
+		bool bInsideFixed = true;
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			const double TimeLow = (Lows[Axis] - Origin[Axis]) * Inverse[Axis];
+			const double TimeHigh = (Highs[Axis] - Origin[Axis]) * Inverse[Axis];
+			const double Near = TimeLow < TimeHigh ? TimeLow : TimeHigh;
+			const double Far = TimeLow < TimeHigh ? TimeHigh : TimeLow;
+			Enter = !bFixed[Axis] && Near > Enter ? Near : Enter;
+			Exit = !bFixed[Axis] && Far < Exit ? Far : Exit;
+			bInsideFixed &= !bFixed[Axis] || (Origin[Axis] >= Lows[Axis] && Origin[Axis] <= Highs[Axis]);
+		}
+		OutEnter = Enter;
+		return bInsideFixed & (Enter <= Exit);
+	}
 };
 
 // Ray against an axis-aligned box of half-extents Half centred at the origin (local space).
