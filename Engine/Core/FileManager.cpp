@@ -59,6 +59,11 @@ int RenameFile(const std::string& From, const std::string& To, bool bReplace)
 	}
 	return Result;
 }
+// stat of Path; false for an empty path or one that cannot be stat'ed (OutInfo is then unspecified).
+bool StatPath(const FString& Path, struct stat& OutInfo)
+{
+	return !Path.IsEmpty() && stat(ToNative(Path).c_str(), &OutInfo) == 0;
+}
 } // namespace
 
 IFileManager& IFileManager::Get()
@@ -423,19 +428,19 @@ bool IFileManager::DeleteTree(const std::string& Path, FString& OutReason)
 bool IFileManager::FileExists(const FString& Path) const
 {
 	struct stat Info = {};
-	return !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+	return StatPath(Path, Info) && S_ISREG(Info.st_mode);
 }
 
 bool IFileManager::DirectoryExists(const FString& Path) const
 {
 	struct stat Info = {};
-	return !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+	return StatPath(Path, Info) && S_ISDIR(Info.st_mode);
 }
 
 int64 IFileManager::FileSize(const FString& Path) const
 {
 	struct stat Info = {};
-	if (Path.IsEmpty() || stat(ToNative(Path).c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+	if (!StatPath(Path, Info) || !S_ISREG(Info.st_mode))
 	{
 		return -1;
 	}
@@ -529,13 +534,13 @@ bool IFileManager::SetReadOnly(const FString& Path, bool bReadOnly)
 bool IFileManager::IsReadOnly(const FString& Path) const
 {
 	struct stat Info = {};
-	return !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0 && IsReadOnlyMode(Info.st_mode);
+	return StatPath(Path, Info) && IsReadOnlyMode(Info.st_mode);
 }
 
 bool IFileManager::IsHeldForReading(const FString& Path) const
 {
 	struct stat Info = {};
-	return !HeldFiles.IsEmpty() && !Path.IsEmpty() && stat(ToNative(Path).c_str(), &Info) == 0
+	return !HeldFiles.IsEmpty() && StatPath(Path, Info)
 		&& IsHeld(Info.st_dev, Info.st_ino);
 }
 

@@ -13,6 +13,20 @@ int32 SanitiseSegments(int32 Segments)
 {
 	return Segments < FDebugDrawList::MinSegments ? FDebugDrawList::MinSegments : Segments;
 }
+
+// The fields every shape's request shares.
+FDebugDrawRequest MakeRequest(EDebugDrawShape Shape, const FColor& Color, bool bPersistent, float LifeTimeSeconds,
+	uint8 DepthPriority, float Thickness)
+{
+	FDebugDrawRequest Request;
+	Request.Shape = Shape;
+	Request.Color = Color;
+	Request.bPersistent = bPersistent;
+	Request.LifeTimeSeconds = LifeTimeSeconds;
+	Request.DepthPriority = DepthPriority;
+	Request.Thickness = Thickness;
+	return Request;
+}
 } // namespace
 
 void FDebugDrawList::Add(FDebugDrawRequest&& Request)
@@ -32,15 +46,10 @@ void FDebugDrawList::Add(FDebugDrawRequest&& Request)
 void FDebugDrawList::AddLine(const FVector& Start, const FVector& End, const FColor& Color, bool bPersistent,
 	float LifeTimeSeconds, uint8 DepthPriority, float Thickness)
 {
-	FDebugDrawRequest Request;
-	Request.Shape = EDebugDrawShape::Line;
+	FDebugDrawRequest Request =
+		MakeRequest(EDebugDrawShape::Line, Color, bPersistent, LifeTimeSeconds, DepthPriority, Thickness);
 	Request.Start = Start;
 	Request.End = End;
-	Request.Color = Color;
-	Request.bPersistent = bPersistent;
-	Request.LifeTimeSeconds = LifeTimeSeconds;
-	Request.DepthPriority = DepthPriority;
-	Request.Thickness = Thickness;
 	Add(std::move(Request));
 }
 
@@ -48,36 +57,26 @@ void FDebugDrawList::AddCircle(const FVector& Center, double Radius, int32 Segme
 	bool bPersistent, float LifeTimeSeconds, uint8 DepthPriority, float Thickness, const FVector& AxisY,
 	const FVector& AxisZ)
 {
-	FDebugDrawRequest Request;
-	Request.Shape = EDebugDrawShape::Circle;
+	FDebugDrawRequest Request =
+		MakeRequest(EDebugDrawShape::Circle, Color, bPersistent, LifeTimeSeconds, DepthPriority, Thickness);
 	Request.Start = Center;
 	Request.End = Center;
 	Request.Radius = Radius;
 	Request.Segments = SanitiseSegments(Segments);
 	Request.AxisY = AxisY;
 	Request.AxisZ = AxisZ;
-	Request.Color = Color;
-	Request.bPersistent = bPersistent;
-	Request.LifeTimeSeconds = LifeTimeSeconds;
-	Request.DepthPriority = DepthPriority;
-	Request.Thickness = Thickness;
 	Add(std::move(Request));
 }
 
 void FDebugDrawList::AddSphere(const FVector& Center, double Radius, int32 Segments, const FColor& Color,
 	bool bPersistent, float LifeTimeSeconds, uint8 DepthPriority, float Thickness)
 {
-	FDebugDrawRequest Request;
-	Request.Shape = EDebugDrawShape::Sphere;
+	FDebugDrawRequest Request =
+		MakeRequest(EDebugDrawShape::Sphere, Color, bPersistent, LifeTimeSeconds, DepthPriority, Thickness);
 	Request.Start = Center;
 	Request.End = Center;
 	Request.Radius = Radius;
 	Request.Segments = SanitiseSegments(Segments);
-	Request.Color = Color;
-	Request.bPersistent = bPersistent;
-	Request.LifeTimeSeconds = LifeTimeSeconds;
-	Request.DepthPriority = DepthPriority;
-	Request.Thickness = Thickness;
 	Add(std::move(Request));
 }
 
