@@ -45,7 +45,6 @@ struct alignas(64) FShape
 	double HalfHeight = 0.0;
 };
 
-
 FOrientedBox MakeBox(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent)
 {
 	FOrientedBox Box;
@@ -147,8 +146,10 @@ double CoreBoxDistanceLocal(const FOrientedBox& Box, const FVector& LocalBottom,
 		// The core stays vertical in the box frame: the horizontal and vertical gaps separate exactly.
 		const double Low = LocalBottom.Z < LocalTop.Z ? LocalBottom.Z : LocalTop.Z;
 		const double High = LocalBottom.Z < LocalTop.Z ? LocalTop.Z : LocalBottom.Z;
-		const double ClampedX = LocalBottom.X < -Box.Half.X ? -Box.Half.X : (LocalBottom.X > Box.Half.X ? Box.Half.X : LocalBottom.X);
-		const double ClampedY = LocalBottom.Y < -Box.Half.Y ? -Box.Half.Y : (LocalBottom.Y > Box.Half.Y ? Box.Half.Y : LocalBottom.Y);
+		const double ClampedX =
+			LocalBottom.X < -Box.Half.X ? -Box.Half.X : (LocalBottom.X > Box.Half.X ? Box.Half.X : LocalBottom.X);
+		const double ClampedY =
+			LocalBottom.Y < -Box.Half.Y ? -Box.Half.Y : (LocalBottom.Y > Box.Half.Y ? Box.Half.Y : LocalBottom.Y);
 		double CoreZ = 0.0;
 		double BoxZ = 0.0;
 		if (High < -Box.Half.Z)
@@ -177,7 +178,8 @@ double CoreBoxDistanceLocal(const FOrientedBox& Box, const FVector& LocalBottom,
 	}
 	FVector LocalOnCore;
 	FVector LocalOnBox;
-	const double Distance = KVCollision::SegmentLocalBoxDistance(LocalBottom, LocalTop, Box.Half, LocalOnCore, LocalOnBox);
+	const double Distance =
+		KVCollision::SegmentLocalBoxDistance(LocalBottom, LocalTop, Box.Half, LocalOnCore, LocalOnBox);
 	OutOnCore = Box.ToWorld(LocalOnCore);
 	OutOnBox = Box.ToWorld(LocalOnBox);
 	return Distance;
@@ -194,7 +196,8 @@ double CoreBoxDistance(const FOrientedBox& Box, const FVector& Bottom, const FVe
 // distance to the box is at least Radius, so it neither overlaps nor starts inside, whatever the exact distance.
 bool IsCoreBeyondFace(const FVector& LocalBottom, const FVector& LocalTop, const FVector& Half, double Radius)
 {
-	const auto IsBeyond = [Radius](double End0, double End1, double Extent) {
+	const auto IsBeyond = [Radius](double End0, double End1, double Extent)
+	{
 		const double Low = End0 < End1 ? End0 : End1;
 		const double High = End0 < End1 ? End1 : End0;
 		return (Low >= Extent + Radius) | (High <= -Extent - Radius);
@@ -247,8 +250,8 @@ double CoreCoreDistance(const FVector& BottomA, const FVector& TopA, const FVect
 }
 // Where a swept capsule centred at HitCenter touches a shape: the point on the shape and the normal from it
 // toward the capsule's core (against the path when they coincide).
-void SweepContact(const FShape& Shape, const FVector& HitCenter, double Radius, double HalfHeight,
-	const FVector& Delta, FVector& OutOnShape, FVector& OutNormal)
+void SweepContact(const FShape& Shape, const FVector& HitCenter, double Radius, double HalfHeight, const FVector& Delta,
+	FVector& OutOnShape, FVector& OutNormal)
 {
 	FVector Bottom;
 	FVector Top;
@@ -320,8 +323,8 @@ struct FCollisionScene::FImpl
 	KVCollision::FShapeGrid Grid;
 	int32 AliveCount = 0;
 	mutable std::vector<FCollisionShapeId> Candidates; // gather buffer: only its front holds a query's ids
-	mutable std::vector<FCollisionShapeId> Visible;   // candidates that pass a query's filter
-	mutable std::vector<FSweepCandidate> SweepOrder;  // a sweep's candidates by entry time
+	mutable std::vector<FCollisionShapeId> Visible;    // candidates that pass a query's filter
+	mutable std::vector<FSweepCandidate> SweepOrder;   // a sweep's candidates by entry time
 
 	FShape* Find(FCollisionShapeId Id)
 	{
@@ -329,10 +332,7 @@ struct FCollisionScene::FImpl
 			? &Shapes[static_cast<size_t>(Id)]
 			: nullptr;
 	}
-	const FShape* Find(FCollisionShapeId Id) const
-	{
-		return const_cast<FImpl*>(this)->Find(Id);
-	}
+	const FShape* Find(FCollisionShapeId Id) const { return const_cast<FImpl*>(this)->Find(Id); }
 
 	FCollisionShapeId Allocate()
 	{
@@ -534,7 +534,8 @@ bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, 
 		FRayEntry Entry;
 		if (Shape.Kind == EShapeKind::Box)
 		{
-			Entry = KVCollision::RayLocalBox(Shape.Box.ToLocal(Start), Shape.Box.DirectionToLocal(Delta), Shape.Box.Half);
+			Entry =
+				KVCollision::RayLocalBox(Shape.Box.ToLocal(Start), Shape.Box.DirectionToLocal(Delta), Shape.Box.Half);
 		}
 		else
 		{
@@ -814,15 +815,15 @@ bool FCollisionScene::OverlapBlockingBox(const FVector& Center, const FQuat& Rot
 	return false;
 }
 
-bool FCollisionScene::OverlapBlockingCapsule(const FVector& Center, double Radius, double HalfHeight,
-	int32 Channel, const FCollisionQueryFilter& Filter) const
+bool FCollisionScene::OverlapBlockingCapsule(const FVector& Center, double Radius, double HalfHeight, int32 Channel,
+	const FCollisionQueryFilter& Filter) const
 {
 	TArray<FCollisionOverlap> Overlaps;
 	return ComputeCapsuleOverlaps(Center, Radius, HalfHeight, Channel, Filter, Overlaps) > 0;
 }
 
-int32 FCollisionScene::ComputeCapsuleOverlaps(const FVector& Center, double Radius, double HalfHeight,
-	int32 Channel, const FCollisionQueryFilter& Filter, TArray<FCollisionOverlap>& OutOverlaps) const
+int32 FCollisionScene::ComputeCapsuleOverlaps(const FVector& Center, double Radius, double HalfHeight, int32 Channel,
+	const FCollisionQueryFilter& Filter, TArray<FCollisionOverlap>& OutOverlaps) const
 {
 	OutOverlaps.Reset();
 	if (Center.ContainsNaN() || !std::isfinite(Radius) || !std::isfinite(HalfHeight))

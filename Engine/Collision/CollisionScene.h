@@ -26,8 +26,8 @@ public:
 	FCollisionShapeId AddBox(const FCollisionOwner& Owner, const FVector& Center, const FQuat& Rotation,
 		const FVector& HalfExtent, uint8 BlockMask = BlockAllChannels);
 	// An upright capsule; HalfHeight is raised to Radius when below it.
-	FCollisionShapeId AddCapsule(const FCollisionOwner& Owner, const FVector& Center, double Radius,
-		double HalfHeight, uint8 BlockMask = BlockAllChannels);
+	FCollisionShapeId AddCapsule(const FCollisionOwner& Owner, const FVector& Center, double Radius, double HalfHeight,
+		uint8 BlockMask = BlockAllChannels);
 	// Moves or reshapes a shape; false when the id is unknown or of the other kind.
 	bool UpdateBox(FCollisionShapeId Shape, const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent);
 	bool UpdateCapsule(FCollisionShapeId Shape, const FVector& Center, double Radius, double HalfHeight);
@@ -50,8 +50,8 @@ public:
 		int32 Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const;
 	// True when the box (at any rotation) overlaps a blocking shape; touching is not overlapping,
 	// containment is.
-	bool OverlapBlockingBox(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent,
-		int32 Channel, const FCollisionQueryFilter& Filter) const;
+	bool OverlapBlockingBox(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent, int32 Channel,
+		const FCollisionQueryFilter& Filter) const;
 	bool OverlapBlockingCapsule(const FVector& Center, double Radius, double HalfHeight, int32 Channel,
 		const FCollisionQueryFilter& Filter) const;
 	// Every blocking overlap of the capsule with its minimum translation, in shape order (OutOverlaps cleared).

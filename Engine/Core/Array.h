@@ -20,11 +20,21 @@ public:
 	using ElementType = T;
 
 	TArray() = default;
-	TArray(std::initializer_list<T> Init) : Items(Init) {}
-	TArray(const T* Source, int32 Count) : Items(Source, Source + Count) {}
+	TArray(std::initializer_list<T> Init)
+		: Items(Init)
+	{
+	}
+	TArray(const T* Source, int32 Count)
+		: Items(Source, Source + Count)
+	{
+	}
 	TArray(const TArray&) = default;
 	TArray& operator=(const TArray&) = default;
-	TArray(TArray&& Other) noexcept : Items(std::move(Other.Items)) { Other.Items.clear(); }
+	TArray(TArray&& Other) noexcept
+		: Items(std::move(Other.Items))
+	{
+		Other.Items.clear();
+	}
 	TArray& operator=(TArray&& Other) noexcept
 	{
 		if (this != &Other)
@@ -105,7 +115,8 @@ public:
 	void Append(const TArray& Other) { Items.insert(Items.end(), Other.Items.begin(), Other.Items.end()); }
 	void Append(TArray&& Other)
 	{
-		Items.insert(Items.end(), std::make_move_iterator(Other.Items.begin()), std::make_move_iterator(Other.Items.end()));
+		Items.insert(Items.end(), std::make_move_iterator(Other.Items.begin()),
+			std::make_move_iterator(Other.Items.end()));
 		Other.Items.clear();
 	}
 	void Append(const T* Source, int32 Count) { Items.insert(Items.end(), Source, Source + Count); }

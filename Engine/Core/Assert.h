@@ -9,28 +9,30 @@ namespace KVAssert
 void OnEnsureFailed(const char* Expression, const char* File, int Line);
 } // namespace KVAssert
 
-#define check(Expression) \
-	do \
-	{ \
-		if (!(Expression)) \
-		{ \
-			::KVAssert::OnCheckFailed(#Expression, __FILE__, __LINE__); \
-		} \
+#define check(Expression)                                                                                              \
+	do                                                                                                                 \
+	{                                                                                                                  \
+		if (!(Expression))                                                                                             \
+		{                                                                                                              \
+			::KVAssert::OnCheckFailed(#Expression, __FILE__, __LINE__);                                                \
+		}                                                                                                              \
 	} while (false)
 
 #define checkf(Expression, ...) check(Expression)
 
-#define ensure(Expression) \
-	([&]() -> bool { \
-		const bool bEnsureValue = static_cast<bool>(Expression); \
-		if (!bEnsureValue) \
-		{ \
-			static bool bEnsureReported = false; \
-			if (!bEnsureReported) \
-			{ \
-				bEnsureReported = true; \
-				::KVAssert::OnEnsureFailed(#Expression, __FILE__, __LINE__); \
-			} \
-		} \
-		return bEnsureValue; \
-	}())
+#define ensure(Expression)                                                                                             \
+	(                                                                                                                  \
+		[&]() -> bool                                                                                                  \
+		{                                                                                                              \
+			const bool bEnsureValue = static_cast<bool>(Expression);                                                   \
+			if (!bEnsureValue)                                                                                         \
+			{                                                                                                          \
+				static bool bEnsureReported = false;                                                                   \
+				if (!bEnsureReported)                                                                                  \
+				{                                                                                                      \
+					bEnsureReported = true;                                                                            \
+					::KVAssert::OnEnsureFailed(#Expression, __FILE__, __LINE__);                                       \
+				}                                                                                                      \
+			}                                                                                                          \
+			return bEnsureValue;                                                                                       \
+		}())

@@ -122,8 +122,8 @@ bool FBox::IsInside(const FVector& Point) const
 
 bool FBox::IsInsideOrOn(const FVector& Point) const
 {
-	return bIsValid && Point.X >= Min.X && Point.X <= Max.X && Point.Y >= Min.Y && Point.Y <= Max.Y
-		&& Point.Z >= Min.Z && Point.Z <= Max.Z;
+	return bIsValid && Point.X >= Min.X && Point.X <= Max.X && Point.Y >= Min.Y && Point.Y <= Max.Y && Point.Z >= Min.Z
+		&& Point.Z <= Max.Z;
 }
 
 bool FBox::IsInside(const FBox& Other) const

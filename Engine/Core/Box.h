@@ -17,7 +17,12 @@ struct FBox
 
 	constexpr FBox() = default;
 	// A valid box; the corners are taken as given (Min is expected to be at most Max on every axis).
-	constexpr FBox(const FVector& InMin, const FVector& InMax) : Min(InMin), Max(InMax), bIsValid(true) {}
+	constexpr FBox(const FVector& InMin, const FVector& InMax)
+		: Min(InMin)
+		, Max(InMax)
+		, bIsValid(true)
+	{
+	}
 	// The smallest box around Count points; empty when Count is 0 or Points is null.
 	FBox(const FVector* Points, int32 Count);
 

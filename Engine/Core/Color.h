@@ -15,7 +15,13 @@ struct FColor
 	uint8 A = 0;
 
 	constexpr FColor() = default;
-	constexpr FColor(uint8 InR, uint8 InG, uint8 InB, uint8 InA = 255) : B(InB), G(InG), R(InR), A(InA) {}
+	constexpr FColor(uint8 InR, uint8 InG, uint8 InB, uint8 InA = 255)
+		: B(InB)
+		, G(InG)
+		, R(InR)
+		, A(InA)
+	{
+	}
 
 	static const FColor White;
 	static const FColor Black;

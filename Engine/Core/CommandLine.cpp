@@ -27,7 +27,8 @@ FString QuoteArgument(const FString& Argument)
 		return Argument;
 	}
 	const int32 Equals = Argument.FindChar(u'=');
-	const int32 FirstBlank = [&Argument]() {
+	const int32 FirstBlank = [&Argument]()
+	{
 		const int32 Space = Argument.FindChar(u' ');
 		const int32 Tab = Argument.FindChar(u'\t');
 		return Space == INDEX_NONE ? Tab : (Tab == INDEX_NONE ? Space : (Space < Tab ? Space : Tab));

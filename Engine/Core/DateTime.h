@@ -42,7 +42,10 @@ public:
 	bool operator<(const FDateTime& Other) const { return UnixMilliseconds < Other.UnixMilliseconds; }
 
 private:
-	explicit FDateTime(int64 InUnixMilliseconds) : UnixMilliseconds(InUnixMilliseconds) {}
+	explicit FDateTime(int64 InUnixMilliseconds)
+		: UnixMilliseconds(InUnixMilliseconds)
+	{
+	}
 
 	// The calendar fields of this instant.
 	struct FFields

@@ -39,7 +39,8 @@ FExclusiveFileLock& FExclusiveFileLock::operator=(FExclusiveFileLock&& Other) no
 bool FExclusiveFileLock::Acquire(const FString& Path)
 {
 	Release();
-	const auto Fail = [&Path](const FString& Reason) {
+	const auto Fail = [&Path](const FString& Reason)
+	{
 		UE_LOG(LogCore, Warning, TEXT("FExclusiveFileLock::Acquire: Failed to lock '%s': %s"), *Path, *Reason);
 		return false;
 	};

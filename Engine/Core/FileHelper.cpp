@@ -84,7 +84,8 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 		return EFileReadResult::Failed;
 	}
 	const int64 SizeBytes = static_cast<int64>(Info.st_size);
-	const auto TooLarge = [&](int64 SeenBytes) {
+	const auto TooLarge = [&](int64 SeenBytes)
+	{
 		OutBytes.Empty();
 		LogFailure(Function, TEXT("read"), Path,
 			FString::Printf(TEXT("%lld bytes or more, above the limit of %lld"), static_cast<long long>(SeenBytes),
@@ -140,7 +141,8 @@ bool WriteWholeFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, co
 {
 	const bool bAppend = HasFlag(Flags, EFileWriteFlags::Append);
 	const TCHAR* Action = bAppend ? TEXT("append to") : TEXT("write");
-	const auto Fail = [&](const FString& Reason) {
+	const auto Fail = [&](const FString& Reason)
+	{
 		LogFailure(Function, Action, Path, Reason);
 		return false;
 	};

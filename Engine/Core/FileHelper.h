@@ -36,9 +36,9 @@ constexpr bool HasFlag(EFileWriteFlags Flags, EFileWriteFlags Flag)
 enum class EFileReadResult : uint8
 {
 	Success,
-	NotFound,   // nothing at the path
-	TooLarge,   // larger than the cap; nothing was read
-	Failed,     // a directory at the path, or the open or a read failed
+	NotFound, // nothing at the path
+	TooLarge, // larger than the cap; nothing was read
+	Failed,   // a directory at the path, or the open or a read failed
 };
 
 struct FFileHelper

@@ -170,7 +170,8 @@ bool IFileManager::TryMove(const FString& To, const FString& From, bool bReplace
 bool IFileManager::Copy(const FString& To, const FString& From, bool bReplace, bool bEvenIfReadOnly)
 {
 	const TCHAR* Function = TEXT("IFileManager::Copy");
-	const auto Fail = [&](const FString& Reason) {
+	const auto Fail = [&](const FString& Reason)
+	{
 		LogFailure(Function, FString::Printf(TEXT("Failed to copy '%s' over '%s': %s"), *From, *To, *Reason));
 		return false;
 	};
@@ -226,7 +227,8 @@ bool IFileManager::Copy(const FString& To, const FString& From, bool bReplace, b
 	{
 		return Fail(ErrnoText(errno));
 	}
-	const auto FailAndRemoveTemp = [&](const FString& Reason) {
+	const auto FailAndRemoveTemp = [&](const FString& Reason)
+	{
 		unlink(TempPath.c_str());
 		return Fail(Reason);
 	};
@@ -264,7 +266,8 @@ bool IFileManager::Copy(const FString& To, const FString& From, bool bReplace, b
 
 bool IFileManager::Delete(const FString& Path, bool bRequireExists, bool bEvenReadOnly)
 {
-	const auto Fail = [&](const FString& Reason) {
+	const auto Fail = [&](const FString& Reason)
+	{
 		LogFailure(TEXT("IFileManager::Delete"), FString::Printf(TEXT("Failed to delete '%s': %s"), *Path, *Reason));
 		return false;
 	};
@@ -299,7 +302,8 @@ bool IFileManager::Delete(const FString& Path, bool bRequireExists, bool bEvenRe
 
 bool IFileManager::MakeDirectory(const FString& Path, bool bTree)
 {
-	const auto Fail = [&](const FString& Reason) {
+	const auto Fail = [&](const FString& Reason)
+	{
 		LogFailure(TEXT("IFileManager::MakeDirectory"),
 			FString::Printf(TEXT("Failed to make directory '%s': %s"), *Path, *Reason));
 		return false;
@@ -339,7 +343,8 @@ bool IFileManager::MakeDirectory(const FString& Path, bool bTree)
 
 bool IFileManager::DeleteDirectory(const FString& Path, bool bRequireExists, bool bTree)
 {
-	const auto Fail = [&](const FString& Reason) {
+	const auto Fail = [&](const FString& Reason)
+	{
 		LogFailure(TEXT("IFileManager::DeleteDirectory"),
 			FString::Printf(TEXT("Failed to delete directory '%s': %s"), *Path, *Reason));
 		return false;
@@ -540,8 +545,7 @@ bool IFileManager::IsReadOnly(const FString& Path) const
 bool IFileManager::IsHeldForReading(const FString& Path) const
 {
 	struct stat Info = {};
-	return !HeldFiles.IsEmpty() && StatPath(Path, Info)
-		&& IsHeld(Info.st_dev, Info.st_ino);
+	return !HeldFiles.IsEmpty() && StatPath(Path, Info) && IsHeld(Info.st_dev, Info.st_ino);
 }
 
 bool IFileManager::FlushFileToDisk(const FString& Path)

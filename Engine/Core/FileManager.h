@@ -15,8 +15,8 @@
 class IFileManager
 {
 public:
-	static constexpr int32 MoveAttempts = 3;        // a retrying move tries this often in all
-	static constexpr int32 MoveRetryDelayMs = 10;   // pause between attempts; enough for a reader to close
+	static constexpr int32 MoveAttempts = 3;      // a retrying move tries this often in all
+	static constexpr int32 MoveRetryDelayMs = 10; // pause between attempts; enough for a reader to close
 	using FSleepFunction = TFunction<void(int32 Milliseconds)>;
 
 	IFileManager() = default;
@@ -30,8 +30,8 @@ public:
 	// replaced only with bEvenIfReadOnly. A directory at To, a held From or To, or a From that is not a
 	// regular file refuses. bRetry tries MoveAttempts times, MoveRetryDelayMs apart, unless From is missing.
 	// Both paths must be on one file system (no copy fallback, which would not be atomic).
-	[[nodiscard]] bool Move(const FString& To, const FString& From, bool bReplace = true,
-		bool bEvenIfReadOnly = false, bool bRetry = true);
+	[[nodiscard]] bool Move(const FString& To, const FString& From, bool bReplace = true, bool bEvenIfReadOnly = false,
+		bool bRetry = true);
 
 	// Copies From's bytes and permission bits into a temporary file beside To, then renames it over To, so
 	// a failed copy leaves To as it was. Same refusals as Move (held To, directory at To, read-only To

@@ -15,7 +15,13 @@ struct FGuid
 	uint32 D = 0;
 
 	constexpr FGuid() = default;
-	constexpr FGuid(uint32 InA, uint32 InB, uint32 InC, uint32 InD) : A(InA), B(InB), C(InC), D(InD) {}
+	constexpr FGuid(uint32 InA, uint32 InB, uint32 InC, uint32 InD)
+		: A(InA)
+		, B(InB)
+		, C(InC)
+		, D(InD)
+	{
+	}
 
 	// 128 bits from the operating system's random source; never all zero.
 	static FGuid NewGuid();

@@ -10,7 +10,11 @@ struct FIntPoint
 	int32 Y = 0;
 
 	constexpr FIntPoint() = default;
-	constexpr FIntPoint(int32 InX, int32 InY) : X(InX), Y(InY) {}
+	constexpr FIntPoint(int32 InX, int32 InY)
+		: X(InX)
+		, Y(InY)
+	{
+	}
 
 	friend constexpr bool operator==(const FIntPoint& A, const FIntPoint& B) { return A.X == B.X && A.Y == B.Y; }
 	friend constexpr bool operator!=(const FIntPoint& A, const FIntPoint& B) { return !(A == B); }

@@ -18,7 +18,7 @@ namespace
 using FNlohmannJson = nlohmann::json;
 
 constexpr uint32 ReplacementCodePoint = 0xFFFD;
-constexpr int32 MaxNumberTokenChars = 64; // longer number texts fall back to the library's own conversion
+constexpr int32 MaxNumberTokenChars = 64;      // longer number texts fall back to the library's own conversion
 constexpr int NumberOverflowExceptionId = 406; // the library's "number overflow" error
 
 // UTF-16 to UTF-8, refusing an unpaired surrogate. OutBadIndex gets the unit index of the first one.
@@ -38,7 +38,8 @@ bool Utf16ToUtf8Strict(const std::u16string& Text, std::string& OutUtf8, int32& 
 		if (CodePoint >= 0xD800 && CodePoint <= 0xDFFF)
 		{
 			const bool bHigh = CodePoint <= 0xDBFF;
-			const bool bPaired = bHigh && Position + 1 < Count && Text[Position + 1] >= 0xDC00 && Text[Position + 1] <= 0xDFFF;
+			const bool bPaired =
+				bHigh && Position + 1 < Count && Text[Position + 1] >= 0xDC00 && Text[Position + 1] <= 0xDFFF;
 			if (!bPaired)
 			{
 				OutBadIndex = static_cast<int32>(Position);
@@ -154,7 +155,10 @@ public:
 	bool null() { return AddValue(FJsonValue::MakeNull()); }
 	bool boolean(bool bValue) { return AddValue(FJsonValue::MakeBool(bValue)); }
 	bool number_integer(number_integer_t Value) { return AddValue(FJsonValue::MakeNumber(static_cast<double>(Value))); }
-	bool number_unsigned(number_unsigned_t Value) { return AddValue(FJsonValue::MakeNumber(static_cast<double>(Value))); }
+	bool number_unsigned(number_unsigned_t Value)
+	{
+		return AddValue(FJsonValue::MakeNumber(static_cast<double>(Value)));
+	}
 	bool number_float(number_float_t LibraryValue, const string_t& Token)
 	{
 		double Value = 0.0;
@@ -253,7 +257,8 @@ private:
 		}
 		if (static_cast<int32>(Stack.size()) >= FJsonValue::MaxDepth)
 		{
-			return Fail(EJsonParseError::TooDeep, "Nesting deeper than " + std::to_string(FJsonValue::MaxDepth) + " levels");
+			return Fail(EJsonParseError::TooDeep,
+				"Nesting deeper than " + std::to_string(FJsonValue::MaxDepth) + " levels");
 		}
 		FFrame& Frame = Stack.emplace_back();
 		Frame.bObject = bObject;
@@ -295,7 +300,8 @@ private:
 			for (size_t Position = 0; Position < Token.size(); ++Position)
 			{
 				const char Unit = Token[Position];
-				const bool bNumberChar = (Unit >= '0' && Unit <= '9') || Unit == '-' || Unit == '+' || Unit == 'e' || Unit == 'E';
+				const bool bNumberChar =
+					(Unit >= '0' && Unit <= '9') || Unit == '-' || Unit == '+' || Unit == 'e' || Unit == 'E';
 				Buffer[Position] = bNumberChar ? Unit : '.';
 			}
 			double Parsed = 0.0;
@@ -334,11 +340,13 @@ bool ParseUtf8(std::string_view Text, bool bRequireObjectRoot, const FJsonParseO
 	FJsonBuildHandler Handler(Options, bRequireObjectRoot);
 	const char* Begin = Text.data();
 	const char* End = Text.data() + Text.size();
-	const bool bParsed = FNlohmannJson::sax_parse(Begin, End, &Handler, FNlohmannJson::input_format_t::json, true, false);
+	const bool bParsed =
+		FNlohmannJson::sax_parse(Begin, End, &Handler, FNlohmannJson::input_format_t::json, true, false);
 	if (!bParsed || !Handler.Root.IsValid())
 	{
 		OutResult.Error = Handler.Error != EJsonParseError::None ? Handler.Error : EJsonParseError::Syntax;
-		OutResult.Message = FString::FromUtf8(Handler.Message.empty() ? std::string("Not a JSON text") : Handler.Message);
+		OutResult.Message =
+			FString::FromUtf8(Handler.Message.empty() ? std::string("Not a JSON text") : Handler.Message);
 		return false;
 	}
 	OutValue = Handler.Root;

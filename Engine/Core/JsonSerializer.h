@@ -16,13 +16,13 @@
 enum class EJsonParseError : uint8
 {
 	None,
-	TooLarge,          // the input is longer than MaxInputUnits
-	InvalidEncoding,   // an unpaired surrogate in UTF-16 input (UTF-8 input: reported as Syntax)
-	Syntax,            // not one RFC 8259 JSON text; Message names line and column
-	TooDeep,           // arrays and objects nested deeper than FJsonValue::MaxDepth
-	NumberOutOfRange,  // a number whose magnitude does not fit a finite double (1e400)
-	DuplicateKey,      // a key repeated in one object while bRefuseDuplicateKeys is set
-	RootNotObject,     // the root is not an object where one was asked for
+	TooLarge,         // the input is longer than MaxInputUnits
+	InvalidEncoding,  // an unpaired surrogate in UTF-16 input (UTF-8 input: reported as Syntax)
+	Syntax,           // not one RFC 8259 JSON text; Message names line and column
+	TooDeep,          // arrays and objects nested deeper than FJsonValue::MaxDepth
+	NumberOutOfRange, // a number whose magnitude does not fit a finite double (1e400)
+	DuplicateKey,     // a key repeated in one object while bRefuseDuplicateKeys is set
+	RootNotObject,    // the root is not an object where one was asked for
 };
 
 // Limits and policies of one parse.

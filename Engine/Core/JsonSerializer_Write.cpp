@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int32 NumberTextChars = 32;  // "%.17g" of a double needs at most 24 characters
+constexpr int32 NumberTextChars = 32;   // "%.17g" of a double needs at most 24 characters
 constexpr int32 SignificantDigits = 17; // enough to give back the same double when read
 constexpr char16_t HexDigits[] = u"0123456789abcdef";
 
@@ -28,34 +28,34 @@ public:
 	{
 		switch (Value.GetType())
 		{
-		case EJson::None:
-			return false;
-		case EJson::Null:
-			Out.append(u"null");
-			return true;
-		case EJson::Boolean:
-			Out.append(Value.AsBool() ? u"true" : u"false");
-			return true;
-		case EJson::Number:
-			WriteNumber(Value.AsNumber());
-			return true;
-		case EJson::String:
-			WriteString(Value.AsString());
-			return true;
-		case EJson::Raw:
-			if (bPretty)
-			{
+			case EJson::None:
 				return false;
+			case EJson::Null:
+				Out.append(u"null");
+				return true;
+			case EJson::Boolean:
+				Out.append(Value.AsBool() ? u"true" : u"false");
+				return true;
+			case EJson::Number:
+				WriteNumber(Value.AsNumber());
+				return true;
+			case EJson::String:
+				WriteString(Value.AsString());
+				return true;
+			case EJson::Raw:
+				if (bPretty)
+				{
+					return false;
+				}
+				Out.append(Value.GetRawText().GetStdString());
+				return true;
+			case EJson::Array:
+				return WriteArray(Value.AsArray(), Depth);
+			case EJson::Object:
+			{
+				const TSharedPtr<FJsonObject> Object = Value.AsObject();
+				return Object.IsValid() && WriteObject(*Object, Depth);
 			}
-			Out.append(Value.GetRawText().GetStdString());
-			return true;
-		case EJson::Array:
-			return WriteArray(Value.AsArray(), Depth);
-		case EJson::Object:
-		{
-			const TSharedPtr<FJsonObject> Object = Value.AsObject();
-			return Object.IsValid() && WriteObject(*Object, Depth);
-		}
 		}
 		return false;
 	}
@@ -155,32 +155,32 @@ public:
 			Out.push_back(u'\\');
 			switch (Unit)
 			{
-			case u'"':
-				Out.push_back(u'"');
-				break;
-			case u'\\':
-				Out.push_back(u'\\');
-				break;
-			case u'\b':
-				Out.push_back(u'b');
-				break;
-			case u'\f':
-				Out.push_back(u'f');
-				break;
-			case u'\n':
-				Out.push_back(u'n');
-				break;
-			case u'\r':
-				Out.push_back(u'r');
-				break;
-			case u'\t':
-				Out.push_back(u't');
-				break;
-			default:
-				Out.append(u"u00");
-				Out.push_back(HexDigits[(Unit >> 4) & 0xF]);
-				Out.push_back(HexDigits[Unit & 0xF]);
-				break;
+				case u'"':
+					Out.push_back(u'"');
+					break;
+				case u'\\':
+					Out.push_back(u'\\');
+					break;
+				case u'\b':
+					Out.push_back(u'b');
+					break;
+				case u'\f':
+					Out.push_back(u'f');
+					break;
+				case u'\n':
+					Out.push_back(u'n');
+					break;
+				case u'\r':
+					Out.push_back(u'r');
+					break;
+				case u'\t':
+					Out.push_back(u't');
+					break;
+				default:
+					Out.append(u"u00");
+					Out.push_back(HexDigits[(Unit >> 4) & 0xF]);
+					Out.push_back(HexDigits[Unit & 0xF]);
+					break;
 			}
 		}
 		Out.append(Units, RunStart, Units.size() - RunStart);

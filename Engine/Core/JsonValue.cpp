@@ -213,58 +213,58 @@ bool FJsonValue::DeepEqualsAtDepth(const FJsonValue& Other, ESearchCase StringCa
 	}
 	switch (Type)
 	{
-	case EJson::None:
-	case EJson::Null:
-		return true;
-	case EJson::Boolean:
-		return std::get<bool>(Storage) == std::get<bool>(Other.Storage);
-	case EJson::Number:
-		return std::get<double>(Storage) == std::get<double>(Other.Storage);
-	case EJson::String:
-		return std::get<FString>(Storage).Equals(std::get<FString>(Other.Storage), StringCase);
-	case EJson::Raw:
-		return std::get<FString>(Storage) == std::get<FString>(Other.Storage);
-	case EJson::Array:
-	{
-		if (Depth > MaxDepth)
+		case EJson::None:
+		case EJson::Null:
+			return true;
+		case EJson::Boolean:
+			return std::get<bool>(Storage) == std::get<bool>(Other.Storage);
+		case EJson::Number:
+			return std::get<double>(Storage) == std::get<double>(Other.Storage);
+		case EJson::String:
+			return std::get<FString>(Storage).Equals(std::get<FString>(Other.Storage), StringCase);
+		case EJson::Raw:
+			return std::get<FString>(Storage) == std::get<FString>(Other.Storage);
+		case EJson::Array:
 		{
-			return false;
-		}
-		const FJsonValueArray& Items = std::get<FJsonValueArray>(Storage);
-		const FJsonValueArray& OtherItems = std::get<FJsonValueArray>(Other.Storage);
-		if (Items.Num() != OtherItems.Num())
-		{
-			return false;
-		}
-		for (int32 ItemIndex = 0; ItemIndex < Items.Num(); ++ItemIndex)
-		{
-			const FJsonValue* Item = Items[ItemIndex].Get();
-			const FJsonValue* OtherItem = OtherItems[ItemIndex].Get();
-			if (Item == nullptr || OtherItem == nullptr)
-			{
-				if (Item != OtherItem)
-				{
-					return false;
-				}
-				continue;
-			}
-			if (!Item->DeepEqualsAtDepth(*OtherItem, StringCase, Depth + 1))
+			if (Depth > MaxDepth)
 			{
 				return false;
 			}
+			const FJsonValueArray& Items = std::get<FJsonValueArray>(Storage);
+			const FJsonValueArray& OtherItems = std::get<FJsonValueArray>(Other.Storage);
+			if (Items.Num() != OtherItems.Num())
+			{
+				return false;
+			}
+			for (int32 ItemIndex = 0; ItemIndex < Items.Num(); ++ItemIndex)
+			{
+				const FJsonValue* Item = Items[ItemIndex].Get();
+				const FJsonValue* OtherItem = OtherItems[ItemIndex].Get();
+				if (Item == nullptr || OtherItem == nullptr)
+				{
+					if (Item != OtherItem)
+					{
+						return false;
+					}
+					continue;
+				}
+				if (!Item->DeepEqualsAtDepth(*OtherItem, StringCase, Depth + 1))
+				{
+					return false;
+				}
+			}
+			return true;
 		}
-		return true;
-	}
-	case EJson::Object:
-	{
-		const FJsonObject* Object = std::get<TSharedPtr<FJsonObject>>(Storage).Get();
-		const FJsonObject* OtherObject = std::get<TSharedPtr<FJsonObject>>(Other.Storage).Get();
-		if (Object == nullptr || OtherObject == nullptr)
+		case EJson::Object:
 		{
-			return Object == OtherObject;
+			const FJsonObject* Object = std::get<TSharedPtr<FJsonObject>>(Storage).Get();
+			const FJsonObject* OtherObject = std::get<TSharedPtr<FJsonObject>>(Other.Storage).Get();
+			if (Object == nullptr || OtherObject == nullptr)
+			{
+				return Object == OtherObject;
+			}
+			return Object->DeepEqualsAtDepth(*OtherObject, StringCase, Depth);
 		}
-		return Object->DeepEqualsAtDepth(*OtherObject, StringCase, Depth);
-	}
 	}
 	return false;
 }

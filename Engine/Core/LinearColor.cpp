@@ -4,8 +4,8 @@
 
 namespace
 {
-constexpr double SRGBLinearLimit = 0.0031308;   // linear values at or below it use the straight segment
-constexpr double SRGBEncodedLimit = 0.04045;    // the same point on the encoded side
+constexpr double SRGBLinearLimit = 0.0031308; // linear values at or below it use the straight segment
+constexpr double SRGBEncodedLimit = 0.04045;  // the same point on the encoded side
 constexpr double SRGBLinearSlope = 12.92;
 constexpr double SRGBGamma = 2.4;
 constexpr double SRGBOffset = 0.055;
@@ -59,8 +59,9 @@ float ClampComponent(float Value, float InMin, float InMax)
 
 FLinearColor FLinearColor::FromSRGBColor(const FColor& Color)
 {
-	return FLinearColor(static_cast<float>(DecodeSRGB(Color.R / ByteMax)), static_cast<float>(DecodeSRGB(Color.G / ByteMax)),
-		static_cast<float>(DecodeSRGB(Color.B / ByteMax)), static_cast<float>(Color.A / ByteMax));
+	return FLinearColor(static_cast<float>(DecodeSRGB(Color.R / ByteMax)),
+		static_cast<float>(DecodeSRGB(Color.G / ByteMax)), static_cast<float>(DecodeSRGB(Color.B / ByteMax)),
+		static_cast<float>(Color.A / ByteMax));
 }
 
 FLinearColor FLinearColor::FromSRGB(float InR, float InG, float InB, float InA)
@@ -86,8 +87,8 @@ FColor FLinearColor::ToFColor(bool bSRGB) const
 
 FLinearColor FLinearColor::GetClamped(float InMin, float InMax) const
 {
-	return FLinearColor(ClampComponent(R, InMin, InMax), ClampComponent(G, InMin, InMax), ClampComponent(B, InMin, InMax),
-		ClampComponent(A, InMin, InMax));
+	return FLinearColor(ClampComponent(R, InMin, InMax), ClampComponent(G, InMin, InMax),
+		ClampComponent(B, InMin, InMax), ClampComponent(A, InMin, InMax));
 }
 
 bool FLinearColor::Equals(const FLinearColor& C, float Tolerance) const

@@ -17,7 +17,13 @@ struct FLinearColor
 	float A = 0.0f;
 
 	constexpr FLinearColor() = default;
-	constexpr FLinearColor(float InR, float InG, float InB, float InA = 1.0f) : R(InR), G(InG), B(InB), A(InA) {}
+	constexpr FLinearColor(float InR, float InG, float InB, float InA = 1.0f)
+		: R(InR)
+		, G(InG)
+		, B(InB)
+		, A(InA)
+	{
+	}
 
 	static const FLinearColor White;
 	static const FLinearColor Black;
@@ -38,11 +44,26 @@ struct FLinearColor
 	// To 8 bits: sRGB-encoded when bSRGB, else linear scaled by 255; both round to nearest.
 	FColor ToFColor(bool bSRGB) const;
 
-	constexpr FLinearColor operator+(const FLinearColor& C) const { return FLinearColor(R + C.R, G + C.G, B + C.B, A + C.A); }
-	constexpr FLinearColor operator-(const FLinearColor& C) const { return FLinearColor(R - C.R, G - C.G, B - C.B, A - C.A); }
-	constexpr FLinearColor operator*(const FLinearColor& C) const { return FLinearColor(R * C.R, G * C.G, B * C.B, A * C.A); }
-	constexpr FLinearColor operator*(float Scale) const { return FLinearColor(R * Scale, G * Scale, B * Scale, A * Scale); }
-	constexpr FLinearColor operator/(float Scale) const { return FLinearColor(R / Scale, G / Scale, B / Scale, A / Scale); }
+	constexpr FLinearColor operator+(const FLinearColor& C) const
+	{
+		return FLinearColor(R + C.R, G + C.G, B + C.B, A + C.A);
+	}
+	constexpr FLinearColor operator-(const FLinearColor& C) const
+	{
+		return FLinearColor(R - C.R, G - C.G, B - C.B, A - C.A);
+	}
+	constexpr FLinearColor operator*(const FLinearColor& C) const
+	{
+		return FLinearColor(R * C.R, G * C.G, B * C.B, A * C.A);
+	}
+	constexpr FLinearColor operator*(float Scale) const
+	{
+		return FLinearColor(R * Scale, G * Scale, B * Scale, A * Scale);
+	}
+	constexpr FLinearColor operator/(float Scale) const
+	{
+		return FLinearColor(R / Scale, G / Scale, B / Scale, A / Scale);
+	}
 	// Exact compare.
 	constexpr bool operator==(const FLinearColor& C) const { return R == C.R && G == C.G && B == C.B && A == C.A; }
 	constexpr bool operator!=(const FLinearColor& C) const { return !(*this == C); }

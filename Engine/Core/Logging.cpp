@@ -28,14 +28,14 @@ const TCHAR* VerbosityLabel(ELogVerbosity Verbosity)
 {
 	switch (Verbosity)
 	{
-	case ELogVerbosity::Error:
-		return TEXT("Error: ");
-	case ELogVerbosity::Warning:
-		return TEXT("Warning: ");
-	case ELogVerbosity::Verbose:
-		return TEXT("Verbose: ");
-	default:
-		return TEXT("");
+		case ELogVerbosity::Error:
+			return TEXT("Error: ");
+		case ELogVerbosity::Warning:
+			return TEXT("Warning: ");
+		case ELogVerbosity::Verbose:
+			return TEXT("Verbose: ");
+		default:
+			return TEXT("");
 	}
 }
 } // namespace

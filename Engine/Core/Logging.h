@@ -22,7 +22,11 @@ struct FLogCategory
 };
 
 #define DECLARE_LOG_CATEGORY_EXTERN(CategoryName) extern const FLogCategory CategoryName
-#define DEFINE_LOG_CATEGORY(CategoryName) const FLogCategory CategoryName{TEXT(#CategoryName)}
+#define DEFINE_LOG_CATEGORY(CategoryName)                                                                              \
+	const FLogCategory CategoryName                                                                                    \
+	{                                                                                                                  \
+		TEXT(#CategoryName)                                                                                            \
+	}
 
 DECLARE_LOG_CATEGORY_EXTERN(LogTemp);
 DECLARE_LOG_CATEGORY_EXTERN(LogCore);
@@ -40,5 +44,5 @@ void SetSink(FLogSink Sink, void* User);
 void SetStdoutEnabled(bool bEnabled);
 } // namespace FLog
 
-#define UE_LOG(Category, Verbosity, Format, ...) \
+#define UE_LOG(Category, Verbosity, Format, ...)                                                                       \
 	::FLog::Write(Category, ELogVerbosity::Verbosity, FString::Printf(Format __VA_OPT__(, ) __VA_ARGS__))

@@ -10,7 +10,10 @@ class FManualClock final : public IPlatformClock
 {
 public:
 	FManualClock() = default;
-	explicit FManualClock(int64 InUtcUnixMilliseconds) : UtcUnixMilliseconds(InUtcUnixMilliseconds) {}
+	explicit FManualClock(int64 InUtcUnixMilliseconds)
+		: UtcUnixMilliseconds(InUtcUnixMilliseconds)
+	{
+	}
 
 	int64 GetUtcUnixMilliseconds() const override { return UtcUnixMilliseconds; }
 	uint64 GetMonotonicNanoseconds() const override { return MonotonicNanoseconds; }

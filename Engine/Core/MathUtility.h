@@ -42,9 +42,15 @@ struct FMath
 	}
 
 	template <typename T>
-	static constexpr T Min3(T X, T Y, T Z) { return Min(Min(X, Y), Z); }
+	static constexpr T Min3(T X, T Y, T Z)
+	{
+		return Min(Min(X, Y), Z);
+	}
 	template <typename T>
-	static constexpr T Max3(T X, T Y, T Z) { return Max(Max(X, Y), Z); }
+	static constexpr T Max3(T X, T Y, T Z)
+	{
+		return Max(Max(X, Y), Z);
+	}
 
 	// MinValue when X is below it, MaxValue when above; X otherwise (NaN stays NaN).
 	template <typename A, typename B, typename C>
@@ -53,25 +59,38 @@ struct FMath
 		using T = std::common_type_t<A, B, C>;
 		const T Value = static_cast<T>(X);
 		return Value < static_cast<T>(MinValue) ? static_cast<T>(MinValue)
-			: (Value > static_cast<T>(MaxValue) ? static_cast<T>(MaxValue) : Value);
+												: (Value > static_cast<T>(MaxValue) ? static_cast<T>(MaxValue) : Value);
 	}
 
 	template <typename T>
-	static constexpr T Abs(T X) { return X < static_cast<T>(0) ? -X : X; }
+	static constexpr T Abs(T X)
+	{
+		return X < static_cast<T>(0) ? -X : X;
+	}
 	// -1, 0 or 1.
 	template <typename T>
 	static constexpr T Sign(T X)
 	{
-		return X > static_cast<T>(0) ? static_cast<T>(1) : (X < static_cast<T>(0) ? static_cast<T>(-1) : static_cast<T>(0));
+		return X > static_cast<T>(0) ? static_cast<T>(1)
+									 : (X < static_cast<T>(0) ? static_cast<T>(-1) : static_cast<T>(0));
 	}
 	template <typename T>
-	static constexpr T Square(T X) { return X * X; }
+	static constexpr T Square(T X)
+	{
+		return X * X;
+	}
 	template <typename T>
-	static constexpr T Cube(T X) { return X * X * X; }
+	static constexpr T Cube(T X)
+	{
+		return X * X * X;
+	}
 
 	// A + (B - A) * Alpha; Alpha is not clamped.
 	template <typename T, typename U>
-	static constexpr T Lerp(const T& A, const T& B, const U& Alpha) { return static_cast<T>(A + (B - A) * Alpha); }
+	static constexpr T Lerp(const T& A, const T& B, const U& Alpha)
+	{
+		return static_cast<T>(A + (B - A) * Alpha);
+	}
 
 	static bool IsFinite(float X) { return std::isfinite(X); }
 	static bool IsFinite(double X) { return std::isfinite(X); }
@@ -145,43 +164,100 @@ struct FMath
 
 	// Arguments of other types (integers, mixed float and double) take the double forms.
 	template <typename T>
-	static double Floor(T X) { return Floor(static_cast<double>(X)); }
+	static double Floor(T X)
+	{
+		return Floor(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Ceil(T X) { return Ceil(static_cast<double>(X)); }
+	static double Ceil(T X)
+	{
+		return Ceil(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Sqrt(T X) { return Sqrt(static_cast<double>(X)); }
+	static double Sqrt(T X)
+	{
+		return Sqrt(static_cast<double>(X));
+	}
 	template <typename T>
-	static double InvSqrt(T X) { return InvSqrt(static_cast<double>(X)); }
+	static double InvSqrt(T X)
+	{
+		return InvSqrt(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Sin(T X) { return Sin(static_cast<double>(X)); }
+	static double Sin(T X)
+	{
+		return Sin(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Cos(T X) { return Cos(static_cast<double>(X)); }
+	static double Cos(T X)
+	{
+		return Cos(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Tan(T X) { return Tan(static_cast<double>(X)); }
+	static double Tan(T X)
+	{
+		return Tan(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Atan(T X) { return Atan(static_cast<double>(X)); }
+	static double Atan(T X)
+	{
+		return Atan(static_cast<double>(X));
+	}
 	template <typename A, typename B>
-	static double Atan2(A Y, B X) { return Atan2(static_cast<double>(Y), static_cast<double>(X)); }
+	static double Atan2(A Y, B X)
+	{
+		return Atan2(static_cast<double>(Y), static_cast<double>(X));
+	}
 	template <typename T>
-	static double Acos(T X) { return Acos(static_cast<double>(X)); }
+	static double Acos(T X)
+	{
+		return Acos(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Asin(T X) { return Asin(static_cast<double>(X)); }
+	static double Asin(T X)
+	{
+		return Asin(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Exp(T X) { return Exp(static_cast<double>(X)); }
+	static double Exp(T X)
+	{
+		return Exp(static_cast<double>(X));
+	}
 	template <typename T>
-	static double Loge(T X) { return Loge(static_cast<double>(X)); }
+	static double Loge(T X)
+	{
+		return Loge(static_cast<double>(X));
+	}
 	template <typename A, typename B>
-	static double Pow(A X, B Y) { return Pow(static_cast<double>(X), static_cast<double>(Y)); }
+	static double Pow(A X, B Y)
+	{
+		return Pow(static_cast<double>(X), static_cast<double>(Y));
+	}
 	template <typename A, typename B>
-	static double Fmod(A X, B Y) { return Fmod(static_cast<double>(X), static_cast<double>(Y)); }
+	static double Fmod(A X, B Y)
+	{
+		return Fmod(static_cast<double>(X), static_cast<double>(Y));
+	}
 	template <typename T>
-	static bool IsFinite(T X) { return IsFinite(static_cast<double>(X)); }
+	static bool IsFinite(T X)
+	{
+		return IsFinite(static_cast<double>(X));
+	}
 	template <typename T>
-	static bool IsNaN(T X) { return IsNaN(static_cast<double>(X)); }
+	static bool IsNaN(T X)
+	{
+		return IsNaN(static_cast<double>(X));
+	}
 	template <typename T>
-	static constexpr double DegreesToRadians(T Deg) { return DegreesToRadians(static_cast<double>(Deg)); }
+	static constexpr double DegreesToRadians(T Deg)
+	{
+		return DegreesToRadians(static_cast<double>(Deg));
+	}
 	template <typename T>
-	static constexpr double RadiansToDegrees(T Rad) { return RadiansToDegrees(static_cast<double>(Rad)); }
+	static constexpr double RadiansToDegrees(T Rad)
+	{
+		return RadiansToDegrees(static_cast<double>(Rad));
+	}
 
 	// An angle in degrees brought into (-180, 180].
 	static double UnwindDegrees(double Deg);

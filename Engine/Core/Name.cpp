@@ -46,7 +46,7 @@ public:
 	{
 		std::lock_guard<std::mutex> Lock(Mutex);
 		return Index >= 0 && static_cast<size_t>(Index) < Entries.size() ? Entries[static_cast<size_t>(Index)]
-																		  : std::u16string(u"None");
+																		 : std::u16string(u"None");
 	}
 
 private:

@@ -87,16 +87,18 @@ bool FindValue(const TCHAR* Stream, const TCHAR* Match, bool bStopOnComma, FStri
 	{
 		return false;
 	}
-	return ForEachWordStart(Stream, [&](const TCHAR* Word) {
-		const TCHAR* Body = IsSwitchPrefix(Word[0]) ? Word + 1 : Word;
-		const int32 Matched = MatchPrefixIgnoreCase(Body, Pattern);
-		if (Matched < 0)
+	return ForEachWordStart(Stream,
+		[&](const TCHAR* Word)
 		{
-			return false;
-		}
-		OutValue = ReadValue(Body + Matched, bStopOnComma);
-		return true;
-	});
+			const TCHAR* Body = IsSwitchPrefix(Word[0]) ? Word + 1 : Word;
+			const int32 Matched = MatchPrefixIgnoreCase(Body, Pattern);
+			if (Matched < 0)
+			{
+				return false;
+			}
+			OutValue = ReadValue(Body + Matched, bStopOnComma);
+			return true;
+		});
 }
 } // namespace
 
@@ -107,19 +109,21 @@ bool FParse::Param(const TCHAR* Stream, const TCHAR* Name)
 	{
 		return false;
 	}
-	return ForEachWordStart(Stream, [Pattern](const TCHAR* Word) {
-		if (!IsSwitchPrefix(Word[0]))
+	return ForEachWordStart(Stream,
+		[Pattern](const TCHAR* Word)
 		{
-			return false;
-		}
-		const int32 Matched = MatchPrefixIgnoreCase(Word + 1, Pattern);
-		if (Matched < 0)
-		{
-			return false;
-		}
-		const TCHAR After = Word[1 + Matched];
-		return After == 0 || IsSeparatorBlank(After);
-	});
+			if (!IsSwitchPrefix(Word[0]))
+			{
+				return false;
+			}
+			const int32 Matched = MatchPrefixIgnoreCase(Word + 1, Pattern);
+			if (Matched < 0)
+			{
+				return false;
+			}
+			const TCHAR After = Word[1 + Matched];
+			return After == 0 || IsSeparatorBlank(After);
+		});
 }
 
 bool FParse::Value(const TCHAR* Stream, const TCHAR* Match, FString& OutValue, bool bStopOnComma)

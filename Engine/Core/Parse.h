@@ -21,7 +21,8 @@ struct FParse
 
 	// True when the option is present; OutValue gets its text (possibly empty). False when absent, with OutValue
 	// untouched. bStopOnComma false lets an unquoted value run past commas to the next blank.
-	[[nodiscard]] static bool Value(const TCHAR* Stream, const TCHAR* Match, FString& OutValue, bool bStopOnComma = true);
+	[[nodiscard]] static bool Value(const TCHAR* Stream, const TCHAR* Match, FString& OutValue,
+		bool bStopOnComma = true);
 	// The option's value as a whole decimal integer (optional sign, digits only, in range). False when absent or
 	// not such a number, with OutValue untouched; a bad first occurrence is not skipped for a later one.
 	[[nodiscard]] static bool Value(const TCHAR* Stream, const TCHAR* Match, int32& OutValue);

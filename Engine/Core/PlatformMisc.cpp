@@ -49,7 +49,8 @@ void FPlatformMisc::SetEnvironmentVariableOverride(const TCHAR* Name, const TCHA
 	}
 	FEnvironmentOverrides& Overrides = GetOverrides();
 	const std::lock_guard<std::mutex> Lock(Overrides.Mutex);
-	Overrides.Values[FString(Name).GetStdString()] = Value != nullptr ? std::optional<FString>(FString(Value)) : std::nullopt;
+	Overrides.Values[FString(Name).GetStdString()] =
+		Value != nullptr ? std::optional<FString>(FString(Value)) : std::nullopt;
 }
 
 void FPlatformMisc::ClearEnvironmentVariableOverrides()

@@ -18,7 +18,8 @@ public:
 	{
 		timespec Now{};
 		clock_gettime(CLOCK_REALTIME, &Now);
-		return static_cast<int64>(Now.tv_sec) * MillisecondsPerSecond + static_cast<int64>(Now.tv_nsec) / NanosecondsPerMillisecond;
+		return static_cast<int64>(Now.tv_sec) * MillisecondsPerSecond
+			+ static_cast<int64>(Now.tv_nsec) / NanosecondsPerMillisecond;
 	}
 
 	uint64 GetMonotonicNanoseconds() const override

@@ -81,7 +81,8 @@ FRotator FQuat::Rotator() const
 		// Roll 0: the right axis then lies in the horizontal plane at (-sin yaw, cos yaw, 0).
 		YawDeg = FMath::RadiansToDegrees(std::atan2(-Right.X, Right.Y));
 	}
-	return FRotator(FRotator::NormalizeAxis(PitchDeg), FRotator::NormalizeAxis(YawDeg), FRotator::NormalizeAxis(RollDeg));
+	return FRotator(FRotator::NormalizeAxis(PitchDeg), FRotator::NormalizeAxis(YawDeg),
+		FRotator::NormalizeAxis(RollDeg));
 }
 
 FVector FQuat::GetForwardVector() const

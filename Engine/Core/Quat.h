@@ -17,7 +17,13 @@ struct FQuat
 	double W = 1.0;
 
 	constexpr FQuat() = default;
-	constexpr FQuat(double InX, double InY, double InZ, double InW) : X(InX), Y(InY), Z(InZ), W(InW) {}
+	constexpr FQuat(double InX, double InY, double InZ, double InW)
+		: X(InX)
+		, Y(InY)
+		, Z(InZ)
+		, W(InW)
+	{
+	}
 	explicit FQuat(const FRotator& Rotator);
 	// A rotation of AngleRad radians about Axis, which must be a unit vector; the angle is right-handed in
 	// these coordinates, so about +Z a positive angle turns +X toward +Y (a yaw).

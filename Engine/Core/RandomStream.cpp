@@ -8,7 +8,7 @@
 namespace
 {
 constexpr uint32 FloatOneBits = 0x3F800000u; // 1.0f: sign 0, exponent 127, mantissa 0
-constexpr int32 MantissaShift = 9;          // 32 - 23 mantissa bits
+constexpr int32 MantissaShift = 9;           // 32 - 23 mantissa bits
 // Points this close to the centre have no usable direction and are drawn again.
 constexpr double MinBallSquare = 1.e-8;
 } // namespace

@@ -83,14 +83,14 @@ FVector FRotator::GetUnitAxis(EAxis Axis) const
 	const FRotatedAxes Axes = ComputeAxes(*this);
 	switch (Axis)
 	{
-	case EAxis::X:
-		return Axes.X;
-	case EAxis::Y:
-		return Axes.Y;
-	case EAxis::Z:
-		return Axes.Z;
-	case EAxis::None:
-		break;
+		case EAxis::X:
+			return Axes.X;
+		case EAxis::Y:
+			return Axes.Y;
+		case EAxis::Z:
+			return Axes.Z;
+		case EAxis::None:
+			break;
 	}
 	return FVector::ZeroVector;
 }
@@ -185,8 +185,8 @@ FRotator FMath::RInterpTo(const FRotator& Current, const FRotator& Target, doubl
 	{
 		return Target;
 	}
-	const FRotator Delta(FindDeltaAngleDegrees(Current.Pitch, Target.Pitch), FindDeltaAngleDegrees(Current.Yaw, Target.Yaw),
-		FindDeltaAngleDegrees(Current.Roll, Target.Roll));
+	const FRotator Delta(FindDeltaAngleDegrees(Current.Pitch, Target.Pitch),
+		FindDeltaAngleDegrees(Current.Yaw, Target.Yaw), FindDeltaAngleDegrees(Current.Roll, Target.Roll));
 	if (Delta.IsNearlyZero(UE_KINDA_SMALL_NUMBER))
 	{
 		return Target;

@@ -26,13 +26,24 @@ struct FRotator
 	double Roll = 0.0;  // degrees, about +X, positive right side down
 
 	constexpr FRotator() = default;
-	constexpr FRotator(double InPitch, double InYaw, double InRoll) : Pitch(InPitch), Yaw(InYaw), Roll(InRoll) {}
+	constexpr FRotator(double InPitch, double InYaw, double InRoll)
+		: Pitch(InPitch)
+		, Yaw(InYaw)
+		, Roll(InRoll)
+	{
+	}
 	explicit FRotator(const FQuat& Quat);
 
 	static const FRotator ZeroRotator;
 
-	constexpr FRotator operator+(const FRotator& R) const { return FRotator(Pitch + R.Pitch, Yaw + R.Yaw, Roll + R.Roll); }
-	constexpr FRotator operator-(const FRotator& R) const { return FRotator(Pitch - R.Pitch, Yaw - R.Yaw, Roll - R.Roll); }
+	constexpr FRotator operator+(const FRotator& R) const
+	{
+		return FRotator(Pitch + R.Pitch, Yaw + R.Yaw, Roll + R.Roll);
+	}
+	constexpr FRotator operator-(const FRotator& R) const
+	{
+		return FRotator(Pitch - R.Pitch, Yaw - R.Yaw, Roll - R.Roll);
+	}
 	constexpr FRotator operator*(double Scale) const { return FRotator(Pitch * Scale, Yaw * Scale, Roll * Scale); }
 	FRotator& operator+=(const FRotator& R);
 	FRotator& operator-=(const FRotator& R);

@@ -9,7 +9,10 @@
 class FScopedClockOverride
 {
 public:
-	explicit FScopedClockOverride(const IPlatformClock& Clock) : Previous(FPlatformTime::SetClockOverride(&Clock)) {}
+	explicit FScopedClockOverride(const IPlatformClock& Clock)
+		: Previous(FPlatformTime::SetClockOverride(&Clock))
+	{
+	}
 	~FScopedClockOverride() { FPlatformTime::SetClockOverride(Previous); }
 	FScopedClockOverride(const FScopedClockOverride&) = delete;
 	FScopedClockOverride& operator=(const FScopedClockOverride&) = delete;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <utility>
 
-template <typename T> class TSharedRef;
-template <typename T> class TWeakPtr;
+template <typename T>
+class TSharedRef;
+template <typename T>
+class TWeakPtr;
 
 template <typename T>
 class TSharedPtr
@@ -17,12 +19,24 @@ class TSharedPtr
 public:
 	TSharedPtr() = default;
 	TSharedPtr(std::nullptr_t) {}
-	explicit TSharedPtr(T* Object) : Pointer(Object) {}
-	TSharedPtr(std::shared_ptr<T> InPointer) : Pointer(std::move(InPointer)) {}
+	explicit TSharedPtr(T* Object)
+		: Pointer(Object)
+	{
+	}
+	TSharedPtr(std::shared_ptr<T> InPointer)
+		: Pointer(std::move(InPointer))
+	{
+	}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TSharedPtr(const TSharedPtr<U>& Other) : Pointer(Other.GetStd()) {}
+	TSharedPtr(const TSharedPtr<U>& Other)
+		: Pointer(Other.GetStd())
+	{
+	}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TSharedPtr(const TSharedRef<U>& Other) : Pointer(Other.GetStd()) {}
+	TSharedPtr(const TSharedRef<U>& Other)
+		: Pointer(Other.GetStd())
+	{
+	}
 
 	bool IsValid() const { return Pointer != nullptr; }
 	explicit operator bool() const { return IsValid(); }
@@ -55,9 +69,16 @@ template <typename T>
 class TSharedRef
 {
 public:
-	explicit TSharedRef(std::shared_ptr<T> InPointer) : Pointer(std::move(InPointer)) { check(Pointer != nullptr); }
+	explicit TSharedRef(std::shared_ptr<T> InPointer)
+		: Pointer(std::move(InPointer))
+	{
+		check(Pointer != nullptr);
+	}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TSharedRef(const TSharedRef<U>& Other) : Pointer(Other.GetStd()) {}
+	TSharedRef(const TSharedRef<U>& Other)
+		: Pointer(Other.GetStd())
+	{
+	}
 
 	T* operator->() const { return Pointer.get(); }
 	T& operator*() const { return *Pointer; }
@@ -85,9 +106,15 @@ public:
 	TWeakPtr() = default;
 	TWeakPtr(std::nullptr_t) {}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TWeakPtr(const TSharedPtr<U>& Shared) : Pointer(std::shared_ptr<T>(Shared.GetStd())) {}
+	TWeakPtr(const TSharedPtr<U>& Shared)
+		: Pointer(std::shared_ptr<T>(Shared.GetStd()))
+	{
+	}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TWeakPtr(const TSharedRef<U>& Shared) : Pointer(std::shared_ptr<T>(Shared.GetStd())) {}
+	TWeakPtr(const TSharedRef<U>& Shared)
+		: Pointer(std::shared_ptr<T>(Shared.GetStd()))
+	{
+	}
 
 	// A strong pointer while the object lives, else an invalid one.
 	TSharedPtr<T> Pin() const { return TSharedPtr<T>(Pointer.lock()); }

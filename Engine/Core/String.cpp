@@ -185,92 +185,92 @@ FString FormatList(const TCHAR* Format, va_list Args)
 		}
 		switch (Conversion)
 		{
-		case u'd':
-		case u'i':
-		case u'u':
-		case u'x':
-		case u'X':
-		case u'o':
-		{
-			const bool bSigned = Conversion == u'd' || Conversion == u'i';
-			if (Length == "ll" || Length == "l" || Length == "j" || Length == "z" || Length == "q" || Length == "t")
+			case u'd':
+			case u'i':
+			case u'u':
+			case u'x':
+			case u'X':
+			case u'o':
 			{
-				Spec += "ll";
-				Spec.push_back(static_cast<char>(Conversion));
-				if (bSigned)
+				const bool bSigned = Conversion == u'd' || Conversion == u'i';
+				if (Length == "ll" || Length == "l" || Length == "j" || Length == "z" || Length == "q" || Length == "t")
 				{
-					AppendFormatted(Out, Spec, static_cast<long long>(va_arg(Args, long long)));
+					Spec += "ll";
+					Spec.push_back(static_cast<char>(Conversion));
+					if (bSigned)
+					{
+						AppendFormatted(Out, Spec, static_cast<long long>(va_arg(Args, long long)));
+					}
+					else
+					{
+						AppendFormatted(Out, Spec, static_cast<unsigned long long>(va_arg(Args, unsigned long long)));
+					}
 				}
 				else
 				{
-					AppendFormatted(Out, Spec, static_cast<unsigned long long>(va_arg(Args, unsigned long long)));
+					Spec += Length;
+					Spec.push_back(static_cast<char>(Conversion));
+					if (bSigned)
+					{
+						AppendFormatted(Out, Spec, va_arg(Args, int));
+					}
+					else
+					{
+						AppendFormatted(Out, Spec, va_arg(Args, unsigned int));
+					}
 				}
+				break;
 			}
-			else
-			{
-				Spec += Length;
+			case u'f':
+			case u'F':
+			case u'e':
+			case u'E':
+			case u'g':
+			case u'G':
+			case u'a':
+			case u'A':
 				Spec.push_back(static_cast<char>(Conversion));
-				if (bSigned)
+				AppendFormatted(Out, Spec, va_arg(Args, double));
+				break;
+			case u'c':
+			{
+				const TCHAR Unit = static_cast<TCHAR>(va_arg(Args, int));
+				AppendPadded(Out, std::u16string(1, Unit), bLeftAlign, Width);
+				break;
+			}
+			case u'p':
+				Spec.push_back('p');
+				AppendFormatted(Out, Spec, va_arg(Args, void*));
+				break;
+			case u's':
+			{
+				std::u16string Text;
+				if (Length == "h")
 				{
-					AppendFormatted(Out, Spec, va_arg(Args, int));
+					const char* Narrow = va_arg(Args, const char*);
+					Text = FString::FromUtf8(Narrow != nullptr ? Narrow : "(null)").GetStdString();
 				}
 				else
 				{
-					AppendFormatted(Out, Spec, va_arg(Args, unsigned int));
+					const TCHAR* Wide = va_arg(Args, const TCHAR*);
+					Text = Wide != nullptr ? std::u16string(Wide) : std::u16string(u"(null)");
 				}
-			}
-			break;
-		}
-		case u'f':
-		case u'F':
-		case u'e':
-		case u'E':
-		case u'g':
-		case u'G':
-		case u'a':
-		case u'A':
-			Spec.push_back(static_cast<char>(Conversion));
-			AppendFormatted(Out, Spec, va_arg(Args, double));
-			break;
-		case u'c':
-		{
-			const TCHAR Unit = static_cast<TCHAR>(va_arg(Args, int));
-			AppendPadded(Out, std::u16string(1, Unit), bLeftAlign, Width);
-			break;
-		}
-		case u'p':
-			Spec.push_back('p');
-			AppendFormatted(Out, Spec, va_arg(Args, void*));
-			break;
-		case u's':
-		{
-			std::u16string Text;
-			if (Length == "h")
-			{
-				const char* Narrow = va_arg(Args, const char*);
-				Text = FString::FromUtf8(Narrow != nullptr ? Narrow : "(null)").GetStdString();
-			}
-			else
-			{
-				const TCHAR* Wide = va_arg(Args, const TCHAR*);
-				Text = Wide != nullptr ? std::u16string(Wide) : std::u16string(u"(null)");
-			}
-			// Precision on %s limits the units taken.
-			const size_t Dot = Spec.find('.');
-			if (Dot != std::string::npos)
-			{
-				const size_t MaxUnits = static_cast<size_t>(std::atoi(Spec.c_str() + Dot + 1));
-				if (Text.size() > MaxUnits)
+				// Precision on %s limits the units taken.
+				const size_t Dot = Spec.find('.');
+				if (Dot != std::string::npos)
 				{
-					Text.resize(MaxUnits);
+					const size_t MaxUnits = static_cast<size_t>(std::atoi(Spec.c_str() + Dot + 1));
+					if (Text.size() > MaxUnits)
+					{
+						Text.resize(MaxUnits);
+					}
 				}
+				AppendPadded(Out, Text, bLeftAlign, Width);
+				break;
 			}
-			AppendPadded(Out, Text, bLeftAlign, Width);
-			break;
-		}
-		default:
-			Out.append(SpecStart, Cursor + 1);
-			break;
+			default:
+				Out.append(SpecStart, Cursor + 1);
+				break;
 		}
 	}
 	return FString(std::move(Out));
@@ -438,9 +438,11 @@ std::string FString::ToUtf8() const
 			continue;
 		}
 		char32_t CodePoint = Unit;
-		if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 1 < Count && Data[Index + 1] >= 0xDC00 && Data[Index + 1] <= 0xDFFF)
+		if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 1 < Count && Data[Index + 1] >= 0xDC00
+			&& Data[Index + 1] <= 0xDFFF)
 		{
-			CodePoint = 0x10000 + ((static_cast<char32_t>(Unit) - 0xD800) << 10) + (static_cast<char32_t>(Data[Index + 1]) - 0xDC00);
+			CodePoint = 0x10000 + ((static_cast<char32_t>(Unit) - 0xD800) << 10)
+				+ (static_cast<char32_t>(Data[Index + 1]) - 0xDC00);
 			++Index;
 		}
 		else if (Unit >= 0xD800 && Unit <= 0xDFFF)
@@ -819,8 +821,8 @@ bool FString::TryParseDouble(double& OutValue) const
 	// Only decimal forms: digits, sign, point and exponent; no hex floats, no "inf" or "nan".
 	for (const char Unit : Narrow)
 	{
-		const bool bAllowed = (Unit >= '0' && Unit <= '9') || Unit == '-' || Unit == '+' || Unit == '.'
-			|| Unit == 'e' || Unit == 'E';
+		const bool bAllowed =
+			(Unit >= '0' && Unit <= '9') || Unit == '-' || Unit == '+' || Unit == '.' || Unit == 'e' || Unit == 'E';
 		if (!bAllowed)
 		{
 			return false;

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-template <typename T> class TArray;
+template <typename T>
+class TArray;
 
 enum class ESearchCase : uint8
 {
@@ -144,10 +145,22 @@ uint32 GetTypeHash(const FString& Text);
 // ASCII helpers shared by the string, name and key code.
 namespace FChar
 {
-constexpr TCHAR ToUpper(TCHAR Unit) { return (Unit >= u'a' && Unit <= u'z') ? static_cast<TCHAR>(Unit - 32) : Unit; }
-constexpr TCHAR ToLower(TCHAR Unit) { return (Unit >= u'A' && Unit <= u'Z') ? static_cast<TCHAR>(Unit + 32) : Unit; }
-constexpr bool IsDigit(TCHAR Unit) { return Unit >= u'0' && Unit <= u'9'; }
-constexpr bool IsWhitespace(TCHAR Unit) { return Unit == u' ' || Unit == u'\t' || Unit == u'\r' || Unit == u'\n'; }
+constexpr TCHAR ToUpper(TCHAR Unit)
+{
+	return (Unit >= u'a' && Unit <= u'z') ? static_cast<TCHAR>(Unit - 32) : Unit;
+}
+constexpr TCHAR ToLower(TCHAR Unit)
+{
+	return (Unit >= u'A' && Unit <= u'Z') ? static_cast<TCHAR>(Unit + 32) : Unit;
+}
+constexpr bool IsDigit(TCHAR Unit)
+{
+	return Unit >= u'0' && Unit <= u'9';
+}
+constexpr bool IsWhitespace(TCHAR Unit)
+{
+	return Unit == u' ' || Unit == u'\t' || Unit == u'\r' || Unit == u'\n';
+}
 } // namespace FChar
 
 // Number of UTF-16 units before the terminator; 0 for nullptr.

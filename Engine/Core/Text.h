@@ -26,8 +26,14 @@ public:
 	bool EqualTo(const FText& Other) const { return String == Other.String; }
 
 private:
-	explicit FText(const FString& Source) : String(Source) {}
-	explicit FText(FString&& Source) : String(std::move(Source)) {}
+	explicit FText(const FString& Source)
+		: String(Source)
+	{
+	}
+	explicit FText(FString&& Source)
+		: String(std::move(Source))
+	{
+	}
 
 	FString String;
 };

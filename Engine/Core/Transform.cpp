@@ -86,14 +86,14 @@ FVector FTransform::GetScaledAxis(EAxis Axis) const
 {
 	switch (Axis)
 	{
-	case EAxis::X:
-		return TransformVector(FVector::ForwardVector);
-	case EAxis::Y:
-		return TransformVector(FVector::RightVector);
-	case EAxis::Z:
-		return TransformVector(FVector::UpVector);
-	case EAxis::None:
-		break;
+		case EAxis::X:
+			return TransformVector(FVector::ForwardVector);
+		case EAxis::Y:
+			return TransformVector(FVector::RightVector);
+		case EAxis::Z:
+			return TransformVector(FVector::UpVector);
+		case EAxis::None:
+			break;
 	}
 	return FVector::ZeroVector;
 }
@@ -102,14 +102,14 @@ FVector FTransform::GetUnitAxis(EAxis Axis) const
 {
 	switch (Axis)
 	{
-	case EAxis::X:
-		return Rotation.GetForwardVector();
-	case EAxis::Y:
-		return Rotation.GetRightVector();
-	case EAxis::Z:
-		return Rotation.GetUpVector();
-	case EAxis::None:
-		break;
+		case EAxis::X:
+			return Rotation.GetForwardVector();
+		case EAxis::Y:
+			return Rotation.GetRightVector();
+		case EAxis::Z:
+			return Rotation.GetUpVector();
+		case EAxis::None:
+			break;
 	}
 	return FVector::ZeroVector;
 }

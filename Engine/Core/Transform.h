@@ -18,11 +18,17 @@ struct FTransform
 	FVector Scale3D = FVector::OneVector;
 
 	constexpr FTransform() = default;
-	explicit constexpr FTransform(const FVector& InTranslation) : Translation(InTranslation) {}
+	explicit constexpr FTransform(const FVector& InTranslation)
+		: Translation(InTranslation)
+	{
+	}
 	explicit FTransform(const FRotator& InRotation, const FVector& InTranslation = FVector::ZeroVector,
 		const FVector& InScale3D = FVector::OneVector);
-	constexpr FTransform(const FQuat& InRotation, const FVector& InTranslation, const FVector& InScale3D = FVector::OneVector)
-		: Rotation(InRotation), Translation(InTranslation), Scale3D(InScale3D)
+	constexpr FTransform(const FQuat& InRotation, const FVector& InTranslation,
+		const FVector& InScale3D = FVector::OneVector)
+		: Rotation(InRotation)
+		, Translation(InTranslation)
+		, Scale3D(InScale3D)
 	{
 	}
 

@@ -16,9 +16,24 @@ struct FVector
 	double Z = 0.0;
 
 	constexpr FVector() = default;
-	constexpr FVector(double InX, double InY, double InZ) : X(InX), Y(InY), Z(InZ) {}
-	explicit constexpr FVector(double InF) : X(InF), Y(InF), Z(InF) {}
-	constexpr FVector(const FVector2D& V, double InZ) : X(V.X), Y(V.Y), Z(InZ) {}
+	constexpr FVector(double InX, double InY, double InZ)
+		: X(InX)
+		, Y(InY)
+		, Z(InZ)
+	{
+	}
+	explicit constexpr FVector(double InF)
+		: X(InF)
+		, Y(InF)
+		, Z(InF)
+	{
+	}
+	constexpr FVector(const FVector2D& V, double InZ)
+		: X(V.X)
+		, Y(V.Y)
+		, Z(InZ)
+	{
+	}
 
 	static const FVector ZeroVector;
 	static const FVector OneVector;

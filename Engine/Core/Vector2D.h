@@ -12,8 +12,16 @@ struct FVector2D
 	double Y = 0.0;
 
 	constexpr FVector2D() = default;
-	constexpr FVector2D(double InX, double InY) : X(InX), Y(InY) {}
-	explicit constexpr FVector2D(double InF) : X(InF), Y(InF) {}
+	constexpr FVector2D(double InX, double InY)
+		: X(InX)
+		, Y(InY)
+	{
+	}
+	explicit constexpr FVector2D(double InF)
+		: X(InF)
+		, Y(InF)
+	{
+	}
 
 	static const FVector2D ZeroVector;
 	static const FVector2D UnitVector; // (1, 1)
@@ -25,10 +33,30 @@ struct FVector2D
 	constexpr FVector2D operator*(double Scale) const { return FVector2D(X * Scale, Y * Scale); }
 	constexpr FVector2D operator/(double Scale) const { return FVector2D(X / Scale, Y / Scale); }
 	constexpr FVector2D operator-() const { return FVector2D(-X, -Y); }
-	FVector2D& operator+=(const FVector2D& V) { X += V.X; Y += V.Y; return *this; }
-	FVector2D& operator-=(const FVector2D& V) { X -= V.X; Y -= V.Y; return *this; }
-	FVector2D& operator*=(double Scale) { X *= Scale; Y *= Scale; return *this; }
-	FVector2D& operator/=(double Scale) { X /= Scale; Y /= Scale; return *this; }
+	FVector2D& operator+=(const FVector2D& V)
+	{
+		X += V.X;
+		Y += V.Y;
+		return *this;
+	}
+	FVector2D& operator-=(const FVector2D& V)
+	{
+		X -= V.X;
+		Y -= V.Y;
+		return *this;
+	}
+	FVector2D& operator*=(double Scale)
+	{
+		X *= Scale;
+		Y *= Scale;
+		return *this;
+	}
+	FVector2D& operator/=(double Scale)
+	{
+		X /= Scale;
+		Y /= Scale;
+		return *this;
+	}
 	// Exact compare, no tolerance.
 	constexpr bool operator==(const FVector2D& V) const { return X == V.X && Y == V.Y; }
 	constexpr bool operator!=(const FVector2D& V) const { return !(*this == V); }

@@ -35,7 +35,10 @@ public:
 	bool HasObjectReferences() const;
 
 protected:
-	explicit UStruct(FName InName) : Name(InName) {}
+	explicit UStruct(FName InName)
+		: Name(InName)
+	{
+	}
 
 private:
 	friend class FStructBuilder;
@@ -52,9 +55,9 @@ public:
 	// The default-constructed, copy and destroy operations of the C++ type the structure was registered from.
 	struct FOps
 	{
-		void (*Construct)(void* Memory) = nullptr;                // placement default construction
-		void (*Destruct)(void* Value) = nullptr;                  // runs the destructor, keeps the memory
-		void (*Copy)(void* Dest, const void* Source) = nullptr;   // deep copy assignment
+		void (*Construct)(void* Memory) = nullptr;              // placement default construction
+		void (*Destruct)(void* Value) = nullptr;                // runs the destructor, keeps the memory
+		void (*Copy)(void* Dest, const void* Source) = nullptr; // deep copy assignment
 	};
 
 	int32 GetSizeBytes() const { return SizeBytes; }

@@ -117,8 +117,7 @@ private:
 
 bool IsRoot(const UObject& Object)
 {
-	return Object.IsRooted() || FObjectRegistry::GetStrongCount(Object) > 0
-		|| Object.IsA(UPackage::StaticClass());
+	return Object.IsRooted() || FObjectRegistry::GetStrongCount(Object) > 0 || Object.IsA(UPackage::StaticClass());
 }
 } // namespace
 

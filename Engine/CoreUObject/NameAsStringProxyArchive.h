@@ -13,7 +13,10 @@
 class FNameAsStringProxyArchive : public FArchiveProxy
 {
 public:
-	explicit FNameAsStringProxyArchive(FArchive& InInner) : FArchiveProxy(InInner) {}
+	explicit FNameAsStringProxyArchive(FArchive& InInner)
+		: FArchiveProxy(InInner)
+	{
+	}
 
 	FArchive& operator<<(FName& Value) override;
 	FArchive& operator<<(UObject*& Value) override;

@@ -65,13 +65,9 @@ void UObject::Serialize(FArchive& Ar)
 	static_cast<void>(FTaggedPropertySerializer::SerializeStruct(Ar, GetClass(), this));
 }
 
-void UObject::AddReferencedObjects(FReferenceCollector& Collector)
-{
-}
+void UObject::AddReferencedObjects(FReferenceCollector& Collector) {}
 
-void UObject::BeginDestroy()
-{
-}
+void UObject::BeginDestroy() {}
 
 UPackage* GetTransientPackage()
 {

@@ -48,12 +48,12 @@ constexpr bool HasAnyObjectFlags(EObjectFlags Flags, EObjectFlags Test)
 // Declares the reflection face of a class inside its body: StaticClass(), Super and ThisClass (leaves access
 // public). The matching
 // KV_BEGIN_CLASS ... KV_END_CLASS block in the class's .cpp defines StaticClass() and lists the reflected fields.
-#define KV_DECLARE_CLASS(TClass, TSuperClass) \
-public: \
-	using ThisClass = TClass; \
-	using Super = TSuperClass; \
-	static UClass* StaticClass(); \
-\
+#define KV_DECLARE_CLASS(TClass, TSuperClass)                                                                          \
+public:                                                                                                                \
+	using ThisClass = TClass;                                                                                          \
+	using Super = TSuperClass;                                                                                         \
+	static UClass* StaticClass();                                                                                      \
+                                                                                                                       \
 public:
 
 class UObject
@@ -144,8 +144,8 @@ T* NewObject(UObject* Outer = nullptr, UClass* Class = nullptr, FName Name = NAM
 	static_assert(std::is_base_of_v<UObject, T>, "NewObject makes UObject classes only");
 	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks KV_DECLARE_CLASS in its body");
 	UClass* const Required = T::StaticClass();
-	return static_cast<T*>(KVObjectPrivate::CreateObject(Class != nullptr ? Class : Required, Required, Outer,
-		Name, Flags));
+	return static_cast<T*>(
+		KVObjectPrivate::CreateObject(Class != nullptr ? Class : Required, Required, Outer, Name, Flags));
 }
 
 // True for a live object that is not marked as garbage; false for nullptr.

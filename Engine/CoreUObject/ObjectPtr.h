@@ -14,9 +14,13 @@ class TObjectPtr
 public:
 	TObjectPtr() = default;
 	TObjectPtr(std::nullptr_t) {}
-	TObjectPtr(T* InObject) : Object(InObject) {}
+	TObjectPtr(T* InObject)
+		: Object(InObject)
+	{
+	}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TObjectPtr(const TObjectPtr<U>& Other) : Object(Other.Get())
+	TObjectPtr(const TObjectPtr<U>& Other)
+		: Object(Other.Get())
 	{
 	}
 

@@ -44,8 +44,8 @@ UScriptStruct* KVStaticStruct();
 struct FPropertyValueType
 {
 	EPropertyKind Kind = EPropertyKind::Int;
-	int32 SizeBytes = 0;                              // sizeof the C++ value
-	UScriptStruct* (*GetStruct)() = nullptr;          // Struct only: the registered structure (resolved lazily)
+	int32 SizeBytes = 0;                                // sizeof the C++ value
+	UScriptStruct* (*GetStruct)() = nullptr;            // Struct only: the registered structure (resolved lazily)
 	UObject* (*GetObject)(const void* Value) = nullptr; // Object only: the referenced object or nullptr
 	void (*ClearObject)(void* Value) = nullptr;         // Object only: sets the reference to nullptr
 };
@@ -65,20 +65,17 @@ struct FArrayOps
 
 struct FProperty
 {
-	FName Name;                 // the field name as registered and written ("Health")
-	int32 OffsetBytes = 0;      // from the start of the owning structure or object
-	bool bSaveGame = false;     // written by Serialize and save games; object references never are
-	FPropertyValueType Value;   // the field's value; for an array the Array kind with the element in Inner
-	FPropertyValueType Inner;   // Array only: the element type
-	FArrayOps ArrayOps;         // Array only
+	FName Name;               // the field name as registered and written ("Health")
+	int32 OffsetBytes = 0;    // from the start of the owning structure or object
+	bool bSaveGame = false;   // written by Serialize and save games; object references never are
+	FPropertyValueType Value; // the field's value; for an array the Array kind with the element in Inner
+	FPropertyValueType Inner; // Array only: the element type
+	FArrayOps ArrayOps;       // Array only
 	void (*Copy)(void* Dest, const void* Source) = nullptr; // assigns the whole field (deep for arrays and structures)
 
 	EPropertyKind GetKind() const { return Value.Kind; }
 	void* GetValuePtr(void* Container) const { return static_cast<uint8*>(Container) + OffsetBytes; }
-	const void* GetValuePtr(const void* Container) const
-	{
-		return static_cast<const uint8*>(Container) + OffsetBytes;
-	}
+	const void* GetValuePtr(const void* Container) const { return static_cast<const uint8*>(Container) + OffsetBytes; }
 };
 
 // Deduction of the kind from a member type. Anything that is not listed below and is a class type is taken as a
@@ -86,16 +83,17 @@ struct FProperty
 template <typename T>
 struct TPropertyTypeTraits
 {
-	static_assert(std::is_class_v<T>, "Reflected fields are int32, int64, float, double, bool, FString, FName, "
-									  "FGuid, FVector, FRotator, registered structures, TArray or object pointers");
+	static_assert(std::is_class_v<T>,
+		"Reflected fields are int32, int64, float, double, bool, FString, FName, "
+		"FGuid, FVector, FRotator, registered structures, TArray or object pointers");
 	static constexpr EPropertyKind Kind = EPropertyKind::Struct;
 };
 
-#define KV_PROPERTY_KIND_TRAIT(TType, TKind) \
-	template <> \
-	struct TPropertyTypeTraits<TType> \
-	{ \
-		static constexpr EPropertyKind Kind = EPropertyKind::TKind; \
+#define KV_PROPERTY_KIND_TRAIT(TType, TKind)                                                                           \
+	template <>                                                                                                        \
+	struct TPropertyTypeTraits<TType>                                                                                  \
+	{                                                                                                                  \
+		static constexpr EPropertyKind Kind = EPropertyKind::TKind;                                                    \
 	};
 KV_PROPERTY_KIND_TRAIT(int32, Int)
 KV_PROPERTY_KIND_TRAIT(int64, Int64)
@@ -110,7 +108,10 @@ KV_PROPERTY_KIND_TRAIT(FRotator, Rotator)
 #undef KV_PROPERTY_KIND_TRAIT
 
 template <typename T>
-concept KVIsCompleteType = requires { sizeof(T); };
+concept KVIsCompleteType = requires
+{
+	sizeof(T);
+};
 
 template <typename T>
 struct TPropertyTypeTraits<T*>

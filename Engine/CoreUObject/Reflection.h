@@ -53,7 +53,10 @@ public:
 	UClass* FinishClass();
 
 private:
-	explicit FStructBuilder(UStruct* InTarget) : Target(InTarget) {}
+	explicit FStructBuilder(UStruct* InTarget)
+		: Target(InTarget)
+	{
+	}
 	static FStructBuilder BeginStruct(const TCHAR* RegisteredName, int32 SizeBytes, int32 AlignmentBytes,
 		const UScriptStruct::FOps& Ops);
 	void AddProperty(FProperty& Property, const TCHAR* FieldName, size_t OffsetBytes, bool bSaveGame);
@@ -91,49 +94,49 @@ UClass::FFactory GetFactoryOf()
 }
 } // namespace KVReflectionPrivate
 
-#define KV_BEGIN_STRUCT(TStruct, RegisteredName) \
-	template <> \
-	UScriptStruct* KVStaticStruct<TStruct>() \
-	{ \
-		using FReflectedType = TStruct; \
-		static UScriptStruct* const Registered = []() \
-		{ \
+#define KV_BEGIN_STRUCT(TStruct, RegisteredName)                                                                       \
+	template <>                                                                                                        \
+	UScriptStruct* KVStaticStruct<TStruct>()                                                                           \
+	{                                                                                                                  \
+		using FReflectedType = TStruct;                                                                                \
+		static UScriptStruct* const Registered = []() { \
 			FStructBuilder Builder = FStructBuilder::ForStruct<FReflectedType>(TEXT(RegisteredName));
 
-#define KV_END_STRUCT() \
-	return Builder.FinishStruct(); \
-	}(); \
-	return Registered; \
+#define KV_END_STRUCT()                                                                                                \
+	return Builder.FinishStruct();                                                                                     \
+	}                                                                                                                  \
+	();                                                                                                                \
+	return Registered;                                                                                                 \
 	}
 
-#define KV_BEGIN_CLASS(TClass, PackagePath) \
-	UClass* TClass::StaticClass() \
-	{ \
-		using FReflectedType = TClass; \
-		static_assert(std::is_same_v<FReflectedType::ThisClass, FReflectedType>, \
-			"Declare KV_DECLARE_CLASS(" #TClass ", <base>) inside the class body"); \
-		static UClass* const Registered = []() \
-		{ \
+#define KV_BEGIN_CLASS(TClass, PackagePath)                                                                            \
+	UClass* TClass::StaticClass()                                                                                      \
+	{                                                                                                                  \
+		using FReflectedType = TClass;                                                                                 \
+		static_assert(std::is_same_v<FReflectedType::ThisClass, FReflectedType>,                                       \
+			"Declare KV_DECLARE_CLASS(" #TClass ", <base>) inside the class body");                                    \
+		static UClass* const Registered = []() { \
 			FStructBuilder Builder = FStructBuilder::ForClass(TEXT(PackagePath), TEXT(#TClass), \
 				KVReflectionPrivate::GetSuperClassOf<FReflectedType>(), \
 				KVReflectionPrivate::GetFactoryOf<FReflectedType>());
 
-#define KV_END_CLASS() \
-	return Builder.FinishClass(); \
-	}(); \
-	return Registered; \
+#define KV_END_CLASS()                                                                                                 \
+	return Builder.FinishClass();                                                                                      \
+	}                                                                                                                  \
+	();                                                                                                                \
+	return Registered;                                                                                                 \
 	}
 
-#define KV_FIELD(Member) \
+#define KV_FIELD(Member)                                                                                               \
 	Builder.AddField<decltype(FReflectedType::Member)>(TEXT(#Member), offsetof(FReflectedType, Member), true);
 
-#define KV_FIELD_NOSAVE(Member) \
+#define KV_FIELD_NOSAVE(Member)                                                                                        \
 	Builder.AddField<decltype(FReflectedType::Member)>(TEXT(#Member), offsetof(FReflectedType, Member), false);
 
 // Declares, after a structure in its header, that its registration block exists in some .cpp. Optional (the
 // block links either way) but keeps every use of KVStaticStruct<T> well formed.
-#define KV_DECLARE_STRUCT(TStruct) \
-	template <> \
+#define KV_DECLARE_STRUCT(TStruct)                                                                                     \
+	template <>                                                                                                        \
 	UScriptStruct* KVStaticStruct<TStruct>();
 
 // Registers a script package ("/Script/Korvanthel") as compiled in; classes register theirs implicitly.

@@ -63,29 +63,29 @@ FName GetTypeName(EPropertyKind Kind)
 	const FWireNames& Names = FWireNames::Get();
 	switch (Kind)
 	{
-	case EPropertyKind::Int:
-		return Names.IntProperty;
-	case EPropertyKind::Int64:
-		return Names.Int64Property;
-	case EPropertyKind::Float:
-		return Names.FloatProperty;
-	case EPropertyKind::Double:
-		return Names.DoubleProperty;
-	case EPropertyKind::Bool:
-		return Names.BoolProperty;
-	case EPropertyKind::Str:
-		return Names.StrProperty;
-	case EPropertyKind::Name:
-		return Names.NameProperty;
-	case EPropertyKind::Guid:
-	case EPropertyKind::Vector:
-	case EPropertyKind::Rotator:
-	case EPropertyKind::Struct:
-		return Names.StructProperty;
-	case EPropertyKind::Array:
-		return Names.ArrayProperty;
-	case EPropertyKind::Object:
-		break;
+		case EPropertyKind::Int:
+			return Names.IntProperty;
+		case EPropertyKind::Int64:
+			return Names.Int64Property;
+		case EPropertyKind::Float:
+			return Names.FloatProperty;
+		case EPropertyKind::Double:
+			return Names.DoubleProperty;
+		case EPropertyKind::Bool:
+			return Names.BoolProperty;
+		case EPropertyKind::Str:
+			return Names.StrProperty;
+		case EPropertyKind::Name:
+			return Names.NameProperty;
+		case EPropertyKind::Guid:
+		case EPropertyKind::Vector:
+		case EPropertyKind::Rotator:
+		case EPropertyKind::Struct:
+			return Names.StructProperty;
+		case EPropertyKind::Array:
+			return Names.ArrayProperty;
+		case EPropertyKind::Object:
+			break;
 	}
 	return Names.None;
 }
@@ -95,16 +95,16 @@ FName GetStructName(const FPropertyValueType& Type)
 	const FWireNames& Names = FWireNames::Get();
 	switch (Type.Kind)
 	{
-	case EPropertyKind::Guid:
-		return Names.Guid;
-	case EPropertyKind::Vector:
-		return Names.Vector;
-	case EPropertyKind::Rotator:
-		return Names.Rotator;
-	case EPropertyKind::Struct:
-		return Type.GetStruct()->GetFName();
-	default:
-		return Names.None;
+		case EPropertyKind::Guid:
+			return Names.Guid;
+		case EPropertyKind::Vector:
+			return Names.Vector;
+		case EPropertyKind::Rotator:
+			return Names.Rotator;
+		case EPropertyKind::Struct:
+			return Type.GetStruct()->GetFName();
+		default:
+			return Names.None;
 	}
 }
 
@@ -113,24 +113,24 @@ int64 GetMinElementBytes(EPropertyKind Kind)
 {
 	switch (Kind)
 	{
-	case EPropertyKind::Int:
-	case EPropertyKind::Float:
-	case EPropertyKind::Str:
-	case EPropertyKind::Name:
-	case EPropertyKind::Struct:
-		return 4;
-	case EPropertyKind::Int64:
-	case EPropertyKind::Double:
-		return 8;
-	case EPropertyKind::Bool:
-		return 1;
-	case EPropertyKind::Guid:
-		return 16;
-	case EPropertyKind::Vector:
-	case EPropertyKind::Rotator:
-		return 24;
-	default:
-		return 1;
+		case EPropertyKind::Int:
+		case EPropertyKind::Float:
+		case EPropertyKind::Str:
+		case EPropertyKind::Name:
+		case EPropertyKind::Struct:
+			return 4;
+		case EPropertyKind::Int64:
+		case EPropertyKind::Double:
+			return 8;
+		case EPropertyKind::Bool:
+			return 1;
+		case EPropertyKind::Guid:
+			return 16;
+		case EPropertyKind::Vector:
+		case EPropertyKind::Rotator:
+			return 24;
+		default:
+			return 1;
 	}
 }
 
@@ -213,7 +213,10 @@ bool Matches(const FProperty& Property, const FWireType& Wire)
 class FTaggedPass
 {
 public:
-	explicit FTaggedPass(FArchive& InAr) : Ar(InAr) {}
+	explicit FTaggedPass(FArchive& InAr)
+		: Ar(InAr)
+	{
+	}
 
 	bool SaveStruct(const UStruct* Struct, const void* Data, int32 Depth);
 	bool LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int32 Depth);
@@ -306,40 +309,40 @@ bool FTaggedPass::SerializeScalar(const FPropertyValueType& Type, void* Value)
 {
 	switch (Type.Kind)
 	{
-	case EPropertyKind::Int:
-		Ar << *static_cast<int32*>(Value);
-		break;
-	case EPropertyKind::Int64:
-		Ar << *static_cast<int64*>(Value);
-		break;
-	case EPropertyKind::Float:
-		Ar << *static_cast<float*>(Value);
-		break;
-	case EPropertyKind::Double:
-		Ar << *static_cast<double*>(Value);
-		break;
-	case EPropertyKind::Bool:
-		Ar << *static_cast<bool*>(Value);
-		break;
-	case EPropertyKind::Str:
-		Ar << *static_cast<FString*>(Value);
-		break;
-	case EPropertyKind::Name:
-		Ar << *static_cast<FName*>(Value);
-		break;
-	case EPropertyKind::Guid:
-		Ar << *static_cast<FGuid*>(Value);
-		break;
-	case EPropertyKind::Vector:
-		Ar << *static_cast<FVector*>(Value);
-		break;
-	case EPropertyKind::Rotator:
-		Ar << *static_cast<FRotator*>(Value);
-		break;
-	case EPropertyKind::Struct:
-	case EPropertyKind::Array:
-	case EPropertyKind::Object:
-		return Fail();
+		case EPropertyKind::Int:
+			Ar << *static_cast<int32*>(Value);
+			break;
+		case EPropertyKind::Int64:
+			Ar << *static_cast<int64*>(Value);
+			break;
+		case EPropertyKind::Float:
+			Ar << *static_cast<float*>(Value);
+			break;
+		case EPropertyKind::Double:
+			Ar << *static_cast<double*>(Value);
+			break;
+		case EPropertyKind::Bool:
+			Ar << *static_cast<bool*>(Value);
+			break;
+		case EPropertyKind::Str:
+			Ar << *static_cast<FString*>(Value);
+			break;
+		case EPropertyKind::Name:
+			Ar << *static_cast<FName*>(Value);
+			break;
+		case EPropertyKind::Guid:
+			Ar << *static_cast<FGuid*>(Value);
+			break;
+		case EPropertyKind::Vector:
+			Ar << *static_cast<FVector*>(Value);
+			break;
+		case EPropertyKind::Rotator:
+			Ar << *static_cast<FRotator*>(Value);
+			break;
+		case EPropertyKind::Struct:
+		case EPropertyKind::Array:
+		case EPropertyKind::Object:
+			return Fail();
 	}
 	return !Ar.IsError();
 }
@@ -510,8 +513,8 @@ bool FTaggedPass::LoadArray(const FProperty& Property, void* Value, int64 Limit,
 		{
 			for (int32 Index = 0; Index < Count && !Ar.IsError(); ++Index)
 			{
-				static_cast<void>(LoadValue(Property.Inner, Elements + static_cast<size_t>(Index) * ElementBytes,
-					Limit, Depth));
+				static_cast<void>(
+					LoadValue(Property.Inner, Elements + static_cast<size_t>(Index) * ElementBytes, Limit, Depth));
 			}
 		}
 	}

@@ -40,9 +40,13 @@ class TWeakObjectPtr
 public:
 	TWeakObjectPtr() = default;
 	TWeakObjectPtr(std::nullptr_t) {}
-	TWeakObjectPtr(const T* Object) : Weak(Object) {}
+	TWeakObjectPtr(const T* Object)
+		: Weak(Object)
+	{
+	}
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	TWeakObjectPtr(const TWeakObjectPtr<U>& Other) : Weak(Other.Get(true))
+	TWeakObjectPtr(const TWeakObjectPtr<U>& Other)
+		: Weak(Other.Get(true))
 	{
 	}
 	TWeakObjectPtr& operator=(const T* Object)

@@ -7,14 +7,12 @@
 #include "Engine/World.h"
 
 KV_BEGIN_CLASS(AActor, "/Script/Engine")
-	KV_FIELD_NOSAVE(RootComponent)
-	KV_FIELD_NOSAVE(OwnedComponents)
-	KV_FIELD_NOSAVE(Owner)
+KV_FIELD_NOSAVE(RootComponent)
+KV_FIELD_NOSAVE(OwnedComponents)
+KV_FIELD_NOSAVE(Owner)
 KV_END_CLASS()
 
-AActor::AActor()
-{
-}
+AActor::AActor() {}
 
 UWorld* AActor::GetWorld() const
 {
@@ -310,14 +308,10 @@ void AActor::AddTickPrerequisiteActor(AActor* Prerequisite)
 void AActor::RemoveTickPrerequisiteActor(AActor* Prerequisite)
 {
 	TickPrerequisites.RemoveAll([Prerequisite](const TWeakObjectPtr<AActor>& Existing)
-		{
-			return Existing.Get(true) == Prerequisite || !Existing.IsValid();
-		});
+		{ return Existing.Get(true) == Prerequisite || !Existing.IsValid(); });
 }
 
-void AActor::PostInitializeComponents()
-{
-}
+void AActor::PostInitializeComponents() {}
 
 void AActor::DispatchBeginPlay()
 {
@@ -371,13 +365,9 @@ void AActor::RouteEndPlay(EEndPlayReason Reason)
 	EndPlay(Reason);
 }
 
-void AActor::Destroyed()
-{
-}
+void AActor::Destroyed() {}
 
-void AActor::Tick(float DeltaSeconds)
-{
-}
+void AActor::Tick(float DeltaSeconds) {}
 
 bool AActor::Destroy()
 {

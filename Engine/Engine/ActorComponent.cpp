@@ -7,9 +7,7 @@
 KV_BEGIN_CLASS(UActorComponent, "/Script/Engine")
 KV_END_CLASS()
 
-UActorComponent::UActorComponent()
-{
-}
+UActorComponent::UActorComponent() {}
 
 AActor* UActorComponent::GetOwner() const
 {
@@ -97,9 +95,7 @@ void UActorComponent::EndPlay(EEndPlayReason Reason)
 	bHasBegunPlay = false;
 }
 
-void UActorComponent::TickComponent(float DeltaSeconds)
-{
-}
+void UActorComponent::TickComponent(float DeltaSeconds) {}
 
 void UActorComponent::OnRegister()
 {

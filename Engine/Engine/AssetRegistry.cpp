@@ -92,8 +92,8 @@ bool ReadContentBytes(const FString& FilePath, TArray<uint8>& OutBytes, FString&
 	EFileReadResult Result = EFileReadResult::Success;
 	if (!FFileHelper::LoadFileToArrayCapped(OutBytes, FilePath, FContentFileReader::MaxFileSizeBytes, &Result))
 	{
-		OutError = Result == EFileReadResult::TooLarge ? TEXT("the file is too large")
-													   : TEXT("the file cannot be read");
+		OutError =
+			Result == EFileReadResult::TooLarge ? TEXT("the file is too large") : TEXT("the file cannot be read");
 		return false;
 	}
 	return true;
@@ -312,8 +312,8 @@ UObject* FAssetRegistry::CreateGameAsset(const FString& PackagePath, const FStri
 	}
 	if (Asset == nullptr)
 	{
-		UE_LOG(LogContent, Warning, TEXT("Failed to load '%s.%s' from '%s': %s"), *PackagePath, *AssetName,
-			*FilePath, Error.IsEmpty() ? TEXT("the object could not be made") : *Error);
+		UE_LOG(LogContent, Warning, TEXT("Failed to load '%s.%s' from '%s': %s"), *PackagePath, *AssetName, *FilePath,
+			Error.IsEmpty() ? TEXT("the object could not be made") : *Error);
 	}
 	return Asset;
 }

@@ -46,7 +46,7 @@ private:
 	UObject* CreateGameAsset(const FString& PackagePath, const FString& AssetName);
 
 	TMap<FString, TWeakObjectPtr<UObject>> LoadedAssets; // object path -> the asset made for it
-	TSet<FString> MissingAssets;                          // object paths that did not load
+	TSet<FString> MissingAssets;                         // object paths that did not load
 	FString ContentDirOverride;
 	int32 NumAssetsLoaded = 0;
 };

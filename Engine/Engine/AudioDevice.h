@@ -28,11 +28,11 @@ enum class EAudioPlayResult : uint8
 // One play request and what came of it (the null device keeps these for tests).
 struct FAudioPlayRecord
 {
-	FString SoundPath;                              // the sound's path name, "None" for no sound
-	float Volume = 0.0f;                            // as asked
-	TWeakObjectPtr<USoundConcurrency> Concurrency;  // the shared limit it asked for, or none
+	FString SoundPath;                             // the sound's path name, "None" for no sound
+	float Volume = 0.0f;                           // as asked
+	TWeakObjectPtr<USoundConcurrency> Concurrency; // the shared limit it asked for, or none
 	EAudioPlayResult Result = EAudioPlayResult::Refused;
-	TArray<FString> StoppedSounds;                  // path names of the sounds stopped to make room
+	TArray<FString> StoppedSounds; // path names of the sounds stopped to make room
 };
 
 class FAudioDevice
@@ -88,10 +88,10 @@ protected:
 private:
 	struct FActiveSound
 	{
-		USoundWave* Wave = nullptr;             // ReleaseSound removes the entry before the wave dies
+		USoundWave* Wave = nullptr; // ReleaseSound removes the entry before the wave dies
 		TWeakObjectPtr<USoundConcurrency> Concurrency;
 		float Priority = 0.0f;
-		uint64 Serial = 0;                      // start order
+		uint64 Serial = 0; // start order
 		int32 VoiceId = 0;
 	};
 

@@ -6,9 +6,7 @@
 KV_BEGIN_CLASS(UCameraComponent, "/Script/Engine")
 KV_END_CLASS()
 
-UCameraComponent::UCameraComponent()
-{
-}
+UCameraComponent::UCameraComponent() {}
 
 void UCameraComponent::SetFieldOfView(float InFieldOfView)
 {

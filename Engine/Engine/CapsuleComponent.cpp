@@ -16,9 +16,7 @@ float SanitiseLength(float Value)
 }
 } // namespace
 
-UCapsuleComponent::UCapsuleComponent()
-{
-}
+UCapsuleComponent::UCapsuleComponent() {}
 
 void UCapsuleComponent::InitCapsuleSize(float InRadius, float InHalfHeight)
 {

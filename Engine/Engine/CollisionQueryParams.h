@@ -11,7 +11,7 @@ class AActor;
 
 struct FCollisionQueryParams
 {
-	FName TraceTag;           // a label for logs; no effect on the result
+	FName TraceTag;             // a label for logs; no effect on the result
 	bool bTraceComplex = false; // accepted; every shape is simple here
 	bool bIgnorePawns = false;  // skip every shape whose owner is a pawn
 

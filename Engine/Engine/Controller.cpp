@@ -3,7 +3,7 @@
 #include "CoreUObject/Reflection.h"
 
 KV_BEGIN_CLASS(AController, "/Script/Engine")
-	KV_FIELD_NOSAVE(Pawn)
+KV_FIELD_NOSAVE(Pawn)
 KV_END_CLASS()
 
 AController::AController()

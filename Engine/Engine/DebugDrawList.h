@@ -21,19 +21,19 @@ enum class EDebugDrawShape : uint8
 struct FDebugDrawRequest
 {
 	EDebugDrawShape Shape = EDebugDrawShape::Line;
-	FVector Start = FVector::ZeroVector;       // line start; circle or sphere centre
-	FVector End = FVector::ZeroVector;         // line end; equals Start for circles and spheres
-	double Radius = 0.0;                       // circle or sphere radius
-	int32 Segments = 0;                        // segments of a circle, or of each ring of a sphere (at least 4)
-	FVector AxisY = FVector(1.0, 0.0, 0.0);    // circle plane: the circle is Start + R (cos t AxisY + sin t AxisZ)
+	FVector Start = FVector::ZeroVector;    // line start; circle or sphere centre
+	FVector End = FVector::ZeroVector;      // line end; equals Start for circles and spheres
+	double Radius = 0.0;                    // circle or sphere radius
+	int32 Segments = 0;                     // segments of a circle, or of each ring of a sphere (at least 4)
+	FVector AxisY = FVector(1.0, 0.0, 0.0); // circle plane: the circle is Start + R (cos t AxisY + sin t AxisZ)
 	FVector AxisZ = FVector(0.0, 1.0, 0.0);
 	FColor Color = FColor::White;
-	float Thickness = 0.0f;                    // screen thickness in pixels; 0 draws the thinnest line
-	float LifeTimeSeconds = -1.0f;             // as requested: <= 0 one frame, > 0 that many seconds
-	bool bPersistent = false;                  // until FlushPersistent, whatever the lifetime
-	uint8 DepthPriority = 0;                   // 0 = drawn in the world, otherwise on top of it
-	float RemainingSeconds = 0.0f;             // lifetime still to run (timed requests only)
-	bool bOneFrame = false;                    // removed after the frame it was made in
+	float Thickness = 0.0f;        // screen thickness in pixels; 0 draws the thinnest line
+	float LifeTimeSeconds = -1.0f; // as requested: <= 0 one frame, > 0 that many seconds
+	bool bPersistent = false;      // until FlushPersistent, whatever the lifetime
+	uint8 DepthPriority = 0;       // 0 = drawn in the world, otherwise on top of it
+	float RemainingSeconds = 0.0f; // lifetime still to run (timed requests only)
+	bool bOneFrame = false;        // removed after the frame it was made in
 };
 
 class FDebugDrawList

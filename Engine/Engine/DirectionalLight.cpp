@@ -4,7 +4,7 @@
 #include "Engine/DirectionalLightComponent.h"
 
 KV_BEGIN_CLASS(ADirectionalLight, "/Script/Engine")
-	KV_FIELD_NOSAVE(LightComponent)
+KV_FIELD_NOSAVE(LightComponent)
 KV_END_CLASS()
 
 ADirectionalLight::ADirectionalLight()

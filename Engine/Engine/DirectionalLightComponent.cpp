@@ -5,6 +5,4 @@
 KV_BEGIN_CLASS(UDirectionalLightComponent, "/Script/Engine")
 KV_END_CLASS()
 
-UDirectionalLightComponent::UDirectionalLightComponent()
-{
-}
+UDirectionalLightComponent::UDirectionalLightComponent() {}

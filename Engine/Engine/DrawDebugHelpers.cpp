@@ -2,8 +2,8 @@
 
 #include "Engine/World.h"
 
-void DrawDebugLine(UWorld* World, const FVector& Start, const FVector& End, const FColor& Color,
-	bool bPersistentLines, float LifeTimeSeconds, uint8 DepthPriority, float Thickness)
+void DrawDebugLine(UWorld* World, const FVector& Start, const FVector& End, const FColor& Color, bool bPersistentLines,
+	float LifeTimeSeconds, uint8 DepthPriority, float Thickness)
 {
 	if (World != nullptr)
 	{

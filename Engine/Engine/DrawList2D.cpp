@@ -28,8 +28,8 @@ bool FDrawList2D::IsClippedAway() const
 
 void FDrawList2D::AddRect(const FVector2D& Position, const FVector2D& Size, const FLinearColor& Color)
 {
-	if (!IsFinitePoint(Position) || !IsFinitePoint(Size) || !(Size.X > 0.0) || !(Size.Y > 0.0)
-		|| !IsFiniteColor(Color) || IsClippedAway())
+	if (!IsFinitePoint(Position) || !IsFinitePoint(Size) || !(Size.X > 0.0) || !(Size.Y > 0.0) || !IsFiniteColor(Color)
+		|| IsClippedAway())
 	{
 		return;
 	}
@@ -59,8 +59,8 @@ void FDrawList2D::AddLine(const FVector2D& Start, const FVector2D& End, const FL
 void FDrawList2D::AddText(const FString& Text, const FFontSpec& Font, float Scale, const FVector2D& Position,
 	const FLinearColor& Color, const FVector2D& MeasuredSize)
 {
-	if (Text.IsEmpty() || !std::isfinite(Scale) || !(Scale > 0.0f) || !IsFinitePoint(Position)
-		|| !IsFiniteColor(Color) || IsClippedAway())
+	if (Text.IsEmpty() || !std::isfinite(Scale) || !(Scale > 0.0f) || !IsFinitePoint(Position) || !IsFiniteColor(Color)
+		|| IsClippedAway())
 	{
 		return;
 	}

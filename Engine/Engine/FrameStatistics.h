@@ -15,9 +15,9 @@ struct FFrameStatistics
 	uint32 RenderThreadCycles = 0;
 	uint32 GpuFrameCycles = 0;
 	double SecondsPerCycle = DefaultSecondsPerCycle;
-	double FrameSeconds = 0.0;     // clock time of the whole frame, waits included
-	double WaitSeconds = 0.0;      // time the frame-rate limit waited before the frame
-	int64 FrameNumber = 0;         // the engine frame these figures describe
+	double FrameSeconds = 0.0; // clock time of the whole frame, waits included
+	double WaitSeconds = 0.0;  // time the frame-rate limit waited before the frame
+	int64 FrameNumber = 0;     // the engine frame these figures describe
 
 	double GetGameThreadMs() const { return static_cast<double>(GameThreadCycles) * SecondsPerCycle * 1000.0; }
 	double GetRenderThreadMs() const { return static_cast<double>(RenderThreadCycles) * SecondsPerCycle * 1000.0; }

@@ -18,18 +18,14 @@
 #include <cmath>
 
 KV_BEGIN_CLASS(UGameEngine, "/Script/Engine")
-	KV_FIELD_NOSAVE(GameInstance)
-	KV_FIELD_NOSAVE(World)
-	KV_FIELD_NOSAVE(GameUserSettings)
+KV_FIELD_NOSAVE(GameInstance)
+KV_FIELD_NOSAVE(World)
+KV_FIELD_NOSAVE(GameUserSettings)
 KV_END_CLASS()
 
-UGameEngine::UGameEngine()
-{
-}
+UGameEngine::UGameEngine() {}
 
-UGameEngine::~UGameEngine()
-{
-}
+UGameEngine::~UGameEngine() {}
 
 bool UGameEngine::Start(FEngineStartupParams&& Params)
 {
@@ -38,8 +34,8 @@ bool UGameEngine::Start(FEngineStartupParams&& Params)
 		UE_LOG(LogEngine, Error, TEXT("Engine start refused: the engine already ran"));
 		return false;
 	}
-	UClass* GameInstanceClass = Params.GameInstanceClass != nullptr ? Params.GameInstanceClass
-																	  : UGameInstance::StaticClass();
+	UClass* GameInstanceClass =
+		Params.GameInstanceClass != nullptr ? Params.GameInstanceClass : UGameInstance::StaticClass();
 	UClass* GameModeClass = Params.GameModeClass != nullptr ? Params.GameModeClass : AGameModeBase::StaticClass();
 	if (!GameInstanceClass->IsChildOf(UGameInstance::StaticClass()) || GameInstanceClass->IsAbstract())
 	{

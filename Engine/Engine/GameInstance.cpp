@@ -5,7 +5,7 @@
 #include "Engine/World.h"
 
 KV_BEGIN_CLASS(UGameInstance, "/Script/Engine")
-	KV_FIELD_NOSAVE(World)
+KV_FIELD_NOSAVE(World)
 KV_END_CLASS()
 
 void UGameInstance::Init()

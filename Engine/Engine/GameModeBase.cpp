@@ -34,12 +34,13 @@ APlayerController* AGameModeBase::Login()
 	{
 		return nullptr;
 	}
-	UClass* ControllerClass = PlayerControllerClass.Get() != nullptr ? PlayerControllerClass.Get()
-																	  : APlayerController::StaticClass();
+	UClass* ControllerClass =
+		PlayerControllerClass.Get() != nullptr ? PlayerControllerClass.Get() : APlayerController::StaticClass();
 	APlayerController* Player = World->SpawnActorOfClassAs<APlayerController>(ControllerClass, FTransform::Identity);
 	if (Player == nullptr)
 	{
-		UE_LOG(LogEngine, Error, TEXT("Login: could not spawn the player controller '%s'"), *ControllerClass->GetName());
+		UE_LOG(LogEngine, Error, TEXT("Login: could not spawn the player controller '%s'"),
+			*ControllerClass->GetName());
 	}
 	return Player;
 }

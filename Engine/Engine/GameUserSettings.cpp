@@ -14,27 +14,23 @@ EWindowMode::Type EWindowMode::ConvertIntToWindowMode(int32 Value)
 {
 	switch (Value)
 	{
-	case Fullscreen:
-		return Fullscreen;
-	case WindowedFullscreen:
-		return WindowedFullscreen;
-	default:
-		return Windowed;
+		case Fullscreen:
+			return Fullscreen;
+		case WindowedFullscreen:
+			return WindowedFullscreen;
+		default:
+			return Windowed;
 	}
 }
 
-UGameUserSettings::UGameUserSettings()
-{
-}
+UGameUserSettings::UGameUserSettings() {}
 
-UGameUserSettings::~UGameUserSettings()
-{
-}
+UGameUserSettings::~UGameUserSettings() {}
 
 UGameUserSettings* UGameUserSettings::CreateForEngine(UGameEngine& Engine)
 {
-	UGameUserSettings* Settings = NewObject<UGameUserSettings>(&Engine, UGameUserSettings::StaticClass(),
-		FName(TEXT("GameUserSettings")));
+	UGameUserSettings* Settings =
+		NewObject<UGameUserSettings>(&Engine, UGameUserSettings::StaticClass(), FName(TEXT("GameUserSettings")));
 	Settings->OwnedTarget = std::make_unique<FEngineVideoSettingsTarget>(Engine);
 	Settings->SetTarget(Settings->OwnedTarget.get());
 	return Settings;
@@ -58,8 +54,7 @@ void UGameUserSettings::SetScreenResolution(FIntPoint Resolution)
 {
 	if (Resolution.X < 1 || Resolution.Y < 1)
 	{
-		UE_LOG(LogEngine, Warning, TEXT("Screen resolution %d x %d ignored: not a size"), Resolution.X,
-			Resolution.Y);
+		UE_LOG(LogEngine, Warning, TEXT("Screen resolution %d x %d ignored: not a size"), Resolution.X, Resolution.Y);
 		return;
 	}
 	Settings.Resolution = Resolution;

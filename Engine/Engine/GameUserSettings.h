@@ -29,10 +29,10 @@ Type ConvertIntToWindowMode(int32 Value);
 // The video state a target has in effect.
 struct FVideoSettingsState
 {
-	FIntPoint Resolution;                            // pixels
+	FIntPoint Resolution; // pixels
 	EWindowMode::Type WindowMode = EWindowMode::Windowed;
-	int32 ScalabilityLevel = 3;                      // 0 low .. 3 epic
-	float FrameRateLimit = 0.0f;                     // frames per second, 0 = unlimited
+	int32 ScalabilityLevel = 3;  // 0 low .. 3 epic
+	float FrameRateLimit = 0.0f; // frames per second, 0 = unlimited
 	bool bVSyncEnabled = false;
 };
 

@@ -30,9 +30,7 @@ void AHUD::PostRender(UCanvas* InCanvas)
 	Canvas = nullptr;
 }
 
-void AHUD::DrawHUD()
-{
-}
+void AHUD::DrawHUD() {}
 
 void AHUD::DrawText(const FString& Text, const FLinearColor& TextColor, float ScreenX, float ScreenY,
 	const FFontSpec* Font, float Scale)
@@ -60,8 +58,7 @@ void AHUD::DrawLine(float StartScreenX, float StartScreenY, float EndScreenX, fl
 	}
 }
 
-void AHUD::GetTextSize(const FString& Text, float& OutWidth, float& OutHeight, const FFontSpec* Font,
-	float Scale) const
+void AHUD::GetTextSize(const FString& Text, float& OutWidth, float& OutHeight, const FFontSpec* Font, float Scale) const
 {
 	const FVector2D Size = Canvas != nullptr ? Canvas->TextSize(Text, Scale, Font != nullptr ? *Font : FFontSpec())
 											 : FVector2D::ZeroVector;

@@ -27,7 +27,10 @@ struct FHitResult
 
 	FHitResult() = default;
 	// A hit with Time set and nothing blocking.
-	explicit FHitResult(double InTime) : Time(InTime) {}
+	explicit FHitResult(double InTime)
+		: Time(InTime)
+	{
+	}
 
 	// The hit actor, or nullptr (no hit, a shape without an actor, or the actor is gone).
 	AActor* GetActor() const;

@@ -20,8 +20,8 @@ struct FInputActionBinding
 	FName ActionName;
 	EInputEvent KeyEvent = IE_Pressed;
 	bool bExecuteWhenPaused = false; // also runs while the game is paused
-	TWeakObjectPtr<UObject> Object;   // the handler's object; the binding is dead once it is gone
-	TFunction<void()> Handler;        // called only while Object is alive
+	TWeakObjectPtr<UObject> Object;  // the handler's object; the binding is dead once it is gone
+	TFunction<void()> Handler;       // called only while Object is alive
 
 	// True while the handler's object is alive.
 	bool IsBound() const { return Object.IsValid() && static_cast<bool>(Handler); }

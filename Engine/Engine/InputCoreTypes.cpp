@@ -19,165 +19,165 @@ struct FKeyRow
 // One row per key: the stored name, the long English display name and the kind. Names are never renamed
 // because the player's bindings store them.
 constexpr FKeyRow KeyRows[] = {
-	{TEXT("AnyKey"),                   TEXT("Any Key"),                          EFlags::None},
+	{TEXT("AnyKey"), TEXT("Any Key"), EFlags::None},
 
-	{TEXT("A"),                        TEXT("A"),                                EFlags::None},
-	{TEXT("B"),                        TEXT("B"),                                EFlags::None},
-	{TEXT("C"),                        TEXT("C"),                                EFlags::None},
-	{TEXT("D"),                        TEXT("D"),                                EFlags::None},
-	{TEXT("E"),                        TEXT("E"),                                EFlags::None},
-	{TEXT("F"),                        TEXT("F"),                                EFlags::None},
-	{TEXT("G"),                        TEXT("G"),                                EFlags::None},
-	{TEXT("H"),                        TEXT("H"),                                EFlags::None},
-	{TEXT("I"),                        TEXT("I"),                                EFlags::None},
-	{TEXT("J"),                        TEXT("J"),                                EFlags::None},
-	{TEXT("K"),                        TEXT("K"),                                EFlags::None},
-	{TEXT("L"),                        TEXT("L"),                                EFlags::None},
-	{TEXT("M"),                        TEXT("M"),                                EFlags::None},
-	{TEXT("N"),                        TEXT("N"),                                EFlags::None},
-	{TEXT("O"),                        TEXT("O"),                                EFlags::None},
-	{TEXT("P"),                        TEXT("P"),                                EFlags::None},
-	{TEXT("Q"),                        TEXT("Q"),                                EFlags::None},
-	{TEXT("R"),                        TEXT("R"),                                EFlags::None},
-	{TEXT("S"),                        TEXT("S"),                                EFlags::None},
-	{TEXT("T"),                        TEXT("T"),                                EFlags::None},
-	{TEXT("U"),                        TEXT("U"),                                EFlags::None},
-	{TEXT("V"),                        TEXT("V"),                                EFlags::None},
-	{TEXT("W"),                        TEXT("W"),                                EFlags::None},
-	{TEXT("X"),                        TEXT("X"),                                EFlags::None},
-	{TEXT("Y"),                        TEXT("Y"),                                EFlags::None},
-	{TEXT("Z"),                        TEXT("Z"),                                EFlags::None},
+	{TEXT("A"), TEXT("A"), EFlags::None},
+	{TEXT("B"), TEXT("B"), EFlags::None},
+	{TEXT("C"), TEXT("C"), EFlags::None},
+	{TEXT("D"), TEXT("D"), EFlags::None},
+	{TEXT("E"), TEXT("E"), EFlags::None},
+	{TEXT("F"), TEXT("F"), EFlags::None},
+	{TEXT("G"), TEXT("G"), EFlags::None},
+	{TEXT("H"), TEXT("H"), EFlags::None},
+	{TEXT("I"), TEXT("I"), EFlags::None},
+	{TEXT("J"), TEXT("J"), EFlags::None},
+	{TEXT("K"), TEXT("K"), EFlags::None},
+	{TEXT("L"), TEXT("L"), EFlags::None},
+	{TEXT("M"), TEXT("M"), EFlags::None},
+	{TEXT("N"), TEXT("N"), EFlags::None},
+	{TEXT("O"), TEXT("O"), EFlags::None},
+	{TEXT("P"), TEXT("P"), EFlags::None},
+	{TEXT("Q"), TEXT("Q"), EFlags::None},
+	{TEXT("R"), TEXT("R"), EFlags::None},
+	{TEXT("S"), TEXT("S"), EFlags::None},
+	{TEXT("T"), TEXT("T"), EFlags::None},
+	{TEXT("U"), TEXT("U"), EFlags::None},
+	{TEXT("V"), TEXT("V"), EFlags::None},
+	{TEXT("W"), TEXT("W"), EFlags::None},
+	{TEXT("X"), TEXT("X"), EFlags::None},
+	{TEXT("Y"), TEXT("Y"), EFlags::None},
+	{TEXT("Z"), TEXT("Z"), EFlags::None},
 
-	{TEXT("Zero"),                     TEXT("0"),                                EFlags::None},
-	{TEXT("One"),                      TEXT("1"),                                EFlags::None},
-	{TEXT("Two"),                      TEXT("2"),                                EFlags::None},
-	{TEXT("Three"),                    TEXT("3"),                                EFlags::None},
-	{TEXT("Four"),                     TEXT("4"),                                EFlags::None},
-	{TEXT("Five"),                     TEXT("5"),                                EFlags::None},
-	{TEXT("Six"),                      TEXT("6"),                                EFlags::None},
-	{TEXT("Seven"),                    TEXT("7"),                                EFlags::None},
-	{TEXT("Eight"),                    TEXT("8"),                                EFlags::None},
-	{TEXT("Nine"),                     TEXT("9"),                                EFlags::None},
+	{TEXT("Zero"), TEXT("0"), EFlags::None},
+	{TEXT("One"), TEXT("1"), EFlags::None},
+	{TEXT("Two"), TEXT("2"), EFlags::None},
+	{TEXT("Three"), TEXT("3"), EFlags::None},
+	{TEXT("Four"), TEXT("4"), EFlags::None},
+	{TEXT("Five"), TEXT("5"), EFlags::None},
+	{TEXT("Six"), TEXT("6"), EFlags::None},
+	{TEXT("Seven"), TEXT("7"), EFlags::None},
+	{TEXT("Eight"), TEXT("8"), EFlags::None},
+	{TEXT("Nine"), TEXT("9"), EFlags::None},
 
-	{TEXT("F1"),                       TEXT("F1"),                               EFlags::None},
-	{TEXT("F2"),                       TEXT("F2"),                               EFlags::None},
-	{TEXT("F3"),                       TEXT("F3"),                               EFlags::None},
-	{TEXT("F4"),                       TEXT("F4"),                               EFlags::None},
-	{TEXT("F5"),                       TEXT("F5"),                               EFlags::None},
-	{TEXT("F6"),                       TEXT("F6"),                               EFlags::None},
-	{TEXT("F7"),                       TEXT("F7"),                               EFlags::None},
-	{TEXT("F8"),                       TEXT("F8"),                               EFlags::None},
-	{TEXT("F9"),                       TEXT("F9"),                               EFlags::None},
-	{TEXT("F10"),                      TEXT("F10"),                              EFlags::None},
-	{TEXT("F11"),                      TEXT("F11"),                              EFlags::None},
-	{TEXT("F12"),                      TEXT("F12"),                              EFlags::None},
+	{TEXT("F1"), TEXT("F1"), EFlags::None},
+	{TEXT("F2"), TEXT("F2"), EFlags::None},
+	{TEXT("F3"), TEXT("F3"), EFlags::None},
+	{TEXT("F4"), TEXT("F4"), EFlags::None},
+	{TEXT("F5"), TEXT("F5"), EFlags::None},
+	{TEXT("F6"), TEXT("F6"), EFlags::None},
+	{TEXT("F7"), TEXT("F7"), EFlags::None},
+	{TEXT("F8"), TEXT("F8"), EFlags::None},
+	{TEXT("F9"), TEXT("F9"), EFlags::None},
+	{TEXT("F10"), TEXT("F10"), EFlags::None},
+	{TEXT("F11"), TEXT("F11"), EFlags::None},
+	{TEXT("F12"), TEXT("F12"), EFlags::None},
 
-	{TEXT("SpaceBar"),                 TEXT("Space Bar"),                        EFlags::None},
-	{TEXT("Enter"),                    TEXT("Enter"),                            EFlags::None},
-	{TEXT("Escape"),                   TEXT("Escape"),                           EFlags::None},
-	{TEXT("Tab"),                      TEXT("Tab"),                              EFlags::None},
-	{TEXT("BackSpace"),                TEXT("Backspace"),                        EFlags::None},
-	{TEXT("CapsLock"),                 TEXT("Caps Lock"),                        EFlags::None},
-	{TEXT("Pause"),                    TEXT("Pause"),                            EFlags::None},
-	{TEXT("ScrollLock"),               TEXT("Scroll Lock"),                      EFlags::None},
-	{TEXT("NumLock"),                  TEXT("Num Lock"),                         EFlags::None},
-	{TEXT("LeftShift"),                TEXT("Left Shift"),                       EFlags::ModifierKey},
-	{TEXT("RightShift"),               TEXT("Right Shift"),                      EFlags::ModifierKey},
-	{TEXT("LeftControl"),              TEXT("Left Ctrl"),                        EFlags::ModifierKey},
-	{TEXT("RightControl"),             TEXT("Right Ctrl"),                       EFlags::ModifierKey},
-	{TEXT("LeftAlt"),                  TEXT("Left Alt"),                         EFlags::ModifierKey},
-	{TEXT("RightAlt"),                 TEXT("Right Alt"),                        EFlags::ModifierKey},
-	{TEXT("LeftCommand"),              TEXT("Left Cmd"),                         EFlags::ModifierKey},
-	{TEXT("RightCommand"),             TEXT("Right Cmd"),                        EFlags::ModifierKey},
-	{TEXT("Up"),                       TEXT("Up"),                               EFlags::None},
-	{TEXT("Down"),                     TEXT("Down"),                             EFlags::None},
-	{TEXT("Left"),                     TEXT("Left"),                             EFlags::None},
-	{TEXT("Right"),                    TEXT("Right"),                            EFlags::None},
-	{TEXT("Insert"),                   TEXT("Insert"),                           EFlags::None},
-	{TEXT("Delete"),                   TEXT("Delete"),                           EFlags::None},
-	{TEXT("Home"),                     TEXT("Home"),                             EFlags::None},
-	{TEXT("End"),                      TEXT("End"),                              EFlags::None},
-	{TEXT("PageUp"),                   TEXT("Page Up"),                          EFlags::None},
-	{TEXT("PageDown"),                 TEXT("Page Down"),                        EFlags::None},
-	{TEXT("Tilde"),                    TEXT("`"),                                EFlags::None},
-	{TEXT("Semicolon"),                TEXT(";"),                                EFlags::None},
-	{TEXT("Equals"),                   TEXT("="),                                EFlags::None},
-	{TEXT("Comma"),                    TEXT(","),                                EFlags::None},
-	{TEXT("Hyphen"),                   TEXT("-"),                                EFlags::None},
-	{TEXT("Period"),                   TEXT("."),                                EFlags::None},
-	{TEXT("Slash"),                    TEXT("/"),                                EFlags::None},
-	{TEXT("LeftBracket"),              TEXT("["),                                EFlags::None},
-	{TEXT("Backslash"),                TEXT("\\"),                               EFlags::None},
-	{TEXT("RightBracket"),             TEXT("]"),                                EFlags::None},
-	{TEXT("Apostrophe"),               TEXT("'"),                                EFlags::None},
-	{TEXT("NumPadZero"),               TEXT("Num 0"),                            EFlags::None},
-	{TEXT("NumPadOne"),                TEXT("Num 1"),                            EFlags::None},
-	{TEXT("NumPadTwo"),                TEXT("Num 2"),                            EFlags::None},
-	{TEXT("NumPadThree"),              TEXT("Num 3"),                            EFlags::None},
-	{TEXT("NumPadFour"),               TEXT("Num 4"),                            EFlags::None},
-	{TEXT("NumPadFive"),               TEXT("Num 5"),                            EFlags::None},
-	{TEXT("NumPadSix"),                TEXT("Num 6"),                            EFlags::None},
-	{TEXT("NumPadSeven"),              TEXT("Num 7"),                            EFlags::None},
-	{TEXT("NumPadEight"),              TEXT("Num 8"),                            EFlags::None},
-	{TEXT("NumPadNine"),               TEXT("Num 9"),                            EFlags::None},
-	{TEXT("Multiply"),                 TEXT("Num *"),                            EFlags::None},
-	{TEXT("Add"),                      TEXT("Num +"),                            EFlags::None},
-	{TEXT("Subtract"),                 TEXT("Num -"),                            EFlags::None},
-	{TEXT("Decimal"),                  TEXT("Num ."),                            EFlags::None},
-	{TEXT("Divide"),                   TEXT("Num /"),                            EFlags::None},
+	{TEXT("SpaceBar"), TEXT("Space Bar"), EFlags::None},
+	{TEXT("Enter"), TEXT("Enter"), EFlags::None},
+	{TEXT("Escape"), TEXT("Escape"), EFlags::None},
+	{TEXT("Tab"), TEXT("Tab"), EFlags::None},
+	{TEXT("BackSpace"), TEXT("Backspace"), EFlags::None},
+	{TEXT("CapsLock"), TEXT("Caps Lock"), EFlags::None},
+	{TEXT("Pause"), TEXT("Pause"), EFlags::None},
+	{TEXT("ScrollLock"), TEXT("Scroll Lock"), EFlags::None},
+	{TEXT("NumLock"), TEXT("Num Lock"), EFlags::None},
+	{TEXT("LeftShift"), TEXT("Left Shift"), EFlags::ModifierKey},
+	{TEXT("RightShift"), TEXT("Right Shift"), EFlags::ModifierKey},
+	{TEXT("LeftControl"), TEXT("Left Ctrl"), EFlags::ModifierKey},
+	{TEXT("RightControl"), TEXT("Right Ctrl"), EFlags::ModifierKey},
+	{TEXT("LeftAlt"), TEXT("Left Alt"), EFlags::ModifierKey},
+	{TEXT("RightAlt"), TEXT("Right Alt"), EFlags::ModifierKey},
+	{TEXT("LeftCommand"), TEXT("Left Cmd"), EFlags::ModifierKey},
+	{TEXT("RightCommand"), TEXT("Right Cmd"), EFlags::ModifierKey},
+	{TEXT("Up"), TEXT("Up"), EFlags::None},
+	{TEXT("Down"), TEXT("Down"), EFlags::None},
+	{TEXT("Left"), TEXT("Left"), EFlags::None},
+	{TEXT("Right"), TEXT("Right"), EFlags::None},
+	{TEXT("Insert"), TEXT("Insert"), EFlags::None},
+	{TEXT("Delete"), TEXT("Delete"), EFlags::None},
+	{TEXT("Home"), TEXT("Home"), EFlags::None},
+	{TEXT("End"), TEXT("End"), EFlags::None},
+	{TEXT("PageUp"), TEXT("Page Up"), EFlags::None},
+	{TEXT("PageDown"), TEXT("Page Down"), EFlags::None},
+	{TEXT("Tilde"), TEXT("`"), EFlags::None},
+	{TEXT("Semicolon"), TEXT(";"), EFlags::None},
+	{TEXT("Equals"), TEXT("="), EFlags::None},
+	{TEXT("Comma"), TEXT(","), EFlags::None},
+	{TEXT("Hyphen"), TEXT("-"), EFlags::None},
+	{TEXT("Period"), TEXT("."), EFlags::None},
+	{TEXT("Slash"), TEXT("/"), EFlags::None},
+	{TEXT("LeftBracket"), TEXT("["), EFlags::None},
+	{TEXT("Backslash"), TEXT("\\"), EFlags::None},
+	{TEXT("RightBracket"), TEXT("]"), EFlags::None},
+	{TEXT("Apostrophe"), TEXT("'"), EFlags::None},
+	{TEXT("NumPadZero"), TEXT("Num 0"), EFlags::None},
+	{TEXT("NumPadOne"), TEXT("Num 1"), EFlags::None},
+	{TEXT("NumPadTwo"), TEXT("Num 2"), EFlags::None},
+	{TEXT("NumPadThree"), TEXT("Num 3"), EFlags::None},
+	{TEXT("NumPadFour"), TEXT("Num 4"), EFlags::None},
+	{TEXT("NumPadFive"), TEXT("Num 5"), EFlags::None},
+	{TEXT("NumPadSix"), TEXT("Num 6"), EFlags::None},
+	{TEXT("NumPadSeven"), TEXT("Num 7"), EFlags::None},
+	{TEXT("NumPadEight"), TEXT("Num 8"), EFlags::None},
+	{TEXT("NumPadNine"), TEXT("Num 9"), EFlags::None},
+	{TEXT("Multiply"), TEXT("Num *"), EFlags::None},
+	{TEXT("Add"), TEXT("Num +"), EFlags::None},
+	{TEXT("Subtract"), TEXT("Num -"), EFlags::None},
+	{TEXT("Decimal"), TEXT("Num ."), EFlags::None},
+	{TEXT("Divide"), TEXT("Num /"), EFlags::None},
 
-	{TEXT("LeftMouseButton"),          TEXT("Left Mouse Button"),                EFlags::MouseButton},
-	{TEXT("RightMouseButton"),         TEXT("Right Mouse Button"),               EFlags::MouseButton},
-	{TEXT("MiddleMouseButton"),        TEXT("Middle Mouse Button"),              EFlags::MouseButton},
-	{TEXT("ThumbMouseButton"),         TEXT("Thumb Mouse Button"),               EFlags::MouseButton},
-	{TEXT("ThumbMouseButton2"),        TEXT("Thumb Mouse Button 2"),             EFlags::MouseButton},
-	{TEXT("MouseScrollUp"),            TEXT("Mouse Wheel Up"),                   EFlags::MouseButton},
-	{TEXT("MouseScrollDown"),          TEXT("Mouse Wheel Down"),                 EFlags::MouseButton},
-	{TEXT("MouseX"),                   TEXT("Mouse X"),                          EFlags::Axis1D},
-	{TEXT("MouseY"),                   TEXT("Mouse Y"),                          EFlags::Axis1D},
-	{TEXT("MouseWheelAxis"),           TEXT("Mouse Wheel Axis"),                 EFlags::Axis1D},
-	{TEXT("Mouse2D"),                  TEXT("Mouse XY 2D-Axis"),                 EFlags::Axis2D},
+	{TEXT("LeftMouseButton"), TEXT("Left Mouse Button"), EFlags::MouseButton},
+	{TEXT("RightMouseButton"), TEXT("Right Mouse Button"), EFlags::MouseButton},
+	{TEXT("MiddleMouseButton"), TEXT("Middle Mouse Button"), EFlags::MouseButton},
+	{TEXT("ThumbMouseButton"), TEXT("Thumb Mouse Button"), EFlags::MouseButton},
+	{TEXT("ThumbMouseButton2"), TEXT("Thumb Mouse Button 2"), EFlags::MouseButton},
+	{TEXT("MouseScrollUp"), TEXT("Mouse Wheel Up"), EFlags::MouseButton},
+	{TEXT("MouseScrollDown"), TEXT("Mouse Wheel Down"), EFlags::MouseButton},
+	{TEXT("MouseX"), TEXT("Mouse X"), EFlags::Axis1D},
+	{TEXT("MouseY"), TEXT("Mouse Y"), EFlags::Axis1D},
+	{TEXT("MouseWheelAxis"), TEXT("Mouse Wheel Axis"), EFlags::Axis1D},
+	{TEXT("Mouse2D"), TEXT("Mouse XY 2D-Axis"), EFlags::Axis2D},
 
-	{TEXT("Gamepad_LeftX"),            TEXT("Gamepad Left Thumbstick X-Axis"),   GamepadAxis1D},
-	{TEXT("Gamepad_LeftY"),            TEXT("Gamepad Left Thumbstick Y-Axis"),   GamepadAxis1D},
-	{TEXT("Gamepad_RightX"),           TEXT("Gamepad Right Thumbstick X-Axis"),  GamepadAxis1D},
-	{TEXT("Gamepad_RightY"),           TEXT("Gamepad Right Thumbstick Y-Axis"),  GamepadAxis1D},
-	{TEXT("Gamepad_LeftTriggerAxis"),  TEXT("Gamepad Left Trigger Axis"),        GamepadAxis1D},
-	{TEXT("Gamepad_RightTriggerAxis"), TEXT("Gamepad Right Trigger Axis"),       GamepadAxis1D},
-	{TEXT("Gamepad_Left2D"),           TEXT("Gamepad Left Thumbstick 2D-Axis"),  GamepadAxis2D},
-	{TEXT("Gamepad_Right2D"),          TEXT("Gamepad Right Thumbstick 2D-Axis"), GamepadAxis2D},
-	{TEXT("Gamepad_FaceButton_Bottom"), TEXT("Gamepad Face Button Bottom"),      EFlags::GamepadKey},
-	{TEXT("Gamepad_FaceButton_Right"), TEXT("Gamepad Face Button Right"),        EFlags::GamepadKey},
-	{TEXT("Gamepad_FaceButton_Left"),  TEXT("Gamepad Face Button Left"),         EFlags::GamepadKey},
-	{TEXT("Gamepad_FaceButton_Top"),   TEXT("Gamepad Face Button Top"),          EFlags::GamepadKey},
-	{TEXT("Gamepad_LeftShoulder"),     TEXT("Gamepad Left Shoulder"),            EFlags::GamepadKey},
-	{TEXT("Gamepad_RightShoulder"),    TEXT("Gamepad Right Shoulder"),           EFlags::GamepadKey},
-	{TEXT("Gamepad_LeftTrigger"),      TEXT("Gamepad Left Trigger"),             EFlags::GamepadKey},
-	{TEXT("Gamepad_RightTrigger"),     TEXT("Gamepad Right Trigger"),            EFlags::GamepadKey},
-	{TEXT("Gamepad_Special_Left"),     TEXT("Gamepad Special Left"),             EFlags::GamepadKey},
-	{TEXT("Gamepad_Special_Right"),    TEXT("Gamepad Special Right"),            EFlags::GamepadKey},
-	{TEXT("Gamepad_LeftThumbstick"),   TEXT("Gamepad Left Thumbstick Button"),   EFlags::GamepadKey},
-	{TEXT("Gamepad_RightThumbstick"),  TEXT("Gamepad Right Thumbstick Button"),  EFlags::GamepadKey},
-	{TEXT("Gamepad_DPad_Up"),          TEXT("Gamepad D-pad Up"),                 EFlags::GamepadKey},
-	{TEXT("Gamepad_DPad_Down"),        TEXT("Gamepad D-pad Down"),               EFlags::GamepadKey},
-	{TEXT("Gamepad_DPad_Left"),        TEXT("Gamepad D-pad Left"),               EFlags::GamepadKey},
-	{TEXT("Gamepad_DPad_Right"),       TEXT("Gamepad D-pad Right"),              EFlags::GamepadKey},
+	{TEXT("Gamepad_LeftX"), TEXT("Gamepad Left Thumbstick X-Axis"), GamepadAxis1D},
+	{TEXT("Gamepad_LeftY"), TEXT("Gamepad Left Thumbstick Y-Axis"), GamepadAxis1D},
+	{TEXT("Gamepad_RightX"), TEXT("Gamepad Right Thumbstick X-Axis"), GamepadAxis1D},
+	{TEXT("Gamepad_RightY"), TEXT("Gamepad Right Thumbstick Y-Axis"), GamepadAxis1D},
+	{TEXT("Gamepad_LeftTriggerAxis"), TEXT("Gamepad Left Trigger Axis"), GamepadAxis1D},
+	{TEXT("Gamepad_RightTriggerAxis"), TEXT("Gamepad Right Trigger Axis"), GamepadAxis1D},
+	{TEXT("Gamepad_Left2D"), TEXT("Gamepad Left Thumbstick 2D-Axis"), GamepadAxis2D},
+	{TEXT("Gamepad_Right2D"), TEXT("Gamepad Right Thumbstick 2D-Axis"), GamepadAxis2D},
+	{TEXT("Gamepad_FaceButton_Bottom"), TEXT("Gamepad Face Button Bottom"), EFlags::GamepadKey},
+	{TEXT("Gamepad_FaceButton_Right"), TEXT("Gamepad Face Button Right"), EFlags::GamepadKey},
+	{TEXT("Gamepad_FaceButton_Left"), TEXT("Gamepad Face Button Left"), EFlags::GamepadKey},
+	{TEXT("Gamepad_FaceButton_Top"), TEXT("Gamepad Face Button Top"), EFlags::GamepadKey},
+	{TEXT("Gamepad_LeftShoulder"), TEXT("Gamepad Left Shoulder"), EFlags::GamepadKey},
+	{TEXT("Gamepad_RightShoulder"), TEXT("Gamepad Right Shoulder"), EFlags::GamepadKey},
+	{TEXT("Gamepad_LeftTrigger"), TEXT("Gamepad Left Trigger"), EFlags::GamepadKey},
+	{TEXT("Gamepad_RightTrigger"), TEXT("Gamepad Right Trigger"), EFlags::GamepadKey},
+	{TEXT("Gamepad_Special_Left"), TEXT("Gamepad Special Left"), EFlags::GamepadKey},
+	{TEXT("Gamepad_Special_Right"), TEXT("Gamepad Special Right"), EFlags::GamepadKey},
+	{TEXT("Gamepad_LeftThumbstick"), TEXT("Gamepad Left Thumbstick Button"), EFlags::GamepadKey},
+	{TEXT("Gamepad_RightThumbstick"), TEXT("Gamepad Right Thumbstick Button"), EFlags::GamepadKey},
+	{TEXT("Gamepad_DPad_Up"), TEXT("Gamepad D-pad Up"), EFlags::GamepadKey},
+	{TEXT("Gamepad_DPad_Down"), TEXT("Gamepad D-pad Down"), EFlags::GamepadKey},
+	{TEXT("Gamepad_DPad_Left"), TEXT("Gamepad D-pad Left"), EFlags::GamepadKey},
+	{TEXT("Gamepad_DPad_Right"), TEXT("Gamepad D-pad Right"), EFlags::GamepadKey},
 
-	{TEXT("Tilt"),                     TEXT("Tilt"),                             EFlags::Axis3D},
-	{TEXT("RotationRate"),             TEXT("Rotation Rate"),                    EFlags::Axis3D},
-	{TEXT("Gravity"),                  TEXT("Gravity"),                          EFlags::Axis3D},
-	{TEXT("Acceleration"),             TEXT("Acceleration"),                     EFlags::Axis3D},
+	{TEXT("Tilt"), TEXT("Tilt"), EFlags::Axis3D},
+	{TEXT("RotationRate"), TEXT("Rotation Rate"), EFlags::Axis3D},
+	{TEXT("Gravity"), TEXT("Gravity"), EFlags::Axis3D},
+	{TEXT("Acceleration"), TEXT("Acceleration"), EFlags::Axis3D},
 
-	{TEXT("Touch1"),                   TEXT("Touch 1"),                          EFlags::Touch},
-	{TEXT("Touch2"),                   TEXT("Touch 2"),                          EFlags::Touch},
-	{TEXT("Touch3"),                   TEXT("Touch 3"),                          EFlags::Touch},
-	{TEXT("Touch4"),                   TEXT("Touch 4"),                          EFlags::Touch},
-	{TEXT("Touch5"),                   TEXT("Touch 5"),                          EFlags::Touch},
-	{TEXT("Touch6"),                   TEXT("Touch 6"),                          EFlags::Touch},
-	{TEXT("Touch7"),                   TEXT("Touch 7"),                          EFlags::Touch},
-	{TEXT("Touch8"),                   TEXT("Touch 8"),                          EFlags::Touch},
-	{TEXT("Touch9"),                   TEXT("Touch 9"),                          EFlags::Touch},
-	{TEXT("Touch10"),                  TEXT("Touch 10"),                         EFlags::Touch},
+	{TEXT("Touch1"), TEXT("Touch 1"), EFlags::Touch},
+	{TEXT("Touch2"), TEXT("Touch 2"), EFlags::Touch},
+	{TEXT("Touch3"), TEXT("Touch 3"), EFlags::Touch},
+	{TEXT("Touch4"), TEXT("Touch 4"), EFlags::Touch},
+	{TEXT("Touch5"), TEXT("Touch 5"), EFlags::Touch},
+	{TEXT("Touch6"), TEXT("Touch 6"), EFlags::Touch},
+	{TEXT("Touch7"), TEXT("Touch 7"), EFlags::Touch},
+	{TEXT("Touch8"), TEXT("Touch 8"), EFlags::Touch},
+	{TEXT("Touch9"), TEXT("Touch 9"), EFlags::Touch},
+	{TEXT("Touch10"), TEXT("Touch 10"), EFlags::Touch},
 };
 
 // The table built from the rows. Built once (thread-safe static) before any key made from text takes its
@@ -308,44 +308,61 @@ const FKeyDetails* EKeys::FindKeyDetails(FName KeyName)
 
 const FKey EKeys::Invalid;
 KV_DEFINE_KEY(AnyKey)
-KV_DEFINE_KEY(A) KV_DEFINE_KEY(B) KV_DEFINE_KEY(C) KV_DEFINE_KEY(D) KV_DEFINE_KEY(E) KV_DEFINE_KEY(F)
-KV_DEFINE_KEY(G) KV_DEFINE_KEY(H) KV_DEFINE_KEY(I) KV_DEFINE_KEY(J) KV_DEFINE_KEY(K) KV_DEFINE_KEY(L)
-KV_DEFINE_KEY(M) KV_DEFINE_KEY(N) KV_DEFINE_KEY(O) KV_DEFINE_KEY(P) KV_DEFINE_KEY(Q) KV_DEFINE_KEY(R)
-KV_DEFINE_KEY(S) KV_DEFINE_KEY(T) KV_DEFINE_KEY(U) KV_DEFINE_KEY(V) KV_DEFINE_KEY(W) KV_DEFINE_KEY(X)
-KV_DEFINE_KEY(Y) KV_DEFINE_KEY(Z)
-KV_DEFINE_KEY(Zero) KV_DEFINE_KEY(One) KV_DEFINE_KEY(Two) KV_DEFINE_KEY(Three) KV_DEFINE_KEY(Four)
-KV_DEFINE_KEY(Five) KV_DEFINE_KEY(Six) KV_DEFINE_KEY(Seven) KV_DEFINE_KEY(Eight) KV_DEFINE_KEY(Nine)
-KV_DEFINE_KEY(F1) KV_DEFINE_KEY(F2) KV_DEFINE_KEY(F3) KV_DEFINE_KEY(F4) KV_DEFINE_KEY(F5) KV_DEFINE_KEY(F6)
-KV_DEFINE_KEY(F7) KV_DEFINE_KEY(F8) KV_DEFINE_KEY(F9) KV_DEFINE_KEY(F10) KV_DEFINE_KEY(F11) KV_DEFINE_KEY(F12)
-KV_DEFINE_KEY(SpaceBar) KV_DEFINE_KEY(Enter) KV_DEFINE_KEY(Escape) KV_DEFINE_KEY(Tab) KV_DEFINE_KEY(BackSpace)
-KV_DEFINE_KEY(CapsLock) KV_DEFINE_KEY(Pause) KV_DEFINE_KEY(ScrollLock) KV_DEFINE_KEY(NumLock)
-KV_DEFINE_KEY(LeftShift) KV_DEFINE_KEY(RightShift) KV_DEFINE_KEY(LeftControl) KV_DEFINE_KEY(RightControl)
-KV_DEFINE_KEY(LeftAlt) KV_DEFINE_KEY(RightAlt) KV_DEFINE_KEY(LeftCommand) KV_DEFINE_KEY(RightCommand)
-KV_DEFINE_KEY(Up) KV_DEFINE_KEY(Down) KV_DEFINE_KEY(Left) KV_DEFINE_KEY(Right) KV_DEFINE_KEY(Insert)
-KV_DEFINE_KEY(Delete) KV_DEFINE_KEY(Home) KV_DEFINE_KEY(End) KV_DEFINE_KEY(PageUp) KV_DEFINE_KEY(PageDown)
-KV_DEFINE_KEY(Tilde) KV_DEFINE_KEY(Semicolon) KV_DEFINE_KEY(Equals) KV_DEFINE_KEY(Comma) KV_DEFINE_KEY(Hyphen)
-KV_DEFINE_KEY(Period) KV_DEFINE_KEY(Slash) KV_DEFINE_KEY(LeftBracket) KV_DEFINE_KEY(Backslash)
-KV_DEFINE_KEY(RightBracket) KV_DEFINE_KEY(Apostrophe)
-KV_DEFINE_KEY(NumPadZero) KV_DEFINE_KEY(NumPadOne) KV_DEFINE_KEY(NumPadTwo) KV_DEFINE_KEY(NumPadThree)
-KV_DEFINE_KEY(NumPadFour) KV_DEFINE_KEY(NumPadFive) KV_DEFINE_KEY(NumPadSix) KV_DEFINE_KEY(NumPadSeven)
-KV_DEFINE_KEY(NumPadEight) KV_DEFINE_KEY(NumPadNine) KV_DEFINE_KEY(Multiply) KV_DEFINE_KEY(Add)
-KV_DEFINE_KEY(Subtract) KV_DEFINE_KEY(Decimal) KV_DEFINE_KEY(Divide)
-KV_DEFINE_KEY(LeftMouseButton) KV_DEFINE_KEY(RightMouseButton) KV_DEFINE_KEY(MiddleMouseButton)
-KV_DEFINE_KEY(ThumbMouseButton) KV_DEFINE_KEY(ThumbMouseButton2)
-KV_DEFINE_KEY(MouseScrollUp) KV_DEFINE_KEY(MouseScrollDown) KV_DEFINE_KEY(MouseX) KV_DEFINE_KEY(MouseY)
-KV_DEFINE_KEY(MouseWheelAxis) KV_DEFINE_KEY(Mouse2D)
-KV_DEFINE_KEY(Gamepad_LeftX) KV_DEFINE_KEY(Gamepad_LeftY) KV_DEFINE_KEY(Gamepad_RightX)
-KV_DEFINE_KEY(Gamepad_RightY) KV_DEFINE_KEY(Gamepad_LeftTriggerAxis) KV_DEFINE_KEY(Gamepad_RightTriggerAxis)
-KV_DEFINE_KEY(Gamepad_Left2D) KV_DEFINE_KEY(Gamepad_Right2D)
-KV_DEFINE_KEY(Gamepad_FaceButton_Bottom) KV_DEFINE_KEY(Gamepad_FaceButton_Right)
-KV_DEFINE_KEY(Gamepad_FaceButton_Left) KV_DEFINE_KEY(Gamepad_FaceButton_Top)
-KV_DEFINE_KEY(Gamepad_LeftShoulder) KV_DEFINE_KEY(Gamepad_RightShoulder) KV_DEFINE_KEY(Gamepad_LeftTrigger)
-KV_DEFINE_KEY(Gamepad_RightTrigger) KV_DEFINE_KEY(Gamepad_Special_Left) KV_DEFINE_KEY(Gamepad_Special_Right)
-KV_DEFINE_KEY(Gamepad_LeftThumbstick) KV_DEFINE_KEY(Gamepad_RightThumbstick)
-KV_DEFINE_KEY(Gamepad_DPad_Up) KV_DEFINE_KEY(Gamepad_DPad_Down) KV_DEFINE_KEY(Gamepad_DPad_Left)
-KV_DEFINE_KEY(Gamepad_DPad_Right)
-KV_DEFINE_KEY(Tilt) KV_DEFINE_KEY(RotationRate) KV_DEFINE_KEY(Gravity) KV_DEFINE_KEY(Acceleration)
-KV_DEFINE_KEY(Touch1) KV_DEFINE_KEY(Touch2) KV_DEFINE_KEY(Touch3) KV_DEFINE_KEY(Touch4) KV_DEFINE_KEY(Touch5)
-KV_DEFINE_KEY(Touch6) KV_DEFINE_KEY(Touch7) KV_DEFINE_KEY(Touch8) KV_DEFINE_KEY(Touch9) KV_DEFINE_KEY(Touch10)
+KV_DEFINE_KEY(A)
+KV_DEFINE_KEY(B) KV_DEFINE_KEY(C) KV_DEFINE_KEY(D) KV_DEFINE_KEY(E) KV_DEFINE_KEY(F) KV_DEFINE_KEY(G) KV_DEFINE_KEY(
+	H) KV_DEFINE_KEY(I) KV_DEFINE_KEY(J) KV_DEFINE_KEY(K) KV_DEFINE_KEY(L) KV_DEFINE_KEY(M) KV_DEFINE_KEY(N)
+	KV_DEFINE_KEY(O) KV_DEFINE_KEY(P) KV_DEFINE_KEY(Q) KV_DEFINE_KEY(R) KV_DEFINE_KEY(S) KV_DEFINE_KEY(T) KV_DEFINE_KEY(
+		U) KV_DEFINE_KEY(V) KV_DEFINE_KEY(W) KV_DEFINE_KEY(X) KV_DEFINE_KEY(Y) KV_DEFINE_KEY(Z) KV_DEFINE_KEY(Zero)
+		KV_DEFINE_KEY(One) KV_DEFINE_KEY(Two) KV_DEFINE_KEY(Three) KV_DEFINE_KEY(Four) KV_DEFINE_KEY(
+			Five) KV_DEFINE_KEY(Six) KV_DEFINE_KEY(Seven) KV_DEFINE_KEY(Eight) KV_DEFINE_KEY(Nine) KV_DEFINE_KEY(F1)
+			KV_DEFINE_KEY(F2) KV_DEFINE_KEY(F3) KV_DEFINE_KEY(F4) KV_DEFINE_KEY(F5) KV_DEFINE_KEY(F6) KV_DEFINE_KEY(
+				F7) KV_DEFINE_KEY(F8) KV_DEFINE_KEY(F9) KV_DEFINE_KEY(F10) KV_DEFINE_KEY(F11) KV_DEFINE_KEY(F12) KV_DEFINE_KEY(SpaceBar)
+				KV_DEFINE_KEY(Enter) KV_DEFINE_KEY(Escape) KV_DEFINE_KEY(Tab) KV_DEFINE_KEY(BackSpace) KV_DEFINE_KEY(CapsLock) KV_DEFINE_KEY(
+					Pause) KV_DEFINE_KEY(ScrollLock) KV_DEFINE_KEY(NumLock) KV_DEFINE_KEY(LeftShift) KV_DEFINE_KEY(RightShift)
+					KV_DEFINE_KEY(LeftControl) KV_DEFINE_KEY(RightControl) KV_DEFINE_KEY(LeftAlt) KV_DEFINE_KEY(RightAlt) KV_DEFINE_KEY(
+						LeftCommand) KV_DEFINE_KEY(RightCommand) KV_DEFINE_KEY(Up) KV_DEFINE_KEY(Down) KV_DEFINE_KEY(Left)
+						KV_DEFINE_KEY(Right) KV_DEFINE_KEY(Insert) KV_DEFINE_KEY(Delete) KV_DEFINE_KEY(Home) KV_DEFINE_KEY(
+							End) KV_DEFINE_KEY(PageUp) KV_DEFINE_KEY(PageDown) KV_DEFINE_KEY(Tilde) KV_DEFINE_KEY(Semicolon)
+							KV_DEFINE_KEY(Equals) KV_DEFINE_KEY(Comma) KV_DEFINE_KEY(Hyphen) KV_DEFINE_KEY(
+								Period) KV_DEFINE_KEY(Slash) KV_DEFINE_KEY(LeftBracket)
+								KV_DEFINE_KEY(Backslash) KV_DEFINE_KEY(RightBracket) KV_DEFINE_KEY(Apostrophe) KV_DEFINE_KEY(
+									NumPadZero) KV_DEFINE_KEY(NumPadOne) KV_DEFINE_KEY(NumPadTwo)
+									KV_DEFINE_KEY(NumPadThree) KV_DEFINE_KEY(NumPadFour) KV_DEFINE_KEY(NumPadFive) KV_DEFINE_KEY(
+										NumPadSix) KV_DEFINE_KEY(NumPadSeven) KV_DEFINE_KEY(NumPadEight)
+										KV_DEFINE_KEY(NumPadNine) KV_DEFINE_KEY(Multiply) KV_DEFINE_KEY(
+											Add) KV_DEFINE_KEY(Subtract) KV_DEFINE_KEY(Decimal) KV_DEFINE_KEY(Divide)
+											KV_DEFINE_KEY(LeftMouseButton) KV_DEFINE_KEY(RightMouseButton) KV_DEFINE_KEY(
+												MiddleMouseButton) KV_DEFINE_KEY(ThumbMouseButton)
+												KV_DEFINE_KEY(ThumbMouseButton2) KV_DEFINE_KEY(MouseScrollUp) KV_DEFINE_KEY(
+													MouseScrollDown) KV_DEFINE_KEY(MouseX) KV_DEFINE_KEY(MouseY)
+													KV_DEFINE_KEY(MouseWheelAxis) KV_DEFINE_KEY(Mouse2D) KV_DEFINE_KEY(
+														Gamepad_LeftX) KV_DEFINE_KEY(Gamepad_LeftY) KV_DEFINE_KEY(Gamepad_RightX)
+														KV_DEFINE_KEY(Gamepad_RightY) KV_DEFINE_KEY(Gamepad_LeftTriggerAxis) KV_DEFINE_KEY(
+															Gamepad_RightTriggerAxis) KV_DEFINE_KEY(Gamepad_Left2D)
+															KV_DEFINE_KEY(Gamepad_Right2D) KV_DEFINE_KEY(Gamepad_FaceButton_Bottom) KV_DEFINE_KEY(
+																Gamepad_FaceButton_Right) KV_DEFINE_KEY(Gamepad_FaceButton_Left)
+																KV_DEFINE_KEY(Gamepad_FaceButton_Top) KV_DEFINE_KEY(
+																	Gamepad_LeftShoulder) KV_DEFINE_KEY(Gamepad_RightShoulder)
+																	KV_DEFINE_KEY(Gamepad_LeftTrigger) KV_DEFINE_KEY(
+																		Gamepad_RightTrigger) KV_DEFINE_KEY(Gamepad_Special_Left)
+																		KV_DEFINE_KEY(Gamepad_Special_Right) KV_DEFINE_KEY(
+																			Gamepad_LeftThumbstick) KV_DEFINE_KEY(Gamepad_RightThumbstick)
+																			KV_DEFINE_KEY(Gamepad_DPad_Up) KV_DEFINE_KEY(
+																				Gamepad_DPad_Down) KV_DEFINE_KEY(Gamepad_DPad_Left)
+																				KV_DEFINE_KEY(Gamepad_DPad_Right) KV_DEFINE_KEY(
+																					Tilt) KV_DEFINE_KEY(RotationRate)
+																					KV_DEFINE_KEY(Gravity) KV_DEFINE_KEY(
+																						Acceleration) KV_DEFINE_KEY(Touch1)
+																						KV_DEFINE_KEY(Touch2) KV_DEFINE_KEY(
+																							Touch3) KV_DEFINE_KEY(Touch4)
+																							KV_DEFINE_KEY(
+																								Touch5) KV_DEFINE_KEY(Touch6)
+																								KV_DEFINE_KEY(Touch7)
+																									KV_DEFINE_KEY(
+																										Touch8)
+																										KV_DEFINE_KEY(
+																											Touch9)
+																											KV_DEFINE_KEY(
+																												Touch10)
 
 #undef KV_DEFINE_KEY

@@ -92,13 +92,12 @@ struct EKeys
 	static const FKey Zero, One, Two, Three, Four, Five, Six, Seven, Eight, Nine;
 	static const FKey F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12;
 	static const FKey SpaceBar, Enter, Escape, Tab, BackSpace, CapsLock, Pause, ScrollLock, NumLock;
-	static const FKey LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt, LeftCommand,
-		RightCommand;
+	static const FKey LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt, LeftCommand, RightCommand;
 	static const FKey Up, Down, Left, Right, Insert, Delete, Home, End, PageUp, PageDown;
 	static const FKey Tilde, Semicolon, Equals, Comma, Hyphen, Period, Slash, LeftBracket, Backslash, RightBracket,
 		Apostrophe;
-	static const FKey NumPadZero, NumPadOne, NumPadTwo, NumPadThree, NumPadFour, NumPadFive, NumPadSix,
-		NumPadSeven, NumPadEight, NumPadNine, Multiply, Add, Subtract, Decimal, Divide;
+	static const FKey NumPadZero, NumPadOne, NumPadTwo, NumPadThree, NumPadFour, NumPadFive, NumPadSix, NumPadSeven,
+		NumPadEight, NumPadNine, Multiply, Add, Subtract, Decimal, Divide;
 
 	static const FKey LeftMouseButton, RightMouseButton, MiddleMouseButton, ThumbMouseButton, ThumbMouseButton2;
 	static const FKey MouseScrollUp, MouseScrollDown, MouseX, MouseY, MouseWheelAxis, Mouse2D;

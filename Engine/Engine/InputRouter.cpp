@@ -9,16 +9,16 @@ void FInputRouter::Route(UGameEngine& Engine, const FPlatformInputEvent& Event) 
 {
 	switch (Event.Kind)
 	{
-	case EPlatformInputKind::Quit:
-		Engine.RequestExit();
-		return;
-	case EPlatformInputKind::Resized:
-		// The window already has the new size; this tells the renderer's viewport and whoever reads it. A
-		// refused size keeps the old viewport, which is what is on screen anyway.
-		(void)Engine.SetViewportSize(FViewportSize{Event.Width, Event.Height});
-		return;
-	default:
-		break;
+		case EPlatformInputKind::Quit:
+			Engine.RequestExit();
+			return;
+		case EPlatformInputKind::Resized:
+			// The window already has the new size; this tells the renderer's viewport and whoever reads it. A
+			// refused size keeps the old viewport, which is what is on screen anyway.
+			(void)Engine.SetViewportSize(FViewportSize{Event.Width, Event.Height});
+			return;
+		default:
+			break;
 	}
 	UWorld* World = Engine.GetWorld();
 	RouteToPlayer(World != nullptr ? World->GetFirstPlayerController() : nullptr, Event);
@@ -46,11 +46,11 @@ bool FInputRouter::RouteToPlayer(APlayerController* Player, const FPlatformInput
 	}
 	switch (Event.Kind)
 	{
-	case EPlatformInputKind::Key:
-		return Player->InputKey(Event.Key, Event.Event, Event.Value);
-	case EPlatformInputKind::Axis:
-		return Player->InputAxis(Event.Key, Event.Value);
-	default:
-		return false;
+		case EPlatformInputKind::Key:
+			return Player->InputKey(Event.Key, Event.Event, Event.Value);
+		case EPlatformInputKind::Axis:
+			return Player->InputAxis(Event.Key, Event.Value);
+		default:
+			return false;
 	}
 }

@@ -5,9 +5,7 @@
 KV_BEGIN_CLASS(ULightComponentBase, "/Script/Engine")
 KV_END_CLASS()
 
-ULightComponentBase::ULightComponentBase()
-{
-}
+ULightComponentBase::ULightComponentBase() {}
 
 void ULightComponentBase::SetLightColor(const FLinearColor& NewColor, bool bSRGB)
 {

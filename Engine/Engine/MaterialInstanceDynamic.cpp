@@ -3,7 +3,7 @@
 #include "CoreUObject/Reflection.h"
 
 KV_BEGIN_CLASS(UMaterialInstanceDynamic, "/Script/Engine")
-	KV_FIELD_NOSAVE(Parent)
+KV_FIELD_NOSAVE(Parent)
 KV_END_CLASS()
 
 UMaterialInstanceDynamic* UMaterialInstanceDynamic::Create(UMaterialInterface* Parent, UObject* Outer)

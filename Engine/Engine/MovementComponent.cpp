@@ -5,7 +5,7 @@
 #include "Engine/SceneComponent.h"
 
 KV_BEGIN_CLASS(UMovementComponent, "/Script/Engine")
-	KV_FIELD_NOSAVE(UpdatedComponent)
+KV_FIELD_NOSAVE(UpdatedComponent)
 KV_END_CLASS()
 
 UMovementComponent::UMovementComponent()

@@ -13,9 +13,9 @@ struct FOverlapResult
 {
 	TWeakObjectPtr<AActor> Actor;
 	TWeakObjectPtr<UPrimitiveComponent> Component;
-	FVector PenetrationDirection; // unit; zero when no direction frees the shape
+	FVector PenetrationDirection;  // unit; zero when no direction frees the shape
 	double PenetrationDepth = 0.0; // cm
-	bool bBlockingHit = true;     // every listed overlap blocks the query's channel
+	bool bBlockingHit = true;      // every listed overlap blocks the query's channel
 
 	AActor* GetActor() const;
 	UPrimitiveComponent* GetComponent() const;

@@ -6,12 +6,10 @@
 #include "Engine/PlayerController.h"
 
 KV_BEGIN_CLASS(APawn, "/Script/Engine")
-	KV_FIELD_NOSAVE(Controller)
+KV_FIELD_NOSAVE(Controller)
 KV_END_CLASS()
 
-APawn::APawn()
-{
-}
+APawn::APawn() {}
 
 bool APawn::IsPlayerControlled() const
 {

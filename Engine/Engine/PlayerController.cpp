@@ -11,8 +11,8 @@
 #include "Engine/World.h"
 
 KV_BEGIN_CLASS(APlayerController, "/Script/Engine")
-	KV_FIELD_NOSAVE(MyHUD)
-	KV_FIELD_NOSAVE(PlayerInput)
+KV_FIELD_NOSAVE(MyHUD)
+KV_FIELD_NOSAVE(PlayerInput)
 KV_END_CLASS()
 
 namespace
@@ -161,8 +161,8 @@ bool APlayerController::ProjectWorldLocationToScreen(const FVector& WorldLocatio
 	{
 		return false;
 	}
-	const double HalfFovRad = FMath::Clamp(static_cast<double>(GetViewFieldOfView()), 1.0, 179.0) * 0.5
-		* DegreesToRadians;
+	const double HalfFovRad =
+		FMath::Clamp(static_cast<double>(GetViewFieldOfView()), 1.0, 179.0) * 0.5 * DegreesToRadians;
 	// Horizontal field of view: the viewport's half width spans tan(half fov) at unit depth, and pixels are
 	// square, so the same scale applies vertically.
 	const double PixelsPerUnit = (static_cast<double>(Viewport.Width) * 0.5) / FMath::Tan(HalfFovRad);

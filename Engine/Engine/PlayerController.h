@@ -106,7 +106,7 @@ private:
 
 	AHUD* MyHUD = nullptr;
 	FRotator RotationInput = FRotator::ZeroRotator;
-	TWeakObjectPtr<APawn> InputPawn;                     // the pawn whose input component is set up
+	TWeakObjectPtr<APawn> InputPawn;                    // the pawn whose input component is set up
 	TWeakObjectPtr<UInputComponent> PawnInputComponent; // made by this controller for InputPawn
 	FInputModeDataBase InputMode;
 };

@@ -18,9 +18,7 @@ bool IsAxisKey(const FKey& Key)
 }
 } // namespace
 
-UPlayerInput::UPlayerInput()
-{
-}
+UPlayerInput::UPlayerInput() {}
 
 void UPlayerInput::AddActionMapping(const FInputActionKeyMapping& Mapping)
 {
@@ -224,53 +222,52 @@ void UPlayerInput::ProcessInputStack(const TArray<UInputComponent*>& InputCompon
 	bFlushedDuringProcessing = false;
 }
 
-void UPlayerInput::ApplyAndDispatch(const FQueuedEvent& Event, const TArray<UInputComponent*>& Stack,
-	bool bGamePaused)
+void UPlayerInput::ApplyAndDispatch(const FQueuedEvent& Event, const TArray<UInputComponent*>& Stack, bool bGamePaused)
 {
 	{
 		// The reference is dropped before any handler runs: handlers may add key states.
 		FKeyState& State = KeyStates.FindOrAdd(Event.Key);
 		switch (Event.Event)
 		{
-		case IE_Axis:
-			if (Event.Key.IsGamepadKey())
-			{
-				State.AxisValue = Event.Amount;
-			}
-			else
-			{
-				State.AxisAccumulator += Event.Amount;
-			}
-			return;
-		case IE_Pressed:
-		case IE_DoubleClick:
-			if (State.bDown)
-			{
-				// A key cannot go down twice; a second press without a release is noise.
-				if (Event.Event == IE_Pressed)
+			case IE_Axis:
+				if (Event.Key.IsGamepadKey())
+				{
+					State.AxisValue = Event.Amount;
+				}
+				else
+				{
+					State.AxisAccumulator += Event.Amount;
+				}
+				return;
+			case IE_Pressed:
+			case IE_DoubleClick:
+				if (State.bDown)
+				{
+					// A key cannot go down twice; a second press without a release is noise.
+					if (Event.Event == IE_Pressed)
+					{
+						return;
+					}
+					break;
+				}
+				State.bDown = true;
+				State.bPressedThisFrame = true;
+				State.PressedAmount = Event.Amount;
+				break;
+			case IE_Released:
+				if (!State.bDown)
+				{
+					// Released after a flush (or never pressed): handlers already saw the key end.
+					return;
+				}
+				State.bDown = false;
+				break;
+			case IE_Repeat:
+				if (!State.bDown)
 				{
 					return;
 				}
 				break;
-			}
-			State.bDown = true;
-			State.bPressedThisFrame = true;
-			State.PressedAmount = Event.Amount;
-			break;
-		case IE_Released:
-			if (!State.bDown)
-			{
-				// Released after a flush (or never pressed): handlers already saw the key end.
-				return;
-			}
-			State.bDown = false;
-			break;
-		case IE_Repeat:
-			if (!State.bDown)
-			{
-				return;
-			}
-			break;
 		}
 	}
 

@@ -24,7 +24,11 @@ struct FInputActionKeyMapping
 	FKey Key;
 
 	FInputActionKeyMapping() = default;
-	FInputActionKeyMapping(FName InActionName, FKey InKey) : ActionName(InActionName), Key(InKey) {}
+	FInputActionKeyMapping(FName InActionName, FKey InKey)
+		: ActionName(InActionName)
+		, Key(InKey)
+	{
+	}
 
 	friend bool operator==(const FInputActionKeyMapping& A, const FInputActionKeyMapping& B)
 	{
@@ -41,7 +45,9 @@ struct FInputAxisKeyMapping
 
 	FInputAxisKeyMapping() = default;
 	FInputAxisKeyMapping(FName InAxisName, FKey InKey, float InScale = 1.0f)
-		: AxisName(InAxisName), Key(InKey), Scale(InScale)
+		: AxisName(InAxisName)
+		, Key(InKey)
+		, Scale(InScale)
 	{
 	}
 

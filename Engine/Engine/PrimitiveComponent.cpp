@@ -17,13 +17,13 @@ struct FCollisionProfile
 	ECollisionChannel ObjectType;
 	ECollisionResponse VisibilityResponse; // the two channels that differ between the profiles
 	ECollisionResponse CameraResponse;
-	ECollisionResponse OtherResponse;      // every other channel
+	ECollisionResponse OtherResponse; // every other channel
 };
 
 constexpr FCollisionProfile CollisionProfiles[] = {
-	{TEXT("BlockAll"),    ECollisionEnabled::QueryAndPhysics, ECC_WorldStatic, ECR_Block,  ECR_Block,  ECR_Block},
-	{TEXT("NoCollision"), ECollisionEnabled::NoCollision,     ECC_WorldStatic, ECR_Ignore, ECR_Ignore, ECR_Ignore},
-	{TEXT("Pawn"),        ECollisionEnabled::QueryAndPhysics, ECC_Pawn,        ECR_Ignore, ECR_Ignore, ECR_Block},
+	{TEXT("BlockAll"), ECollisionEnabled::QueryAndPhysics, ECC_WorldStatic, ECR_Block, ECR_Block, ECR_Block},
+	{TEXT("NoCollision"), ECollisionEnabled::NoCollision, ECC_WorldStatic, ECR_Ignore, ECR_Ignore, ECR_Ignore},
+	{TEXT("Pawn"), ECollisionEnabled::QueryAndPhysics, ECC_Pawn, ECR_Ignore, ECR_Ignore, ECR_Block},
 };
 
 const FCollisionProfile* FindProfile(FName Name)

@@ -5,8 +5,8 @@
 #include <cmath>
 
 KV_BEGIN_CLASS(USceneComponent, "/Script/Engine")
-	KV_FIELD_NOSAVE(AttachParent)
-	KV_FIELD_NOSAVE(AttachChildren)
+KV_FIELD_NOSAVE(AttachParent)
+KV_FIELD_NOSAVE(AttachChildren)
 KV_END_CLASS()
 
 namespace
@@ -20,9 +20,7 @@ double SafeDivideScale(double Value, double ParentScale)
 }
 } // namespace
 
-USceneComponent::USceneComponent()
-{
-}
+USceneComponent::USceneComponent() {}
 
 void USceneComponent::SetupAttachment(USceneComponent* InParent)
 {
@@ -129,7 +127,7 @@ void USceneComponent::SetRelativeFromWorld(const FTransform& World, bool bLocati
 	if (bLocation)
 	{
 		RelativeLocation = (!bHasParent || bAbsoluteLocation) ? World.GetLocation()
-															 : Parent.InverseTransformPosition(World.GetLocation());
+															  : Parent.InverseTransformPosition(World.GetLocation());
 	}
 	if (bRotation)
 	{
@@ -288,8 +286,7 @@ FTransform USceneComponent::ComputeWorldTransform() const
 void USceneComponent::UpdateComponentToWorld()
 {
 	ComponentToWorld = ComputeWorldTransform();
-	WorldRotation = (AttachParent == nullptr || bAbsoluteRotation) ? RelativeRotation
-																	: ComponentToWorld.Rotator();
+	WorldRotation = (AttachParent == nullptr || bAbsoluteRotation) ? RelativeRotation : ComponentToWorld.Rotator();
 	OnUpdateTransform();
 	UpdateChildTransforms();
 }
@@ -307,9 +304,7 @@ void USceneComponent::UpdateChildTransforms()
 	}
 }
 
-void USceneComponent::OnUpdateTransform()
-{
-}
+void USceneComponent::OnUpdateTransform() {}
 
 void USceneComponent::OnUnregister()
 {

@@ -4,7 +4,7 @@
 #include "Engine/SkyLightComponent.h"
 
 KV_BEGIN_CLASS(ASkyLight, "/Script/Engine")
-	KV_FIELD_NOSAVE(LightComponent)
+KV_FIELD_NOSAVE(LightComponent)
 KV_END_CLASS()
 
 ASkyLight::ASkyLight()

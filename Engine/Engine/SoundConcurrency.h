@@ -13,7 +13,7 @@ enum Type : uint8
 	PreventNew,         // the new sound does not play
 	StopOldest,         // the sound that started first stops
 	StopLowestPriority, // the sound of lowest USoundBase::Priority stops, the oldest of those on a tie; when the
-	                    // new sound's priority is below every playing one, the new sound does not play
+						// new sound's priority is below every playing one, the new sound does not play
 };
 } // namespace EMaxConcurrentResolutionRule
 

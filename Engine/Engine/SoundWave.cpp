@@ -13,8 +13,8 @@ float USoundWave::GetDuration() const
 
 bool USoundWave::SetPCMData(int32 InNumChannels, int32 InSampleRate, TArray<int16>&& Samples)
 {
-	if (InNumChannels < 1 || InNumChannels > MaxChannels || InSampleRate < MinSampleRate
-		|| InSampleRate > MaxSampleRate || Samples.IsEmpty() || Samples.Num() % InNumChannels != 0)
+	if (InNumChannels < 1 || InNumChannels > MaxChannels || InSampleRate < MinSampleRate || InSampleRate > MaxSampleRate
+		|| Samples.IsEmpty() || Samples.Num() % InNumChannels != 0)
 	{
 		return false;
 	}

@@ -32,8 +32,8 @@ void USpringArmComponent::UpdateDesiredArmLocation(bool bDoLag, float DeltaSecon
 	FVector DesiredOrigin = ArmOrigin;
 	if (bDoLag && bEnableCameraLag && bHasPreviousOrigin)
 	{
-		const double Alpha = FMath::Clamp(static_cast<double>(DeltaSeconds) * static_cast<double>(CameraLagSpeed),
-			0.0, 1.0);
+		const double Alpha =
+			FMath::Clamp(static_cast<double>(DeltaSeconds) * static_cast<double>(CameraLagSpeed), 0.0, 1.0);
 		DesiredOrigin = PreviousDesiredOrigin + (ArmOrigin - PreviousDesiredOrigin) * Alpha;
 	}
 	PreviousDesiredOrigin = DesiredOrigin;

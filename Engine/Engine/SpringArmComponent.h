@@ -19,12 +19,12 @@ class USpringArmComponent : public USceneComponent
 public:
 	USpringArmComponent();
 
-	float TargetArmLength = 300.0f;          // cm from the origin back to the socket
+	float TargetArmLength = 300.0f;             // cm from the origin back to the socket
 	FVector SocketOffset = FVector::ZeroVector; // cm, in the arm's rotated frame, applied at the socket end
 	FVector TargetOffset = FVector::ZeroVector; // cm, in world axes, added to the origin before the lag
 	bool bUsePawnControlRotation = false;
 	bool bEnableCameraLag = false;
-	float CameraLagSpeed = 10.0f;             // 1/s; 0 or less freezes the lagged origin
+	float CameraLagSpeed = 10.0f; // 1/s; 0 or less freezes the lagged origin
 
 	// The world transform of the socket (the arm's end); children attached to the arm sit in this frame.
 	FTransform GetSocketTransform() const override;

@@ -4,7 +4,7 @@
 #include "Engine/MaterialInterface.h"
 
 KV_BEGIN_CLASS(UStaticMesh, "/Script/Engine")
-	KV_FIELD_NOSAVE(Materials)
+KV_FIELD_NOSAVE(Materials)
 KV_END_CLASS()
 
 UMaterialInterface* UStaticMesh::GetMaterial(int32 Index) const

@@ -4,7 +4,7 @@
 #include "Engine/StaticMeshComponent.h"
 
 KV_BEGIN_CLASS(AStaticMeshActor, "/Script/Engine")
-	KV_FIELD_NOSAVE(StaticMeshComponent)
+KV_FIELD_NOSAVE(StaticMeshComponent)
 KV_END_CLASS()
 
 AStaticMeshActor::AStaticMeshActor()

@@ -5,13 +5,11 @@
 #include "Engine/StaticMesh.h"
 
 KV_BEGIN_CLASS(UStaticMeshComponent, "/Script/Engine")
-	KV_FIELD_NOSAVE(StaticMesh)
-	KV_FIELD_NOSAVE(OverrideMaterials)
+KV_FIELD_NOSAVE(StaticMesh)
+KV_FIELD_NOSAVE(OverrideMaterials)
 KV_END_CLASS()
 
-UStaticMeshComponent::UStaticMeshComponent()
-{
-}
+UStaticMeshComponent::UStaticMeshComponent() {}
 
 bool UStaticMeshComponent::SetStaticMesh(UStaticMesh* NewMesh)
 {

@@ -58,23 +58,23 @@ bool FStaticMeshRenderData::Validate(int32 NumMaterialSlots, FString& OutError) 
 		}
 		if (LOD.Indices.IsEmpty() || LOD.Indices.Num() % 3 != 0)
 		{
-			OutError = FString::Printf(TEXT("LOD %d has %d indices (whole triangles needed)"), LODIndex,
-				LOD.Indices.Num());
+			OutError =
+				FString::Printf(TEXT("LOD %d has %d indices (whole triangles needed)"), LODIndex, LOD.Indices.Num());
 			return false;
 		}
 		for (const uint32 Index : LOD.Indices)
 		{
 			if (Index >= static_cast<uint32>(NumVertices))
 			{
-				OutError = FString::Printf(TEXT("LOD %d has index %u past its %d vertices"), LODIndex, Index,
-					NumVertices);
+				OutError =
+					FString::Printf(TEXT("LOD %d has index %u past its %d vertices"), LODIndex, Index, NumVertices);
 				return false;
 			}
 		}
 		if (LOD.Sections.IsEmpty() || LOD.Sections.Num() > MaxSectionsPerLOD)
 		{
-			OutError = FString::Printf(TEXT("LOD %d has %d sections (1 to %d allowed)"), LODIndex,
-				LOD.Sections.Num(), MaxSectionsPerLOD);
+			OutError = FString::Printf(TEXT("LOD %d has %d sections (1 to %d allowed)"), LODIndex, LOD.Sections.Num(),
+				MaxSectionsPerLOD);
 			return false;
 		}
 		const int64 NumIndices = LOD.Indices.Num();
@@ -82,13 +82,13 @@ bool FStaticMeshRenderData::Validate(int32 NumMaterialSlots, FString& OutError) 
 		{
 			const FStaticMeshSection& Section = LOD.Sections[SectionIndex];
 			const int64 End = static_cast<int64>(Section.FirstIndex) + 3 * static_cast<int64>(Section.NumTriangles);
-			const bool bInside = Section.FirstIndex >= 0 && Section.FirstIndex % 3 == 0 && Section.NumTriangles > 0
-				&& End <= NumIndices;
+			const bool bInside =
+				Section.FirstIndex >= 0 && Section.FirstIndex % 3 == 0 && Section.NumTriangles > 0 && End <= NumIndices;
 			if (!bInside || Section.MaterialIndex < 0 || Section.MaterialIndex >= NumMaterialSlots)
 			{
-				OutError = FString::Printf(
-					TEXT("LOD %d section %d (slot %d, first index %d, %d triangles) does not fit"), LODIndex,
-					SectionIndex, Section.MaterialIndex, Section.FirstIndex, Section.NumTriangles);
+				OutError =
+					FString::Printf(TEXT("LOD %d section %d (slot %d, first index %d, %d triangles) does not fit"),
+						LODIndex, SectionIndex, Section.MaterialIndex, Section.FirstIndex, Section.NumTriangles);
 				return false;
 			}
 		}

@@ -22,8 +22,8 @@ struct FStaticMeshSection
 struct FStaticMeshLODResources
 {
 	TArray<FVector> Positions;
-	TArray<FVector> Normals;            // one per position
-	TArray<uint32> Indices;             // three per triangle, into Positions
+	TArray<FVector> Normals; // one per position
+	TArray<uint32> Indices;  // three per triangle, into Positions
 	TArray<FStaticMeshSection> Sections;
 
 	int32 GetNumVertices() const { return Positions.Num(); }

@@ -13,9 +13,9 @@ class FString;
 // Vertical metrics of one font at one pixel size.
 struct FTextLineMetrics
 {
-	int32 PixelSize = 0;    // em in pixels (FFontSpec::ComputePixelSize)
-	float Ascender = 0.0f;  // baseline below the line's top, pixels (whole)
-	float Descender = 0.0f; // lowest point below the baseline, pixels (whole, negative or 0)
+	int32 PixelSize = 0;     // em in pixels (FFontSpec::ComputePixelSize)
+	float Ascender = 0.0f;   // baseline below the line's top, pixels (whole)
+	float Descender = 0.0f;  // lowest point below the baseline, pixels (whole, negative or 0)
 	float LineHeight = 0.0f; // distance between the tops of two lines, pixels (whole)
 };
 

@@ -8,9 +8,9 @@
 
 struct FTickFunction
 {
-	bool bCanEverTick = false;          // false: never ticks, whatever SetTickFunctionEnable says
-	bool bStartWithTickEnabled = true;  // the enabled state taken when play begins
-	bool bTickEvenWhenPaused = false;   // ticks while the world is paused
+	bool bCanEverTick = false;         // false: never ticks, whatever SetTickFunctionEnable says
+	bool bStartWithTickEnabled = true; // the enabled state taken when play begins
+	bool bTickEvenWhenPaused = false;  // ticks while the world is paused
 
 	// Switches the tick on or off (takes effect at once, also within the current frame). Before play begins the
 	// call is remembered and wins over bStartWithTickEnabled.

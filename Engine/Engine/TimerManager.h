@@ -33,13 +33,15 @@ public:
 	{
 		static_assert(std::is_base_of_v<TMethodOwner, T>, "the method must belong to the object's class");
 		TWeakObjectPtr<T> WeakObject(Object);
-		return AddTimer([WeakObject, Method]()
+		return AddTimer(
+			[WeakObject, Method]()
 			{
 				if (T* Live = WeakObject.Get())
 				{
 					(Live->*Method)();
 				}
-			}, Object);
+			},
+			Object);
 	}
 	// Cancels a timer that has not run; the handle is invalidated either way.
 	void ClearTimer(FTimerHandle& Handle);

@@ -12,14 +12,12 @@
 #include <cmath>
 
 KV_BEGIN_CLASS(UWorld, "/Script/Engine")
-	KV_FIELD_NOSAVE(Actors)
-	KV_FIELD_NOSAVE(GameMode)
-	KV_FIELD_NOSAVE(GameInstance)
+KV_FIELD_NOSAVE(Actors)
+KV_FIELD_NOSAVE(GameMode)
+KV_FIELD_NOSAVE(GameInstance)
 KV_END_CLASS()
 
-UWorld::UWorld()
-{
-}
+UWorld::UWorld() {}
 
 AActor* UWorld::SpawnActorOfClass(UClass* Class, const FTransform& Transform, const FActorSpawnParameters& Parameters)
 {
@@ -32,8 +30,8 @@ AActor* UWorld::SpawnActorOfClassAt(UClass* Class, const FVector& Location, cons
 	return SpawnActorPlaced(Class, Location, Rotation, FVector::OneVector, Parameters);
 }
 
-AActor* UWorld::SpawnActorPlaced(UClass* Class, const FVector& Location, const FRotator& Rotation,
-	const FVector& Scale, const FActorSpawnParameters& Parameters)
+AActor* UWorld::SpawnActorPlaced(UClass* Class, const FVector& Location, const FRotator& Rotation, const FVector& Scale,
+	const FActorSpawnParameters& Parameters)
 {
 	if (Class == nullptr || !Class->IsChildOf(AActor::StaticClass()) || Class->IsAbstract())
 	{

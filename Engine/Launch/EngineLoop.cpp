@@ -54,8 +54,8 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 	Params.Options = Options;
 	Params.GameInstanceClass = Startup.GameInstanceClass;
 	// Until a game names its game mode, the placeholder's lit test scene stands in for the level.
-	Params.GameModeClass = Startup.GameModeClass != nullptr ? Startup.GameModeClass
-															: APlaceholderGameMode::StaticClass();
+	Params.GameModeClass =
+		Startup.GameModeClass != nullptr ? Startup.GameModeClass : APlaceholderGameMode::StaticClass();
 	Params.Renderer = CreateRenderer(Options);
 	// The world's collision queries are answered by a mirror of its primitives, installed before play begins.
 	FWorldCollision WorldCollision;

@@ -17,7 +17,7 @@
 #include "Launch/PlaceholderPawn.h"
 
 KV_BEGIN_CLASS(APlaceholderGameMode, "/Script/Launch")
-	KV_FIELD_NOSAVE(Turner)
+KV_FIELD_NOSAVE(Turner)
 KV_END_CLASS()
 
 namespace
@@ -28,7 +28,7 @@ constexpr double SunPitchDeg = -55.0;
 constexpr double SunYawDeg = -35.0;
 // The scene's unit: the height of a default mech, so the blocks stand as the game's base does.
 constexpr double UnitCm = 350.0;
-constexpr double SkyScale = 15000.0;       // the basic sphere is 100 cm across: a 7.5 km sky
+constexpr double SkyScale = 15000.0; // the basic sphere is 100 cm across: a 7.5 km sky
 constexpr double TurnDegPerSecond = 20.0;
 // The view: above and behind the base's south wall, looking north across it.
 const FVector ViewLocation(0.0, -2600.0, 460.0);
@@ -46,15 +46,15 @@ AStaticMeshActor* SpawnShape(UWorld& World, const TCHAR* Shape, const FVector& L
 {
 	AStaticMeshActor* Actor = World.SpawnActor<AStaticMeshActor>(Location, FRotator::ZeroRotator);
 	UStaticMeshComponent* Mesh = Actor->GetStaticMeshComponent();
-	Mesh->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, FString::Printf(TEXT("/Engine/BasicShapes/%s.%s"), Shape,
-		Shape)));
+	Mesh->SetStaticMesh(
+		LoadObject<UStaticMesh>(nullptr, FString::Printf(TEXT("/Engine/BasicShapes/%s.%s"), Shape, Shape)));
 	Mesh->SetRelativeScale3D(SizeCm * 0.01);
-	UMaterialInterface* Material = LoadObject<UMaterialInterface>(nullptr,
-		TEXT("/Game/Prototype/M_Prototype.M_Prototype"));
+	UMaterialInterface* Material =
+		LoadObject<UMaterialInterface>(nullptr, TEXT("/Game/Prototype/M_Prototype.M_Prototype"));
 	if (Material == nullptr)
 	{
-		Material = LoadObject<UMaterialInterface>(nullptr,
-			TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"));
+		Material =
+			LoadObject<UMaterialInterface>(nullptr, TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"));
 	}
 	if (Material != nullptr)
 	{
@@ -82,16 +82,16 @@ void APlaceholderGameMode::BeginPlay()
 	{
 		return;
 	}
-	ADirectionalLight* Sun = World->SpawnActor<ADirectionalLight>(FVector(0.0, 0.0, SunHeightCm),
-		FRotator(SunPitchDeg, SunYawDeg, 0.0));
+	ADirectionalLight* Sun =
+		World->SpawnActor<ADirectionalLight>(FVector(0.0, 0.0, SunHeightCm), FRotator(SunPitchDeg, SunYawDeg, 0.0));
 	Sun->GetLightComponent()->SetIntensity(2.0f);
 	Sun->GetLightComponent()->SetLightColor(FLinearColor(1.0f, 0.91f, 0.76f, 1.0f), true);
 	Sun->GetLightComponent()->ForwardShadingPriority = 1;
 	ASkyLight* Sky = World->SpawnActor<ASkyLight>();
 	Sky->GetLightComponent()->SetIntensity(0.65f);
 	Sky->GetLightComponent()->bLowerHemisphereIsBlack = false;
-	ADirectionalLight* Fill = World->SpawnActor<ADirectionalLight>(FVector(0.0, 0.0, SunHeightCm),
-		FRotator(-30.0, 145.0, 0.0));
+	ADirectionalLight* Fill =
+		World->SpawnActor<ADirectionalLight>(FVector(0.0, 0.0, SunHeightCm), FRotator(-30.0, 145.0, 0.0));
 	Fill->GetLightComponent()->SetIntensity(1.0f);
 	Fill->GetLightComponent()->SetLightColor(FLinearColor(0.65f, 0.83f, 1.0f, 1.0f), true);
 	Fill->GetLightComponent()->SetCastShadows(false);
@@ -145,8 +145,8 @@ void APlaceholderGameMode::BuildTestScene(UWorld& World)
 	Turner = SpawnShape(World, TEXT("Cube"), FVector(0.0, 0.0, 60.0), FVector(240.0, 240.0, 40.0),
 		FLinearColor(0.25f, 0.85f, 0.84f, 1.0f));
 
-	AStaticMeshActor* SkySphere = SpawnShape(World, TEXT("Sphere"), FVector::ZeroVector, FVector(SkyScale * 100.0),
-		FLinearColor::White);
+	AStaticMeshActor* SkySphere =
+		SpawnShape(World, TEXT("Sphere"), FVector::ZeroVector, FVector(SkyScale * 100.0), FLinearColor::White);
 	UStaticMeshComponent* SkyMesh = SkySphere->GetStaticMeshComponent();
 	SkyMesh->SetCollisionProfileName(FName(TEXT("NoCollision")));
 	SkySphere->SetActorEnableCollision(false);

@@ -38,8 +38,8 @@ void APlaceholderHUD::DrawHUD()
 	const float Line = FMath::Max(LineHeight + 3.0f, 18.0f * Scale);
 
 	DrawRect(PanelColor, MarginPx, 14.0f, Width - 2.0f * MarginPx, Line + 12.0f);
-	DrawText(FString(TEXT("KORVANTHEL  //  escena de prueba del renderizador")), AccentColor,
-		MarginPx + PaddingPx, 18.0f, nullptr, Scale);
+	DrawText(FString(TEXT("KORVANTHEL  //  escena de prueba del renderizador")), AccentColor, MarginPx + PaddingPx,
+		18.0f, nullptr, Scale);
 
 	const UWorld* World = GetWorld();
 	const UGameEngine* Engine = World != nullptr ? World->GetEngine() : nullptr;

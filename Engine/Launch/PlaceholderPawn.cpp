@@ -4,7 +4,7 @@
 #include "Engine/CameraComponent.h"
 
 KV_BEGIN_CLASS(APlaceholderPawn, "/Script/Launch")
-	KV_FIELD_NOSAVE(Camera)
+KV_FIELD_NOSAVE(Camera)
 KV_END_CLASS()
 
 APlaceholderPawn::APlaceholderPawn()

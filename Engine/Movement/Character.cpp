@@ -6,8 +6,8 @@
 #include "Movement/CharacterMovementComponent.h"
 
 KV_BEGIN_CLASS(ACharacter, "/Script/Engine")
-	KV_FIELD_NOSAVE(CapsuleComponent)
-	KV_FIELD_NOSAVE(CharacterMovement)
+KV_FIELD_NOSAVE(CapsuleComponent)
+KV_FIELD_NOSAVE(CharacterMovement)
 KV_END_CLASS()
 
 namespace
@@ -71,9 +71,7 @@ void ACharacter::LaunchCharacter(const FVector& LaunchVelocity, bool bXYOverride
 	CharacterMovement->Launch(Final);
 }
 
-void ACharacter::Landed(const FHitResult& Hit)
-{
-}
+void ACharacter::Landed(const FHitResult& Hit) {}
 
 void ACharacter::OnMovementModeChanged(EMovementMode PreviousMode)
 {

@@ -32,8 +32,8 @@ public:
 	virtual void StopJumping();
 	// True when a jump could start now: on the ground, movement active, fewer than JumpMaxCount jumps made.
 	bool CanJump() const;
-	bool bPressedJump = false; // a jump request waits for the next movement update
-	int32 JumpMaxCount = 1;    // jumps allowed before landing again
+	bool bPressedJump = false;  // a jump request waits for the next movement update
+	int32 JumpMaxCount = 1;     // jumps allowed before landing again
 	int32 JumpCurrentCount = 0; // jumps made since the character last stood on the ground
 
 	// Launch --------------------------------------------------------------------------------------------------------

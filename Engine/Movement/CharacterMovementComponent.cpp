@@ -309,8 +309,8 @@ void UCharacterMovementComponent::TickComponent(float DeltaSeconds)
 		: static_cast<double>(DefaultMaxSimulationTimeStepSeconds);
 	int64 NumSteps = static_cast<int64>(std::ceil(Seconds / MaxStep - 1.e-9));
 	NumSteps = NumSteps < 1 ? 1 : NumSteps;
-	const int64 StepLimit = bClampLongFrames ? (MaxSimulationIterations > 0 ? MaxSimulationIterations : 1)
-											 : MaxUnclampedSubSteps;
+	const int64 StepLimit =
+		bClampLongFrames ? (MaxSimulationIterations > 0 ? MaxSimulationIterations : 1) : MaxUnclampedSubSteps;
 	if (NumSteps > StepLimit)
 	{
 		NumSteps = StepLimit;

@@ -35,24 +35,24 @@ public:
 	UCharacterMovementComponent();
 
 	// Settings ------------------------------------------------------------------------------------------------
-	float MaxWalkSpeed = 600.0f;               // cm/s: top speed from input, on the ground and laterally in the air
-	float MaxAcceleration = 2048.0f;           // cm/s^2: input of length 1 accelerates this much
+	float MaxWalkSpeed = 600.0f;                // cm/s: top speed from input, on the ground and laterally in the air
+	float MaxAcceleration = 2048.0f;            // cm/s^2: input of length 1 accelerates this much
 	float BrakingDecelerationWalking = 2048.0f; // cm/s^2: c, the constant part of braking on the ground
-	float BrakingDecelerationFalling = 0.0f;   // cm/s^2: lateral braking in the air without input
-	float GroundFriction = 8.0f;               // 1/s: turns the velocity toward the input; with the factor, braking's d
-	float BrakingFriction = 0.0f;              // 1/s: braking's friction instead of GroundFriction, when switched on
+	float BrakingDecelerationFalling = 0.0f;    // cm/s^2: lateral braking in the air without input
+	float GroundFriction = 8.0f;  // 1/s: turns the velocity toward the input; with the factor, braking's d
+	float BrakingFriction = 0.0f; // 1/s: braking's friction instead of GroundFriction, when switched on
 	bool bUseSeparateBrakingFriction = false;
-	float BrakingFrictionFactor = 2.0f;        // braking's d = friction x this factor
-	float FallingLateralFriction = 0.0f;       // 1/s: turning friction in the air
-	float AirControl = 0.05f;                  // share of MaxAcceleration the input gives in the air
-	float JumpZVelocity = 420.0f;              // cm/s: vertical speed a jump starts with
+	float BrakingFrictionFactor = 2.0f;  // braking's d = friction x this factor
+	float FallingLateralFriction = 0.0f; // 1/s: turning friction in the air
+	float AirControl = 0.05f;            // share of MaxAcceleration the input gives in the air
+	float JumpZVelocity = 420.0f;        // cm/s: vertical speed a jump starts with
 	float GravityScale = 1.0f;
-	float MaxStepHeight = 45.0f;               // cm: highest step walked up without jumping
-	bool bOrientRotationToMovement = false;    // turn the character toward its acceleration at RotationRate
+	float MaxStepHeight = 45.0f;                       // cm: highest step walked up without jumping
+	bool bOrientRotationToMovement = false;            // turn the character toward its acceleration at RotationRate
 	FRotator RotationRate = FRotator(0.0, 360.0, 0.0); // degrees per second (yaw used)
-	bool bRunPhysicsWithNoController = false;  // move a character nobody possesses (else it stands still)
-	float MaxSimulationTimeStep = 0.05f;       // s: the longest sub-step of one update
-	int32 MaxSimulationIterations = 8;         // sub-steps of one update, when long frames are clamped
+	bool bRunPhysicsWithNoController = false;          // move a character nobody possesses (else it stands still)
+	float MaxSimulationTimeStep = 0.05f;               // s: the longest sub-step of one update
+	int32 MaxSimulationIterations = 8;                 // sub-steps of one update, when long frames are clamped
 	// True: an update simulates at most MaxSimulationIterations x MaxSimulationTimeStep seconds (a hitch does not
 	// throw the character far). Automation switches it off so every second of a long frame is simulated.
 	bool bClampLongFrames = true;

@@ -42,12 +42,12 @@ struct FRootMotionSource
 
 	virtual ~FRootMotionSource() = default;
 
-	FName InstanceName;                // found and removed by this name
-	uint16 Priority = 0;               // higher first; among Override sources the first one wins
-	uint16 LocalID = 0;                // given by ApplyRootMotionSource; 0 until applied
+	FName InstanceName;  // found and removed by this name
+	uint16 Priority = 0; // higher first; among Override sources the first one wins
+	uint16 LocalID = 0;  // given by ApplyRootMotionSource; 0 until applied
 	ERootMotionAccumulateMode AccumulateMode = ERootMotionAccumulateMode::Override;
 	FRootMotionSourceSettings Settings;
-	float Duration = -1.0f;            // seconds; negative: until removed
+	float Duration = -1.0f; // seconds; negative: until removed
 
 	float GetTime() const { return CurrentTime; }
 	float GetDuration() const { return Duration; }

@@ -49,8 +49,7 @@ float ToneCurve(float X)
 
 bool IsInWorld(const USceneComponent* Component, const UWorld& World)
 {
-	return IsValid(Component) && Component->IsRegistered() && Component->GetWorld() == &World
-		&& Component->IsVisible();
+	return IsValid(Component) && Component->IsRegistered() && Component->GetWorld() == &World && Component->IsVisible();
 }
 } // namespace
 
@@ -63,27 +62,31 @@ FSceneLighting FSceneLighting::Gather(const UWorld& World, const FLinearColor& I
 	Lighting.FogColor = InSkyHorizon;
 
 	TArray<FLightCandidate> Candidates;
-	ForEachObjectOfClass(UDirectionalLightComponent::StaticClass(), [&](UObject* Object) {
-		const UDirectionalLightComponent* Light = static_cast<const UDirectionalLightComponent*>(Object);
-		if (!IsInWorld(Light, World) || !(Light->GetIntensity() > 0.0f))
+	ForEachObjectOfClass(UDirectionalLightComponent::StaticClass(),
+		[&](UObject* Object)
 		{
-			return;
-		}
-		FLightCandidate& Candidate = Candidates.AddDefaulted_GetRef();
-		Candidate.Light.Direction = Light->GetForwardVector().GetSafeNormal();
-		Candidate.Light.Radiance = Light->GetLightColor() * (Light->GetIntensity() * DirectionalScale);
-		Candidate.Light.Radiance.A = 1.0f;
-		Candidate.Priority = Light->ForwardShadingPriority;
-		Candidate.Intensity = Light->GetIntensity();
-		Candidate.Order = Candidates.Num();
-	});
-	std::stable_sort(Candidates.begin(), Candidates.end(), [](const FLightCandidate& A, const FLightCandidate& B) {
-		if (A.Priority != B.Priority)
+			const UDirectionalLightComponent* Light = static_cast<const UDirectionalLightComponent*>(Object);
+			if (!IsInWorld(Light, World) || !(Light->GetIntensity() > 0.0f))
+			{
+				return;
+			}
+			FLightCandidate& Candidate = Candidates.AddDefaulted_GetRef();
+			Candidate.Light.Direction = Light->GetForwardVector().GetSafeNormal();
+			Candidate.Light.Radiance = Light->GetLightColor() * (Light->GetIntensity() * DirectionalScale);
+			Candidate.Light.Radiance.A = 1.0f;
+			Candidate.Priority = Light->ForwardShadingPriority;
+			Candidate.Intensity = Light->GetIntensity();
+			Candidate.Order = Candidates.Num();
+		});
+	std::stable_sort(Candidates.begin(), Candidates.end(),
+		[](const FLightCandidate& A, const FLightCandidate& B)
 		{
-			return A.Priority > B.Priority;
-		}
-		return A.Intensity > B.Intensity;
-	});
+			if (A.Priority != B.Priority)
+			{
+				return A.Priority > B.Priority;
+			}
+			return A.Intensity > B.Intensity;
+		});
 	for (const FLightCandidate& Candidate : Candidates)
 	{
 		if (Lighting.NumLights == MaxDirectionalLights)
@@ -94,21 +97,23 @@ FSceneLighting FSceneLighting::Gather(const UWorld& World, const FLinearColor& I
 	}
 
 	const USkyLightComponent* SkyLight = nullptr;
-	ForEachObjectOfClass(USkyLightComponent::StaticClass(), [&](UObject* Object) {
-		const USkyLightComponent* Candidate = static_cast<const USkyLightComponent*>(Object);
-		if (SkyLight == nullptr && IsInWorld(Candidate, World))
+	ForEachObjectOfClass(USkyLightComponent::StaticClass(),
+		[&](UObject* Object)
 		{
-			SkyLight = Candidate;
-		}
-	});
+			const USkyLightComponent* Candidate = static_cast<const USkyLightComponent*>(Object);
+			if (SkyLight == nullptr && IsInWorld(Candidate, World))
+			{
+				SkyLight = Candidate;
+			}
+		});
 	if (SkyLight != nullptr)
 	{
 		Lighting.bHasSkyLight = true;
 		const FLinearColor Scale = SkyLight->GetLightColor() * (SkyLight->GetIntensity() * SkyScale);
 		Lighting.AmbientHorizon = InSkyHorizon * Scale;
 		Lighting.AmbientUp = MixColor(InSkyHorizon, InSkyZenith, 0.5f) * Scale;
-		Lighting.AmbientDown = SkyLight->bLowerHemisphereIsBlack ? FLinearColor::Black
-																 : InSkyHorizon * Scale * GroundBounce;
+		Lighting.AmbientDown =
+			SkyLight->bLowerHemisphereIsBlack ? FLinearColor::Black : InSkyHorizon * Scale * GroundBounce;
 	}
 	else
 	{
@@ -131,16 +136,18 @@ FLinearColor FSceneLighting::ShadeLit(const FLinearColor& Tint, const FVector& N
 	for (int32 Index = 0; Index < NumLights; ++Index)
 	{
 		const FSceneDirectionalLight& Light = Lights[Index];
-		const float Facing = std::max(-(NX * static_cast<float>(Light.Direction.X)
-			+ NY * static_cast<float>(Light.Direction.Y) + NZ * static_cast<float>(Light.Direction.Z)), 0.0f);
+		const float Facing =
+			std::max(-(NX * static_cast<float>(Light.Direction.X) + NY * static_cast<float>(Light.Direction.Y)
+						 + NZ * static_cast<float>(Light.Direction.Z)),
+				0.0f);
 		R += Light.Radiance.R * Facing;
 		G += Light.Radiance.G * Facing;
 		B += Light.Radiance.B * Facing;
 	}
-	const FLinearColor Ambient = NZ >= 0.0f ? MixColor(AmbientHorizon, AmbientUp, NZ)
-											: MixColor(AmbientHorizon, AmbientDown, -NZ);
-	FLinearColor Result = ToneMap(FLinearColor(Tint.R * (R + Ambient.R), Tint.G * (G + Ambient.G),
-		Tint.B * (B + Ambient.B), Tint.A));
+	const FLinearColor Ambient =
+		NZ >= 0.0f ? MixColor(AmbientHorizon, AmbientUp, NZ) : MixColor(AmbientHorizon, AmbientDown, -NZ);
+	FLinearColor Result =
+		ToneMap(FLinearColor(Tint.R * (R + Ambient.R), Tint.G * (G + Ambient.G), Tint.B * (B + Ambient.B), Tint.A));
 	const float Fog = 1.0f - std::exp(-static_cast<float>(DistanceCm) * FogDensityPerCm);
 	Result = MixColor(Result, FogColor, Fog);
 	Result.A = Tint.A;
@@ -151,17 +158,18 @@ FLinearColor FSceneLighting::ShadeSky(const FVector& Direction) const
 {
 	const FVector Unit = Direction.GetSafeNormal();
 	const float Up = static_cast<float>(Unit.Z);
-	FLinearColor Color = Up >= 0.0f ? MixColor(SkyHorizon, SkyZenith, std::pow(Up, SkyGradientExponent))
-									: MixColor(SkyHorizon, SkyHorizon * SkyBelowHorizonShade,
-										  std::min(-Up * SkyBelowHorizonFade, 1.0f));
+	FLinearColor Color = Up >= 0.0f
+		? MixColor(SkyHorizon, SkyZenith, std::pow(Up, SkyGradientExponent))
+		: MixColor(SkyHorizon, SkyHorizon * SkyBelowHorizonShade, std::min(-Up * SkyBelowHorizonFade, 1.0f));
 	if (NumLights > 0)
 	{
 		const FSceneDirectionalLight& Sun = Lights[0];
 		const float Toward = std::max(-(static_cast<float>(Unit.X) * static_cast<float>(Sun.Direction.X)
-			+ static_cast<float>(Unit.Y) * static_cast<float>(Sun.Direction.Y)
-			+ Up * static_cast<float>(Sun.Direction.Z)), 0.0f);
-		const float Glow = std::pow(Toward, SunDiscExponent) * SunDiscStrength
-			+ std::pow(Toward, SunHaloExponent) * SunHaloStrength;
+										  + static_cast<float>(Unit.Y) * static_cast<float>(Sun.Direction.Y)
+										  + Up * static_cast<float>(Sun.Direction.Z)),
+			0.0f);
+		const float Glow =
+			std::pow(Toward, SunDiscExponent) * SunDiscStrength + std::pow(Toward, SunHaloExponent) * SunHaloStrength;
 		Color = Color + Sun.Radiance * Glow;
 	}
 	return FLinearColor(std::clamp(Color.R, 0.0f, 1.0f), std::clamp(Color.G, 0.0f, 1.0f),

@@ -18,8 +18,8 @@ class UWorld;
 
 struct FSceneDirectionalLight
 {
-	FVector Direction = FVector(0.0, 0.0, -1.0);        // the way the light travels (unit)
-	FLinearColor Radiance = FLinearColor::Black;        // colour x intensity x DirectionalScale
+	FVector Direction = FVector(0.0, 0.0, -1.0); // the way the light travels (unit)
+	FLinearColor Radiance = FLinearColor::Black; // colour x intensity x DirectionalScale
 };
 
 struct FSceneLighting
@@ -30,12 +30,12 @@ struct FSceneLighting
 	static constexpr float GroundBounce = 0.35f;     // light from below, as a share of the horizon's
 	static constexpr float NoSkyAmbient = 0.04f;     // ambient without any sky light, so shapes never turn black
 	static constexpr float FogDensityPerCm = 1.0f / 90000.0f; // 10 % fog at about 95 m
-	static const FLinearColor DefaultSkyZenith;      // sky colours when no sky material is drawn
+	static const FLinearColor DefaultSkyZenith;               // sky colours when no sky material is drawn
 	static const FLinearColor DefaultSkyHorizon;
 
 	FSceneDirectionalLight Lights[MaxDirectionalLights];
 	int32 NumLights = 0;
-	FLinearColor SkyZenith = DefaultSkyZenith;   // as the sky shows them
+	FLinearColor SkyZenith = DefaultSkyZenith; // as the sky shows them
 	FLinearColor SkyHorizon = DefaultSkyHorizon;
 	FLinearColor AmbientUp = FLinearColor::Black; // ambient radiance for normals straight up, sideways and down
 	FLinearColor AmbientHorizon = FLinearColor::Black;

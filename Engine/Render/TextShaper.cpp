@@ -115,9 +115,9 @@ struct FTextShaper::FImpl
 		FString Path;
 		FT_Face FtFace = nullptr;
 		hb_face_t* HbFace = nullptr;
-		hb_font_t* CoverageFont = nullptr;                  // for "has this character" questions only
-		std::unordered_map<int32, hb_font_t*> SizedFonts;   // pixel size -> font scaled to it
-		int32 FtPixelSize = 0;                              // size FreeType is set to
+		hb_font_t* CoverageFont = nullptr;                // for "has this character" questions only
+		std::unordered_map<int32, hb_font_t*> SizedFonts; // pixel size -> font scaled to it
+		int32 FtPixelSize = 0;                            // size FreeType is set to
 	};
 
 	FT_Library Library = nullptr;

@@ -16,14 +16,21 @@ public:
 	using FGetter = TFunction<T()>;
 
 	TAttribute() = default;
-	TAttribute(const T& InValue) : Value(InValue) {}
-	TAttribute(T&& InValue) : Value(std::move(InValue)) {}
+	TAttribute(const T& InValue)
+		: Value(InValue)
+	{
+	}
+	TAttribute(T&& InValue)
+		: Value(std::move(InValue))
+	{
+	}
 	// Bound to a callable returning T (a lambda, a TFunction).
 	template <typename FunctionType,
-		typename = std::enable_if_t<!std::is_convertible_v<std::decay_t<FunctionType>, T>
-			&& !std::is_same_v<std::decay_t<FunctionType>, TAttribute>
-			&& std::is_invocable_r_v<T, std::decay_t<FunctionType>&>>>
-	TAttribute(FunctionType&& Function) : Getter(std::forward<FunctionType>(Function))
+		typename = std::enable_if_t<
+			!std::is_convertible_v<std::decay_t<FunctionType>,
+				T> && !std::is_same_v<std::decay_t<FunctionType>, TAttribute> && std::is_invocable_r_v<T, std::decay_t<FunctionType>&>>>
+	TAttribute(FunctionType&& Function)
+		: Getter(std::forward<FunctionType>(Function))
 	{
 	}
 

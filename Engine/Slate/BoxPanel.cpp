@@ -127,8 +127,8 @@ FVector2D SBoxPanel::MeasureHorizontal(FSlateLayoutContext& Context, float MaxWi
 		{
 			continue;
 		}
-		const float Share = std::isfinite(Remaining) && FillTotal > 0.0f ? Remaining * Slot->FillValue / FillTotal
-			: Unconstrained;
+		const float Share =
+			std::isfinite(Remaining) && FillTotal > 0.0f ? Remaining * Slot->FillValue / FillTotal : Unconstrained;
 		const FMargin& Padding = Slot->SlotPadding;
 		const FVector2D Child = Slot->Widget->GetDesiredSize(Context, Share);
 		FillWidth += static_cast<float>(Child.X) + Padding.GetTotalSpaceAlongX();
@@ -168,22 +168,23 @@ void SBoxPanel::ArrangeVertical(FSlateLayoutContext& Context, const FGeometry& A
 		const FMargin& Padding = Slot->SlotPadding;
 		if (!Slot->Widget->IsLaidOut())
 		{
-			Slot->Widget->ArrangeWidget(Context, AllottedGeometry.MakeChild(FVector2D(Padding.Left, Y),
-				FVector2D::ZeroVector));
+			Slot->Widget->ArrangeWidget(Context,
+				AllottedGeometry.MakeChild(FVector2D(Padding.Left, Y), FVector2D::ZeroVector));
 			continue;
 		}
 		const float InnerWidth = Reduce(Width, Padding.GetTotalSpaceAlongX());
 		const FVector2D Desired = Slot->Widget->GetDesiredSize(Context, InnerWidth);
 		const float SlotHeight = Slot->bFill ? (FillTotal > 0.0f ? Remaining * Slot->FillValue / FillTotal : 0.0f)
-			: static_cast<float>(Desired.Y);
+											 : static_cast<float>(Desired.Y);
 		float OffsetX = 0.0f;
 		float ChildWidth = 0.0f;
 		float OffsetY = 0.0f;
 		float ChildHeight = 0.0f;
 		AlignChild(InnerWidth, static_cast<float>(Desired.X), Slot->HAlignment, OffsetX, ChildWidth);
 		AlignChild(SlotHeight, static_cast<float>(Desired.Y), Slot->VAlignment, OffsetY, ChildHeight);
-		Slot->Widget->ArrangeWidget(Context, AllottedGeometry.MakeChild(
-			FVector2D(Padding.Left + OffsetX, Y + Padding.Top + OffsetY), FVector2D(ChildWidth, ChildHeight)));
+		Slot->Widget->ArrangeWidget(Context,
+			AllottedGeometry.MakeChild(FVector2D(Padding.Left + OffsetX, Y + Padding.Top + OffsetY),
+				FVector2D(ChildWidth, ChildHeight)));
 		Y += SlotHeight + Padding.GetTotalSpaceAlongY();
 	}
 }
@@ -217,11 +218,12 @@ void SBoxPanel::ArrangeHorizontal(FSlateLayoutContext& Context, const FGeometry&
 		const FMargin& Padding = Slot->SlotPadding;
 		if (!Slot->Widget->IsLaidOut())
 		{
-			Slot->Widget->ArrangeWidget(Context, AllottedGeometry.MakeChild(FVector2D(X, Padding.Top),
-				FVector2D::ZeroVector));
+			Slot->Widget->ArrangeWidget(Context,
+				AllottedGeometry.MakeChild(FVector2D(X, Padding.Top), FVector2D::ZeroVector));
 			continue;
 		}
-		const float SlotWidth = Slot->bFill ? (FillTotal > 0.0f ? Remaining * Slot->FillValue / FillTotal : 0.0f)
+		const float SlotWidth = Slot->bFill
+			? (FillTotal > 0.0f ? Remaining * Slot->FillValue / FillTotal : 0.0f)
 			: static_cast<float>(Slot->Widget->GetDesiredSize(Context, Unconstrained).X);
 		const FVector2D Desired = Slot->Widget->GetDesiredSize(Context, Slot->bFill ? SlotWidth : Unconstrained);
 		const float InnerHeight = Reduce(Height, Padding.GetTotalSpaceAlongY());
@@ -231,8 +233,9 @@ void SBoxPanel::ArrangeHorizontal(FSlateLayoutContext& Context, const FGeometry&
 		float ChildHeight = 0.0f;
 		AlignChild(SlotWidth, static_cast<float>(Desired.X), Slot->HAlignment, OffsetX, ChildWidth);
 		AlignChild(InnerHeight, static_cast<float>(Desired.Y), Slot->VAlignment, OffsetY, ChildHeight);
-		Slot->Widget->ArrangeWidget(Context, AllottedGeometry.MakeChild(
-			FVector2D(X + Padding.Left + OffsetX, Padding.Top + OffsetY), FVector2D(ChildWidth, ChildHeight)));
+		Slot->Widget->ArrangeWidget(Context,
+			AllottedGeometry.MakeChild(FVector2D(X + Padding.Left + OffsetX, Padding.Top + OffsetY),
+				FVector2D(ChildWidth, ChildHeight)));
 		X += SlotWidth + Padding.GetTotalSpaceAlongX();
 	}
 }

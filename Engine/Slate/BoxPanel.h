@@ -93,7 +93,11 @@ protected:
 		Horizontal,
 	};
 
-	explicit SBoxPanel(EAxis InAxis) : Axis(InAxis), PanelChildren(*this) {}
+	explicit SBoxPanel(EAxis InAxis)
+		: Axis(InAxis)
+		, PanelChildren(*this)
+	{
+	}
 
 	// Stores a slot at Index (clamped to 0..NumSlots) and returns it; it stays at the same address until removed.
 	FSlotBase& InsertSlotObject(std::unique_ptr<FSlotBase> Slot, int32 Index);
@@ -106,7 +110,10 @@ private:
 	class FPanelChildren final : public FChildren
 	{
 	public:
-		explicit FPanelChildren(const SBoxPanel& InOwner) : Owner(InOwner) {}
+		explicit FPanelChildren(const SBoxPanel& InOwner)
+			: Owner(InOwner)
+		{
+		}
 		int32 Num() const override { return Owner.Slots.Num(); }
 		TSharedPtr<SWidget> GetChildAt(int32 Index) const override;
 

@@ -8,9 +8,9 @@ void SButton::Construct(const FArguments& Arguments)
 {
 	const FSlateStyleSet& CoreStyle = FCoreStyle::Get();
 	Style = Arguments.ButtonStyleValue != nullptr ? *Arguments.ButtonStyleValue
-		: CoreStyle.GetWidgetStyle<FButtonStyle>(FName(TEXT("Button")));
+												  : CoreStyle.GetWidgetStyle<FButtonStyle>(FName(TEXT("Button")));
 	ButtonColor = Arguments.ButtonColorValue.has_value() ? *Arguments.ButtonColorValue
-		: TAttribute<FLinearColor>(FCoreStyle::DefaultButtonColor);
+														 : TAttribute<FLinearColor>(FCoreStyle::DefaultButtonColor);
 	ContentPadding = Arguments.ContentPaddingValue;
 	OnClickedHandler = Arguments.OnClickedValue;
 	bIsFocusable = Arguments.bIsFocusableValue;
@@ -23,8 +23,8 @@ void SButton::Construct(const FArguments& Arguments)
 	else if (Arguments.TextValue.has_value())
 	{
 		SetContent(SNew(STextBlock)
-				.Text(*Arguments.TextValue)
-				.TextStyle(&CoreStyle.GetWidgetStyle<FTextBlockStyle>(FName(TEXT("ButtonText")))));
+					   .Text(*Arguments.TextValue)
+					   .TextStyle(&CoreStyle.GetWidgetStyle<FTextBlockStyle>(FName(TEXT("ButtonText")))));
 	}
 }
 

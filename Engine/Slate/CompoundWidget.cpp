@@ -19,9 +19,8 @@ void SCompoundWidget::SetContent(const TSharedRef<SWidget>& InContent)
 FVector2D SCompoundWidget::MeasureContent(FSlateLayoutContext& Context, float MaxWidth)
 {
 	const FMargin Padding = ChildSlot.SlotPadding + GetExtraContentPadding();
-	const float InnerWidth = MaxWidth == std::numeric_limits<float>::infinity()
-		? MaxWidth
-		: MaxWidth - Padding.GetTotalSpaceAlongX();
+	const float InnerWidth =
+		MaxWidth == std::numeric_limits<float>::infinity() ? MaxWidth : MaxWidth - Padding.GetTotalSpaceAlongX();
 	const FVector2D Content = ChildSlot.Widget->GetDesiredSize(Context, InnerWidth);
 	return Content + Padding.GetDesiredSize();
 }
@@ -44,8 +43,8 @@ void SCompoundWidget::OnArrangeChildren(FSlateLayoutContext& Context, const FGeo
 	float Height = 0.0f;
 	AlignChild(InnerWidth, static_cast<float>(Desired.X), ChildSlot.HAlignment, OffsetX, Width);
 	AlignChild(InnerHeight, static_cast<float>(Desired.Y), ChildSlot.VAlignment, OffsetY, Height);
-	ChildSlot.Widget->ArrangeWidget(Context, AllottedGeometry.MakeChild(
-		FVector2D(Padding.Left + OffsetX, Padding.Top + OffsetY), FVector2D(Width, Height)));
+	ChildSlot.Widget->ArrangeWidget(Context,
+		AllottedGeometry.MakeChild(FVector2D(Padding.Left + OffsetX, Padding.Top + OffsetY), FVector2D(Width, Height)));
 }
 
 void SCompoundWidget::OnPaint(FDrawList2D& DrawList) const

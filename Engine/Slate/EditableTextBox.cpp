@@ -151,9 +151,9 @@ bool SEditableTextBox::IsTypingKey(const FKey& Key)
 {
 	static const FKey TypingKeys[] = {EKeys::SpaceBar, EKeys::Tilde, EKeys::Semicolon, EKeys::Equals, EKeys::Comma,
 		EKeys::Hyphen, EKeys::Period, EKeys::Slash, EKeys::LeftBracket, EKeys::Backslash, EKeys::RightBracket,
-		EKeys::Apostrophe, EKeys::NumPadZero, EKeys::NumPadOne, EKeys::NumPadTwo, EKeys::NumPadThree,
-		EKeys::NumPadFour, EKeys::NumPadFive, EKeys::NumPadSix, EKeys::NumPadSeven, EKeys::NumPadEight,
-		EKeys::NumPadNine, EKeys::Multiply, EKeys::Add, EKeys::Subtract, EKeys::Decimal, EKeys::Divide};
+		EKeys::Apostrophe, EKeys::NumPadZero, EKeys::NumPadOne, EKeys::NumPadTwo, EKeys::NumPadThree, EKeys::NumPadFour,
+		EKeys::NumPadFive, EKeys::NumPadSix, EKeys::NumPadSeven, EKeys::NumPadEight, EKeys::NumPadNine, EKeys::Multiply,
+		EKeys::Add, EKeys::Subtract, EKeys::Decimal, EKeys::Divide};
 	const FString Name = Key.ToString();
 	if (Name.Len() == 1 && IsLetter(Name[0]))
 	{
@@ -273,8 +273,8 @@ void SEditableTextBox::OnArrangeChildren(FSlateLayoutContext& Context, const FGe
 	CaretX = Caret == EditText.Len() ? TextWidth : Measure(Measurer, EditText.Left(Caret), Font);
 	PaintHint = EditText.IsEmpty() ? HintText.Get().ToString() : FString();
 	HintWidth = Measure(Measurer, PaintHint, HintFont);
-	const float Visible = static_cast<float>(AllottedGeometry.GetLocalSize().X) - Padding.GetTotalSpaceAlongX()
-		- CaretWidthPx;
+	const float Visible =
+		static_cast<float>(AllottedGeometry.GetLocalSize().X) - Padding.GetTotalSpaceAlongX() - CaretWidthPx;
 	const float VisibleWidth = Visible > 0.0f ? Visible : 0.0f;
 	if (CaretX - ScrollX > VisibleWidth)
 	{

@@ -29,7 +29,10 @@ public:
 		}
 	};
 
-	SHorizontalBox() : SBoxPanel(EAxis::Horizontal) {}
+	SHorizontalBox()
+		: SBoxPanel(EAxis::Horizontal)
+	{
+	}
 
 	// A slot for the declarative form.
 	static FSlot Slot() { return FSlot(); }

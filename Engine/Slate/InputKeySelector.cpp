@@ -19,7 +19,8 @@ void SInputKeySelector::Construct(const FArguments& Arguments)
 {
 	SelectedKey = Arguments.SelectedKeyAttribute;
 	SetTextStyle(Arguments.TextStyleValue);
-	Style = Arguments.ButtonStyleValue != nullptr ? *Arguments.ButtonStyleValue
+	Style = Arguments.ButtonStyleValue != nullptr
+		? *Arguments.ButtonStyleValue
 		: FCoreStyle::Get().GetWidgetStyle<FButtonStyle>(FName(TEXT("Button")));
 	ButtonColor = Arguments.ButtonColorAttribute;
 	KeySelectionText = Arguments.KeySelectionTextValue;
@@ -31,8 +32,8 @@ void SInputKeySelector::Construct(const FArguments& Arguments)
 
 void SInputKeySelector::SetTextStyle(const FTextBlockStyle* InStyle)
 {
-	TextStyle = InStyle != nullptr ? *InStyle
-		: FCoreStyle::Get().GetWidgetStyle<FTextBlockStyle>(FName(TEXT("NormalText")));
+	TextStyle =
+		InStyle != nullptr ? *InStyle : FCoreStyle::Get().GetWidgetStyle<FTextBlockStyle>(FName(TEXT("NormalText")));
 }
 
 FText SInputKeySelector::GetDisplayText() const

@@ -8,7 +8,11 @@ class FKeyEvent
 {
 public:
 	FKeyEvent() = default;
-	FKeyEvent(const FKey& InKey, bool bInIsRepeat) : Key(InKey), bIsRepeat(bInIsRepeat) {}
+	FKeyEvent(const FKey& InKey, bool bInIsRepeat)
+		: Key(InKey)
+		, bIsRepeat(bInIsRepeat)
+	{
+	}
 
 	const FKey& GetKey() const { return Key; }
 	// True for the platform's auto-repeat while the key is held (key-down events only).

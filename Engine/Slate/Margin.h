@@ -13,7 +13,13 @@ struct FMargin
 	float Bottom = 0.0f;
 
 	constexpr FMargin() = default;
-	constexpr FMargin(float Uniform) : Left(Uniform), Top(Uniform), Right(Uniform), Bottom(Uniform) {}
+	constexpr FMargin(float Uniform)
+		: Left(Uniform)
+		, Top(Uniform)
+		, Right(Uniform)
+		, Bottom(Uniform)
+	{
+	}
 	constexpr FMargin(float Horizontal, float Vertical)
 		: Left(Horizontal)
 		, Top(Vertical)

@@ -10,7 +10,10 @@ struct FMatrix2x2
 	float M[2][2] = {{1.0f, 0.0f}, {0.0f, 1.0f}};
 
 	constexpr FMatrix2x2() = default;
-	constexpr FMatrix2x2(float M00, float M01, float M10, float M11) : M{{M00, M01}, {M10, M11}} {}
+	constexpr FMatrix2x2(float M00, float M01, float M10, float M11)
+		: M{{M00, M01}, {M10, M11}}
+	{
+	}
 	static constexpr FMatrix2x2 MakeScale(float Scale) { return FMatrix2x2(Scale, 0.0f, 0.0f, Scale); }
 
 	// The four entries in reading order: A = M00, B = M01, C = M10, D = M11.

@@ -47,7 +47,10 @@ public:
 	bool ShouldClearUserFocus() const { return bClearUserFocus; }
 
 private:
-	explicit FReply(bool bInHandled) : bHandled(bInHandled) {}
+	explicit FReply(bool bInHandled)
+		: bHandled(bInHandled)
+	{
+	}
 
 	TSharedPtr<SWidget> MouseCaptor;
 	TSharedPtr<SWidget> FocusRecipient;

@@ -100,8 +100,8 @@ void SScrollBox::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry
 		const FMargin& Padding = Slot->SlotPadding;
 		if (!Slot->Widget->IsLaidOut())
 		{
-			Slot->Widget->ArrangeWidget(Context, AllottedGeometry.MakeChild(FVector2D(Padding.Left, Y),
-				FVector2D::ZeroVector));
+			Slot->Widget->ArrangeWidget(Context,
+				AllottedGeometry.MakeChild(FVector2D(Padding.Left, Y), FVector2D::ZeroVector));
 			continue;
 		}
 		const float Inner = NonNegative(ContentWidth - Padding.GetTotalSpaceAlongX());
@@ -109,8 +109,9 @@ void SScrollBox::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry
 		float OffsetX = 0.0f;
 		float ChildWidth = 0.0f;
 		AlignChild(Inner, static_cast<float>(Desired.X), Slot->HAlignment, OffsetX, ChildWidth);
-		Slot->Widget->ArrangeWidget(Context, AllottedGeometry.MakeChild(
-			FVector2D(Padding.Left + OffsetX, Y + Padding.Top), FVector2D(ChildWidth, Desired.Y)));
+		Slot->Widget->ArrangeWidget(Context,
+			AllottedGeometry.MakeChild(FVector2D(Padding.Left + OffsetX, Y + Padding.Top),
+				FVector2D(ChildWidth, Desired.Y)));
 		Y += static_cast<float>(Desired.Y) + Padding.GetTotalSpaceAlongY();
 	}
 }

@@ -97,7 +97,10 @@ private:
 	class FScrollChildren final : public FChildren
 	{
 	public:
-		explicit FScrollChildren(const SScrollBox& InOwner) : Owner(InOwner) {}
+		explicit FScrollChildren(const SScrollBox& InOwner)
+			: Owner(InOwner)
+		{
+		}
 		int32 Num() const override { return Owner.Slots.Num(); }
 		TSharedPtr<SWidget> GetChildAt(int32 Index) const override;
 

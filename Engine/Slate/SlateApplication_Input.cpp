@@ -34,33 +34,33 @@ bool FSlateApplication::ProcessInputEvent(const FPlatformInputEvent& Event)
 {
 	switch (Event.Kind)
 	{
-	case EPlatformInputKind::PointerMove:
-		return ProcessPointerMove(Event.Position);
-	case EPlatformInputKind::Text:
-		return ProcessText(Event.Text);
-	case EPlatformInputKind::Key:
-		if (IsWheelStep(Event.Key))
+		case EPlatformInputKind::PointerMove:
+			return ProcessPointerMove(Event.Position);
+		case EPlatformInputKind::Text:
+			return ProcessText(Event.Text);
+		case EPlatformInputKind::Key:
+			if (IsWheelStep(Event.Key))
+			{
+				return ProcessWheel(Event);
+			}
+			if (Event.Key.IsMouseButton())
+			{
+				return ProcessMouseButton(Event);
+			}
+			return ProcessKey(Event);
+		case EPlatformInputKind::Axis:
 		{
-			return ProcessWheel(Event);
+			// The wheel's axis follows its steps: it stays with the interface when the pointer is over it.
+			if (Event.Key != EKeys::MouseWheelAxis || !bHasCursorPosition)
+			{
+				return false;
+			}
+			TArray<TSharedRef<SWidget>> Path;
+			HitTest(CursorPosition, Path);
+			return !Path.IsEmpty();
 		}
-		if (Event.Key.IsMouseButton())
-		{
-			return ProcessMouseButton(Event);
-		}
-		return ProcessKey(Event);
-	case EPlatformInputKind::Axis:
-	{
-		// The wheel's axis follows its steps: it stays with the interface when the pointer is over it.
-		if (Event.Key != EKeys::MouseWheelAxis || !bHasCursorPosition)
-		{
+		default:
 			return false;
-		}
-		TArray<TSharedRef<SWidget>> Path;
-		HitTest(CursorPosition, Path);
-		return !Path.IsEmpty();
-	}
-	default:
-		return false;
 	}
 }
 
@@ -98,8 +98,8 @@ bool FSlateApplication::ProcessMouseButton(const FPlatformInputEvent& Event)
 	if (const TSharedPtr<SWidget> Captor = GetShownCaptor())
 	{
 		const FGeometry& Geometry = Captor->GetCachedGeometry();
-		ProcessReply(bPress ? Captor->OnMouseButtonDown(Geometry, MouseEvent)
-							: Captor->OnMouseButtonUp(Geometry, MouseEvent));
+		ProcessReply(
+			bPress ? Captor->OnMouseButtonDown(Geometry, MouseEvent) : Captor->OnMouseButtonUp(Geometry, MouseEvent));
 		UpdateHover();
 		return true;
 	}
@@ -134,8 +134,8 @@ bool FSlateApplication::ProcessMouseButton(const FPlatformInputEvent& Event)
 		}
 		const TSharedRef<SWidget>& Widget = Path[Index];
 		const FGeometry Geometry = Widget->GetCachedGeometry();
-		const FReply Reply = bPress ? Widget->OnMouseButtonDown(Geometry, MouseEvent)
-									: Widget->OnMouseButtonUp(Geometry, MouseEvent);
+		const FReply Reply =
+			bPress ? Widget->OnMouseButtonDown(Geometry, MouseEvent) : Widget->OnMouseButtonUp(Geometry, MouseEvent);
 		if (Reply.IsEventHandled())
 		{
 			ProcessReply(Reply);

@@ -42,8 +42,7 @@ const FTextBlockStyle& FSlateStyleSet::FindTextStyle(FName Name) const
 	{
 		return *Found;
 	}
-	UE_LOG(LogSlate, Warning, TEXT("Style set '%s' has no text style '%s'"), *SetName.ToString(),
-		*Name.ToString());
+	UE_LOG(LogSlate, Warning, TEXT("Style set '%s' has no text style '%s'"), *SetName.ToString(), *Name.ToString());
 	return FallbackTextStyle;
 }
 
@@ -53,7 +52,6 @@ const FButtonStyle& FSlateStyleSet::FindButtonStyle(FName Name) const
 	{
 		return *Found;
 	}
-	UE_LOG(LogSlate, Warning, TEXT("Style set '%s' has no button style '%s'"), *SetName.ToString(),
-		*Name.ToString());
+	UE_LOG(LogSlate, Warning, TEXT("Style set '%s' has no button style '%s'"), *SetName.ToString(), *Name.ToString());
 	return FallbackButtonStyle;
 }

@@ -130,8 +130,8 @@ void FSlateTextLayout::BreakLines(ITextMeasurer& Measurer, const FString& Text, 
 {
 	OutLines.Reset();
 	const FFontSpec Spec = Font.ToFontSpec();
-	const float UsedWidth = std::isfinite(WrapWidth) && WrapWidth > 0.0f ? WrapWidth
-		: std::numeric_limits<float>::infinity();
+	const float UsedWidth =
+		std::isfinite(WrapWidth) && WrapWidth > 0.0f ? WrapWidth : std::numeric_limits<float>::infinity();
 	FString Paragraph;
 	for (const TCHAR Unit : Text)
 	{
@@ -152,8 +152,8 @@ void FSlateTextLayout::BreakLines(ITextMeasurer& Measurer, const FString& Text, 
 
 void FSlateTextLayout::Update(ITextMeasurer& Measurer, const FString& Text, const FSlateFontInfo& Font, float WrapWidth)
 {
-	const float UsedWidth = std::isfinite(WrapWidth) && WrapWidth > 0.0f ? WrapWidth
-		: std::numeric_limits<float>::infinity();
+	const float UsedWidth =
+		std::isfinite(WrapWidth) && WrapWidth > 0.0f ? WrapWidth : std::numeric_limits<float>::infinity();
 	if (CachedMeasurer == &Measurer && CachedWrapWidth == UsedWidth && CachedFont == Font && CachedText == Text)
 	{
 		return;

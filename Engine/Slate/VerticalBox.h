@@ -29,7 +29,10 @@ public:
 		}
 	};
 
-	SVerticalBox() : SBoxPanel(EAxis::Vertical) {}
+	SVerticalBox()
+		: SBoxPanel(EAxis::Vertical)
+	{
+	}
 
 	// A slot for the declarative form.
 	static FSlot Slot() { return FSlot(); }

@@ -50,7 +50,10 @@ private:
 	class FOverlayChildren final : public FChildren
 	{
 	public:
-		explicit FOverlayChildren(const SViewport& InOwner) : Owner(InOwner) {}
+		explicit FOverlayChildren(const SViewport& InOwner)
+			: Owner(InOwner)
+		{
+		}
 		int32 Num() const override { return Owner.Overlays.Num(); }
 		TSharedPtr<SWidget> GetChildAt(int32 Index) const override;
 

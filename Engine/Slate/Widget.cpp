@@ -34,8 +34,8 @@ void SWidget::ArrangeWidget(FSlateLayoutContext& Context, const FGeometry& Allot
 	LastLayoutPass = Context.LayoutPass;
 	if (!IsLaidOut())
 	{
-		CachedGeometry = FGeometry::MakeRoot(FVector2D::ZeroVector, Allotted.GetAbsolutePosition(),
-			Allotted.GetScale());
+		CachedGeometry =
+			FGeometry::MakeRoot(FVector2D::ZeroVector, Allotted.GetAbsolutePosition(), Allotted.GetScale());
 		return;
 	}
 	CachedGeometry = Allotted;
@@ -48,8 +48,8 @@ void SWidget::PaintWidget(FDrawList2D& DrawList) const
 	{
 		return;
 	}
-	if (!ClipsChildren() && !FSlateDrawHelper::CanShow(DrawList, CachedGeometry.GetAbsolutePosition(),
-			CachedGeometry.GetAbsoluteSize()))
+	if (!ClipsChildren()
+		&& !FSlateDrawHelper::CanShow(DrawList, CachedGeometry.GetAbsolutePosition(), CachedGeometry.GetAbsoluteSize()))
 	{
 		// Children may overflow a widget that does not clip, so only widgets without children are skipped.
 		if (GetChildren()->Num() == 0)
@@ -142,14 +142,14 @@ void SWidget::AlignChild(float SlotSize, float DesiredSize, int32 Alignment, flo
 	OutSize = OutSize > 0.0f ? OutSize : 0.0f;
 	switch (Alignment)
 	{
-	case HAlign_Center:
-		OutOffset = (Space - OutSize) * 0.5f;
-		break;
-	case HAlign_Right:
-		OutOffset = Space - OutSize;
-		break;
-	default:
-		OutOffset = 0.0f;
-		break;
+		case HAlign_Center:
+			OutOffset = (Space - OutSize) * 0.5f;
+			break;
+		case HAlign_Right:
+			OutOffset = Space - OutSize;
+			break;
+		default:
+			OutOffset = 0.0f;
+			break;
 	}
 }

@@ -28,8 +28,8 @@ void BuildLevel(FCollisionScene& Scene, double Spread = 1.0)
 	{
 		for (int32 Y = 0; Y < SlabsPerSide; ++Y)
 		{
-			const FVector Center(
-				Spread * (-3000.0 + SlabSizeCm * (X + 0.5)), Spread * (-3000.0 + SlabSizeCm * (Y + 0.5)), -20.0);
+			const FVector Center(Spread * (-3000.0 + SlabSizeCm * (X + 0.5)),
+				Spread * (-3000.0 + SlabSizeCm * (Y + 0.5)), -20.0);
 			Scene.AddBox(FCollisionOwner(), Center, FQuat(FRotator(0.0, 0.0, 0.0)),
 				FVector(300.0 * Spread, 300.0 * Spread, 20.0));
 		}
@@ -40,7 +40,8 @@ void BuildLevel(FCollisionScene& Scene, double Spread = 1.0)
 		const double Pitch = bRamp ? (Index % 12 == 0 ? 5.36 : -10.62) : 0.0;
 		const FRotator Rotation(Pitch, Stream.FRandRange(-180.0f, 180.0f), 0.0);
 		const FVector Half = bRamp ? FVector(300.0, 150.0, 15.0)
-								   : FVector(Stream.FRandRange(20.0f, 250.0f), Stream.FRandRange(20.0f, 60.0f), Stream.FRandRange(50.0f, 200.0f));
+								   : FVector(Stream.FRandRange(20.0f, 250.0f), Stream.FRandRange(20.0f, 60.0f),
+									   Stream.FRandRange(50.0f, 200.0f));
 		// Both draws stay inside the one call, as they always were: the order of a call's arguments is the
 		// compiler's, and moving them into statements would change it and so the level.
 		const FVector Center(Spread * Stream.FRandRange(-3000.0f, 3000.0f),
@@ -51,8 +52,10 @@ void BuildLevel(FCollisionScene& Scene, double Spread = 1.0)
 	{
 		FCollisionOwner Pawn;
 		Pawn.bIsPawn = true;
-		Scene.AddCapsule(Pawn, FVector(Spread * Stream.FRandRange(-3000.0f, 3000.0f),
-			Spread * Stream.FRandRange(-3000.0f, 3000.0f), 151.0), 60.0, 150.0);
+		Scene.AddCapsule(Pawn,
+			FVector(Spread * Stream.FRandRange(-3000.0f, 3000.0f), Spread * Stream.FRandRange(-3000.0f, 3000.0f),
+				151.0),
+			60.0, 150.0);
 	}
 }
 
@@ -70,8 +73,8 @@ std::vector<FQuery> MakeQueries(double Length, double Spread = 1.0)
 	for (int32 Index = 0; Index < QueriesPerIteration; ++Index)
 	{
 		// Capsule centres just above the floor (half height 140), moving mostly horizontally as steering does.
-		const FVector Start(
-			Spread * Stream.FRandRange(-3000.0f, 3000.0f), Spread * Stream.FRandRange(-3000.0f, 3000.0f), 142.0);
+		const FVector Start(Spread * Stream.FRandRange(-3000.0f, 3000.0f),
+			Spread * Stream.FRandRange(-3000.0f, 3000.0f), 142.0);
 		const FRotator Direction(Stream.FRandRange(-5.0f, 5.0f), Stream.FRandRange(-180.0f, 180.0f), 0.0);
 		Queries.push_back({Start, Start + Direction.Vector() * Length});
 	}

@@ -28,7 +28,8 @@ TSharedRef<FJsonObject> BuildDocument()
 	for (int32 Entry = 0; Entry < DocumentEntries; ++Entry)
 	{
 		TSharedPtr<FJsonObject> Item = MakeShared<FJsonObject>();
-		Item->SetStringField(TEXT("id"), FString::Printf(TEXT("%08X%08X%08X%08X"), Entry, Entry * 7, Entry * 13, Entry * 31));
+		Item->SetStringField(TEXT("id"),
+			FString::Printf(TEXT("%08X%08X%08X%08X"), Entry, Entry * 7, Entry * 13, Entry * 31));
 		Item->SetNumberField(TEXT("design"), Entry % 44);
 		Item->SetNumberField(TEXT("startUtc"), 1767225600.125 + Entry * 37.5);
 		Item->SetNumberField(TEXT("ratio"), static_cast<double>(static_cast<float>(Entry) / 7.0f));

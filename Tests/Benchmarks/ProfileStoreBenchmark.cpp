@@ -266,8 +266,13 @@ void BM_ProfileStore_Load(benchmark::State& State)
 	State.counters["Ratio"] = BareSeconds > 0.0 ? LoadSeconds / BareSeconds : 0.0;
 	ReleaseBenchStore(Writer);
 }
-BENCHMARK(BM_ProfileStore_Load)->ArgName("Orders")->Arg(128)->Arg(512)->Arg(2048)->UseManualTime()->Unit(
-	benchmark::kMillisecond);
+BENCHMARK(BM_ProfileStore_Load)
+	->ArgName("Orders")
+	->Arg(128)
+	->Arg(512)
+	->Arg(2048)
+	->UseManualTime()
+	->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

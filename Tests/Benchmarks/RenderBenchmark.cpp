@@ -52,8 +52,8 @@ UMaterialInstanceDynamic* MakeTint(UObject* Owner, const FLinearColor& Color)
 	UMaterialInterface* Base = LoadObject<UMaterialInterface>(nullptr, TEXT("/Game/Prototype/M_Prototype.M_Prototype"));
 	if (Base == nullptr)
 	{
-		Base = LoadObject<UMaterialInterface>(nullptr,
-			TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"));
+		Base =
+			LoadObject<UMaterialInterface>(nullptr, TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"));
 	}
 	UMaterialInstanceDynamic* Instance = UMaterialInstanceDynamic::Create(Base, Owner);
 	Instance->SetVectorParameterValue(FName(TEXT("Tint")), Color);
@@ -73,8 +73,8 @@ public:
 		Root = CreateDefaultSubobject<USceneComponent>(FName(TEXT("Root")));
 		for (int32 Part = 0; Part < PartsPerPawn; ++Part)
 		{
-			UStaticMeshComponent* Block = CreateDefaultSubobject<UStaticMeshComponent>(
-				FName(*FString::Printf(TEXT("Part_%02d"), Part)));
+			UStaticMeshComponent* Block =
+				CreateDefaultSubobject<UStaticMeshComponent>(FName(*FString::Printf(TEXT("Part_%02d"), Part)));
 			Block->SetupAttachment(Root);
 			Block->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 			Parts.Add(Block);
@@ -179,11 +179,11 @@ public:
 };
 
 KV_BEGIN_CLASS(ABenchWalker, "/Script/RenderBenchmarks")
-	KV_FIELD_NOSAVE(Root)
-	KV_FIELD_NOSAVE(Parts)
+KV_FIELD_NOSAVE(Root)
+KV_FIELD_NOSAVE(Parts)
 KV_END_CLASS()
 KV_BEGIN_CLASS(ABenchCameraPawn, "/Script/RenderBenchmarks")
-	KV_FIELD_NOSAVE(Camera)
+KV_FIELD_NOSAVE(Camera)
 KV_END_CLASS()
 KV_BEGIN_CLASS(ABenchHUD, "/Script/RenderBenchmarks")
 KV_END_CLASS()
@@ -207,8 +207,10 @@ void BuildLevel(UWorld& World, ABenchHUD& HUD)
 			UStaticMeshComponent* Mesh = Block->GetStaticMeshComponent();
 			Mesh->SetStaticMesh(Cube);
 			Mesh->SetRelativeScale3D(FVector(1.0, 1.0, 0.5 + Stream.FRand() * 2.0));
-			Mesh->SetMaterial(0, MakeTint(Mesh, FLinearColor(0.1f + 0.5f * Stream.FRand(), 0.2f + 0.3f * Stream.FRand(),
-				0.25f + 0.3f * Stream.FRand())));
+			Mesh->SetMaterial(0,
+				MakeTint(Mesh,
+					FLinearColor(0.1f + 0.5f * Stream.FRand(), 0.2f + 0.3f * Stream.FRand(),
+						0.25f + 0.3f * Stream.FRand())));
 		}
 	}
 	for (int32 Index = 0; Index < Pawns; ++Index)

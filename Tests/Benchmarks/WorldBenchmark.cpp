@@ -43,7 +43,7 @@ public:
 };
 
 KV_BEGIN_CLASS(ABenchTickingActor, "/Script/EngineBenchmarks")
-	KV_FIELD_NOSAVE(Mesh)
+KV_FIELD_NOSAVE(Mesh)
 KV_END_CLASS()
 
 namespace

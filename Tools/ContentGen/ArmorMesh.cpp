@@ -8,8 +8,8 @@ namespace
 {
 constexpr double Pi = 3.14159265358979323846;
 constexpr int OctagonSides = 8;
-constexpr double HalfSizeCm = 50.0;      // the basic cube's half size, so a part keeps its box
-constexpr double ChamferCm = 10.0;       // how far the end caps are set in from the sides
+constexpr double HalfSizeCm = 50.0; // the basic cube's half size, so a part keeps its box
+constexpr double ChamferCm = 10.0;  // how far the end caps are set in from the sides
 constexpr const char* DefaultMaterial = "/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial";
 
 using FPoint = std::array<double, 3>;
@@ -109,13 +109,16 @@ FGenMesh BuildArmorMesh()
 	{
 		const int Next = (Side + 1) % OctagonSides;
 		// Side band.
-		AddFace(Lod, {OctagonPoint(Side, HalfSizeCm, -Inner), OctagonPoint(Next, HalfSizeCm, -Inner),
-			OctagonPoint(Next, HalfSizeCm, Inner), OctagonPoint(Side, HalfSizeCm, Inner)});
+		AddFace(Lod,
+			{OctagonPoint(Side, HalfSizeCm, -Inner), OctagonPoint(Next, HalfSizeCm, -Inner),
+				OctagonPoint(Next, HalfSizeCm, Inner), OctagonPoint(Side, HalfSizeCm, Inner)});
 		// Chamfers at the top and the bottom.
-		AddFace(Lod, {OctagonPoint(Side, HalfSizeCm, Inner), OctagonPoint(Next, HalfSizeCm, Inner),
-			OctagonPoint(Next, Inner, HalfSizeCm), OctagonPoint(Side, Inner, HalfSizeCm)});
-		AddFace(Lod, {OctagonPoint(Side, HalfSizeCm, -Inner), OctagonPoint(Next, HalfSizeCm, -Inner),
-			OctagonPoint(Next, Inner, -HalfSizeCm), OctagonPoint(Side, Inner, -HalfSizeCm)});
+		AddFace(Lod,
+			{OctagonPoint(Side, HalfSizeCm, Inner), OctagonPoint(Next, HalfSizeCm, Inner),
+				OctagonPoint(Next, Inner, HalfSizeCm), OctagonPoint(Side, Inner, HalfSizeCm)});
+		AddFace(Lod,
+			{OctagonPoint(Side, HalfSizeCm, -Inner), OctagonPoint(Next, HalfSizeCm, -Inner),
+				OctagonPoint(Next, Inner, -HalfSizeCm), OctagonPoint(Side, Inner, -HalfSizeCm)});
 	}
 	std::vector<FPoint> Top;
 	std::vector<FPoint> Bottom;

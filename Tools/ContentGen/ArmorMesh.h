@@ -11,7 +11,7 @@
 struct FGenMeshSection
 {
 	int MaterialIndex = 0;
-	int FirstIndex = 0;   // into the LOD's index list
+	int FirstIndex = 0; // into the LOD's index list
 	int NumTriangles = 0;
 };
 

@@ -135,14 +135,15 @@ bool WriteSoundSet(const std::filesystem::path& ContentDir, const char* Folder, 
 
 // The material files (JSON): shading model, sidedness and the vector parameters with their defaults (linear RGBA).
 constexpr const char* PrototypeMaterialJson = "{\n"
-	"\t\"format\": \"KVMaterial\",\n"
-	"\t\"version\": 1,\n"
-	"\t\"shadingModel\": \"DefaultLit\",\n"
-	"\t\"twoSided\": false,\n"
-	"\t\"vectorParameters\": {\"Tint\": [1, 1, 1, 1]}\n"
-	"}\n";
+											  "\t\"format\": \"KVMaterial\",\n"
+											  "\t\"version\": 1,\n"
+											  "\t\"shadingModel\": \"DefaultLit\",\n"
+											  "\t\"twoSided\": false,\n"
+											  "\t\"vectorParameters\": {\"Tint\": [1, 1, 1, 1]}\n"
+											  "}\n";
 
-constexpr const char* SkyMaterialJson = "{\n"
+constexpr const char* SkyMaterialJson =
+	"{\n"
 	"\t\"format\": \"KVMaterial\",\n"
 	"\t\"version\": 1,\n"
 	"\t\"shadingModel\": \"Unlit\",\n"

@@ -9,9 +9,9 @@ namespace
 constexpr double Pi = 3.14159265358979323846;
 constexpr int PrototypeRateHz = 44100;
 constexpr int ConsolidationRateHz = 48000;
-constexpr double PeakLevel = 0.7;          // about -3 dBFS: headroom for several sounds mixed at once
-constexpr double FadeInSeconds = 0.001;    // removes the step at the first sample
-constexpr double FadeOutSeconds = 0.008;   // removes the step at the last sample
+constexpr double PeakLevel = 0.7;        // about -3 dBFS: headroom for several sounds mixed at once
+constexpr double FadeInSeconds = 0.001;  // removes the step at the first sample
+constexpr double FadeOutSeconds = 0.008; // removes the step at the last sample
 
 // How a layer's level moves over its own span.
 enum class EShape
@@ -134,7 +134,10 @@ void AddTone(FBuffer& Buffer, const FTone& Tone)
 class FNoise
 {
 public:
-	explicit FNoise(uint32_t InSeed) : State(InSeed) {}
+	explicit FNoise(uint32_t InSeed)
+		: State(InSeed)
+	{
+	}
 	double Next()
 	{
 		State = State * 1664525u + 1013904223u;

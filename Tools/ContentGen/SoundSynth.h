@@ -16,10 +16,10 @@ enum class ESoundSet
 
 struct FSynthSound
 {
-	std::string Name;                // "Shot": the asset is S_<Name>
-	int SampleRateHz = 0;            // 44100 or 48000
-	float Priority = 1.0f;           // concurrency priority stored with the wave (higher survives longer)
-	std::vector<int16_t> Samples;    // mono frames
+	std::string Name;             // "Shot": the asset is S_<Name>
+	int SampleRateHz = 0;         // 44100 or 48000
+	float Priority = 1.0f;        // concurrency priority stored with the wave (higher survives longer)
+	std::vector<int16_t> Samples; // mono frames
 };
 
 // The names the game plays, in a fixed order.

@@ -107,10 +107,10 @@ bool CannotImprove(const FRayEntry& Best, double EnterTime, double SkipTime)
 // Bounds of the segment A..B grown by Radius on every axis.
 void SegmentBounds(const FVector& A, const FVector& B, double Radius, FVector& OutMin, FVector& OutMax)
 {
-	OutMin = FVector((A.X < B.X ? A.X : B.X) - Radius, (A.Y < B.Y ? A.Y : B.Y) - Radius,
-		(A.Z < B.Z ? A.Z : B.Z) - Radius);
-	OutMax = FVector((A.X < B.X ? B.X : A.X) + Radius, (A.Y < B.Y ? B.Y : A.Y) + Radius,
-		(A.Z < B.Z ? B.Z : A.Z) + Radius);
+	OutMin =
+		FVector((A.X < B.X ? A.X : B.X) - Radius, (A.Y < B.Y ? A.Y : B.Y) - Radius, (A.Z < B.Z ? A.Z : B.Z) - Radius);
+	OutMax =
+		FVector((A.X < B.X ? B.X : A.X) + Radius, (A.Y < B.Y ? B.Y : A.Y) + Radius, (A.Z < B.Z ? B.Z : A.Z) + Radius);
 }
 } // namespace
 
@@ -325,8 +325,7 @@ FRayEntry RayRoundedLocalBox(const FVector& O, const FVector& D, const FVector& 
 	return Best;
 }
 
-FRayEntry SweepLocalSegmentBox(const FVector& O, const FVector& D, const FVector& U, const FVector& Half,
-	double Radius)
+FRayEntry SweepLocalSegmentBox(const FVector& O, const FVector& D, const FVector& U, const FVector& Half, double Radius)
 {
 	// The capsule centre moves through Box + Segment + Ball. That set is the union of: the box rounded by
 	// Radius around each segment end; an open cylinder along the segment through every box corner; and the
@@ -356,9 +355,8 @@ FRayEntry SweepLocalSegmentBox(const FVector& O, const FVector& D, const FVector
 	const double StartDepth = O | D;
 	const double Spread = std::fabs(U | D) + Radius * PathLength;
 	const FVector UReach = U.GetAbs();
-	const auto IsBehindBest = [&Best, DepthScale, StartDepth, Spread, SkipTime](double NearestCornerDepth) {
-		return Best.bHit && NearestCornerDepth - StartDepth - Spread > (Best.Time + SkipTime) * DepthScale;
-	};
+	const auto IsBehindBest = [&Best, DepthScale, StartDepth, Spread, SkipTime](double NearestCornerDepth)
+	{ return Best.bHit && NearestCornerDepth - StartDepth - Spread > (Best.Time + SkipTime) * DepthScale; };
 	// Corners and edges come from sign tables and per-axis arrays rather than branches on their index.
 	constexpr double Signs[2] = {-1.0, 1.0};
 	const double Extents[3] = {Half.X, Half.Y, Half.Z};
@@ -481,7 +479,8 @@ double SegmentLocalBoxDistance(const FVector& A, const FVector& B, const FVector
 			Breaks[J - 1] = Swap;
 		}
 	}
-	const auto DistanceSquaredAt = [&A, &Delta, &Half](double S) {
+	const auto DistanceSquaredAt = [&A, &Delta, &Half](double S)
+	{
 		const FVector P = A + Delta * S;
 		return (P - ClampToBox(P, Half)).SizeSquared();
 	};

@@ -41,7 +41,7 @@ struct FRayEntry
 	bool bHit = false;
 	bool bStartInside = false; // the origin is strictly inside; Time is then 0
 	double Time = 1.0;
-	int32 Axis = -1;           // for box tests: the entry face's axis (0-2), Sign its side
+	int32 Axis = -1; // for box tests: the entry face's axis (0-2), Sign its side
 	double Sign = 1.0;
 };
 

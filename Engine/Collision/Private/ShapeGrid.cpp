@@ -40,8 +40,9 @@ struct FPairTest
 
 	uint32 Meets(const double* MinXY, const double* MaxXY, const double* MinZNegMaxZ) const
 	{
-		const __m128d Holds = _mm_and_pd(_mm_and_pd(_mm_cmple_pd(_mm_load_pd(MinXY), QueryMaxXY),
-			_mm_cmpge_pd(_mm_load_pd(MaxXY), QueryMinXY)), _mm_cmple_pd(_mm_load_pd(MinZNegMaxZ), QueryZ));
+		const __m128d Holds = _mm_and_pd(
+			_mm_and_pd(_mm_cmple_pd(_mm_load_pd(MinXY), QueryMaxXY), _mm_cmpge_pd(_mm_load_pd(MaxXY), QueryMinXY)),
+			_mm_cmple_pd(_mm_load_pd(MinZNegMaxZ), QueryZ));
 		return _mm_movemask_pd(Holds) == 3 ? 1u : 0u;
 	}
 #else
@@ -99,8 +100,8 @@ bool CellRangeOf(const FBox& Bounds, int32& OutMinX, int32& OutMinY, int32& OutM
 
 bool BoundsMeet(const FBox& A, const FBox& B)
 {
-	return A.Min.X <= B.Max.X && A.Max.X >= B.Min.X && A.Min.Y <= B.Max.Y && A.Max.Y >= B.Min.Y
-		&& A.Min.Z <= B.Max.Z && A.Max.Z >= B.Min.Z;
+	return A.Min.X <= B.Max.X && A.Max.X >= B.Min.X && A.Min.Y <= B.Max.Y && A.Max.Y >= B.Min.Y && A.Min.Z <= B.Max.Z
+		&& A.Max.Z >= B.Min.Z;
 }
 
 void InsertSorted(std::vector<int32>& List, int32 Id)
@@ -347,9 +348,8 @@ bool FShapeGrid::Cover(int32 MinX, int32 MinY, int32 MaxX, int32 MaxY)
 		SlackMaxX = NewMaxX >= OriginX + SizeX ? std::max(NewMaxX, OriginX + SizeX - 1 + SizeX / 2) : NewMaxX;
 		SlackMaxY = NewMaxY >= OriginY + SizeY ? std::max(NewMaxY, OriginY + SizeY - 1 + SizeY / 2) : NewMaxY;
 	}
-	const auto CountOf = [](int32 LowX, int32 LowY, int32 HighX, int32 HighY) {
-		return (static_cast<int64>(HighX) - LowX + 1) * (static_cast<int64>(HighY) - LowY + 1);
-	};
+	const auto CountOf = [](int32 LowX, int32 LowY, int32 HighX, int32 HighY)
+	{ return (static_cast<int64>(HighX) - LowX + 1) * (static_cast<int64>(HighY) - LowY + 1); };
 	if (CountOf(SlackMinX, SlackMinY, SlackMaxX, SlackMaxY) > MaxGridCells)
 	{
 		if (CountOf(NewMinX, NewMinY, NewMaxX, NewMaxY) > MaxGridCells)

@@ -15,7 +15,10 @@ struct FScopedDescriptor
 {
 	int Descriptor = -1;
 
-	explicit FScopedDescriptor(int InDescriptor) : Descriptor(InDescriptor) {}
+	explicit FScopedDescriptor(int InDescriptor)
+		: Descriptor(InDescriptor)
+	{
+	}
 	~FScopedDescriptor();
 	FScopedDescriptor(const FScopedDescriptor&) = delete;
 	FScopedDescriptor& operator=(const FScopedDescriptor&) = delete;

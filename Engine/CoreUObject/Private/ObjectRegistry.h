@@ -52,10 +52,7 @@ public:
 	UPackage* GetTransientPackage();
 
 	static void SetFlags(UObject& Object, EObjectFlags Flags) { Object.FlagsPrivate = Object.FlagsPrivate | Flags; }
-	static void ClearFlags(UObject& Object, EObjectFlags Flags)
-	{
-		Object.FlagsPrivate = Object.FlagsPrivate & ~Flags;
-	}
+	static void ClearFlags(UObject& Object, EObjectFlags Flags) { Object.FlagsPrivate = Object.FlagsPrivate & ~Flags; }
 	static void AddStrong(UObject& Object) { ++Object.StrongReferenceCount; }
 	static void ReleaseStrong(UObject& Object)
 	{

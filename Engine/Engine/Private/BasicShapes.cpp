@@ -177,9 +177,7 @@ FStaticMeshRenderData BuildCone()
 	const double Height = 2.0 * HalfSizeCm;
 	// The side normal leans up by the slope: radial part in proportion to the height, up part to the radius.
 	auto SideNormal = [Height](double Angle)
-	{
-		return FVector(Height * std::cos(Angle), Height * std::sin(Angle), HalfSizeCm);
-	};
+	{ return FVector(Height * std::cos(Angle), Height * std::sin(Angle), HalfSizeCm); };
 	for (int32 Segment = 0; Segment < Segments; ++Segment)
 	{
 		const double Angle = TwoPi * Segment / Segments;
@@ -198,8 +196,8 @@ FStaticMeshRenderData BuildPlane()
 {
 	FShapeBuilder Builder;
 	const double S = HalfSizeCm;
-	Builder.AddQuad(
-		FVector(-S, -S, 0.0), FVector(S, -S, 0.0), FVector(S, S, 0.0), FVector(-S, S, 0.0), FVector::UpVector);
+	Builder.AddQuad(FVector(-S, -S, 0.0), FVector(S, -S, 0.0), FVector(S, S, 0.0), FVector(-S, S, 0.0),
+		FVector::UpVector);
 	return Builder.Finish();
 }
 } // namespace

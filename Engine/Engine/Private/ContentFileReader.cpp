@@ -207,8 +207,8 @@ bool FContentFileReader::ReadWave(const TArray<uint8>& Bytes, FWaveFileData& Out
 			const uint16 Bits = ReadUInt16(Body + 14);
 			if (FormatTag != PcmFormatTag || Bits != BitsPerSample)
 			{
-				OutError = FString::Printf(TEXT("format %u with %u bits per sample (16-bit PCM needed)"), FormatTag,
-					Bits);
+				OutError =
+					FString::Printf(TEXT("format %u with %u bits per sample (16-bit PCM needed)"), FormatTag, Bits);
 				return false;
 			}
 			if (NumChannels < 1 || NumChannels > USoundWave::MaxChannels || BlockAlign != NumChannels * 2)
@@ -300,8 +300,8 @@ bool FContentFileReader::ReadMesh(std::string_view Utf8, FMeshFileData& OutMesh,
 	const FJsonValueArray* Lods = nullptr;
 	if (!Root->TryGetArrayField(TEXT("lods"), Lods) || Lods->Num() > FStaticMeshRenderData::MaxLODs)
 	{
-		OutError = FString::Printf(TEXT("\"lods\" is not an array of at most %d objects"),
-			FStaticMeshRenderData::MaxLODs);
+		OutError =
+			FString::Printf(TEXT("\"lods\" is not an array of at most %d objects"), FStaticMeshRenderData::MaxLODs);
 		return false;
 	}
 	for (const TSharedPtr<FJsonValue>& Item : *Lods)

@@ -19,8 +19,8 @@ struct FWaveFileData
 {
 	int32 NumChannels = 0;
 	int32 SampleRate = 0;
-	TArray<int16> Samples;                          // interleaved frames
-	float Priority = USoundBase::DefaultPriority;   // from the "kvpr" chunk when present
+	TArray<int16> Samples;                        // interleaved frames
+	float Priority = USoundBase::DefaultPriority; // from the "kvpr" chunk when present
 };
 
 struct FMeshFileData

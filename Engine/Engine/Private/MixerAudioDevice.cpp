@@ -17,9 +17,7 @@ namespace
 // ALSA's library prints its own errors to stderr when it finds no card; the missing output is reported once,
 // by us, as one Display line instead. The handler is installed in the library SDL loads (the same soname gives
 // the same library), and the library is kept loaded so the handler stays in place.
-extern "C" void IgnoreAlsaError(const char* File, int Line, const char* Function, int Error, const char* Format, ...)
-{
-}
+extern "C" void IgnoreAlsaError(const char* File, int Line, const char* Function, int Error, const char* Format, ...) {}
 
 void SilenceAlsaErrors()
 {
@@ -111,8 +109,7 @@ Mix_Chunk* FMixerAudioDevice::FindOrConvert(const USoundWave& Wave)
 		Wave.GetSampleRate(), OutputFormat, static_cast<Uint8>(OutputChannels), OutputRateHz);
 	if (Built < 0)
 	{
-		UE_LOG(LogAudio, Warning, TEXT("Cannot convert '%s' for the output: %hs"), *Wave.GetPathName(),
-			SDL_GetError());
+		UE_LOG(LogAudio, Warning, TEXT("Cannot convert '%s' for the output: %hs"), *Wave.GetPathName(), SDL_GetError());
 		return nullptr;
 	}
 	const int SourceBytes = Wave.GetPCMData().Num() * static_cast<int>(sizeof(int16));

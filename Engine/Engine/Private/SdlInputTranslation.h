@@ -19,8 +19,8 @@ struct FSdlPadState
 
 struct FSdlTranslationState
 {
-	bool bRelativeMouse = false;      // game-only mode: motion becomes MouseX / MouseY deltas
-	TMap<int32, FSdlPadState> Pads;   // per joystick instance id: trigger button state
+	bool bRelativeMouse = false;    // game-only mode: motion becomes MouseX / MouseY deltas
+	TMap<int32, FSdlPadState> Pads; // per joystick instance id: trigger button state
 };
 
 namespace KVSdlInput

@@ -26,10 +26,10 @@ double BrakeSpeed(double Speed, double Deceleration, double Friction, double Flo
 
 struct FHorizontalRules
 {
-	double MaxSpeed = 0.0;     // input cannot push the speed above this
-	double Friction = 0.0;     // 1/s, turns the velocity toward the input
-	double BrakingFriction = 0.0;      // 1/s, the d of braking (friction times the braking factor)
-	double BrakingDeceleration = 0.0;  // cm/s^2, the c of braking
+	double MaxSpeed = 0.0;            // input cannot push the speed above this
+	double Friction = 0.0;            // 1/s, turns the velocity toward the input
+	double BrakingFriction = 0.0;     // 1/s, the d of braking (friction times the braking factor)
+	double BrakingDeceleration = 0.0; // cm/s^2, the c of braking
 };
 
 // One step of the horizontal rules: Acceleration (cm/s^2, horizontal, its size at most the maximum) is the

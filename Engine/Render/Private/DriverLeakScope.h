@@ -21,8 +21,14 @@
 struct FDriverLeakScope
 {
 #if defined(KV_WITH_LEAK_SANITIZER)
-	FDriverLeakScope() { __lsan_disable(); }
-	~FDriverLeakScope() { __lsan_enable(); }
+	FDriverLeakScope()
+	{
+		__lsan_disable();
+	}
+	~FDriverLeakScope()
+	{
+		__lsan_enable();
+	}
 #else
 	// Not trivial, so a scope variable is not an unused one.
 	FDriverLeakScope() {}

@@ -143,8 +143,8 @@ void FGLCanvasRenderer::AddQuad(float X0, float Y0, float X1, float Y1, float U0
 {
 	const bool bNeedsTexture = Mode == GlyphMode;
 	FBatch* Batch = Batches.empty() ? nullptr : &Batches.back();
-	if (Batch == nullptr || Batch->ClipIndex != ClipIndex || (bNeedsTexture && Batch->Texture != 0
-		&& Batch->Texture != Texture))
+	if (Batch == nullptr || Batch->ClipIndex != ClipIndex
+		|| (bNeedsTexture && Batch->Texture != 0 && Batch->Texture != Texture))
 	{
 		Batch = &Batches.emplace_back();
 		Batch->ClipIndex = ClipIndex;
@@ -178,79 +178,79 @@ void FGLCanvasRenderer::Draw(const FDrawList2D& List, FTextShaper& Shaper, int32
 			std::clamp(Element.Color.A, 0.0f, 1.0f)};
 		switch (Element.Type)
 		{
-		case EDrawElement2DType::Rect:
-			AddQuad(static_cast<float>(Element.Position.X), static_cast<float>(Element.Position.Y),
-				static_cast<float>(Element.Position.X + Element.Extent.X),
-				static_cast<float>(Element.Position.Y + Element.Extent.Y), 0.0f, 0.0f, 0.0f, 0.0f, Color, SolidMode, 0,
-				Element.ClipIndex);
-			break;
-		case EDrawElement2DType::Line:
-		{
-			const double LineWidth = Element.Thickness > 1.0f ? Element.Thickness : 1.0;
-			const double Shift = static_cast<int64>(std::floor(LineWidth + 0.5)) % 2 == 1 ? 0.5 : 0.0;
-			const double X0 = Element.Position.X + Shift;
-			const double Y0 = Element.Position.Y + Shift;
-			const double X1 = Element.Extent.X + Shift;
-			const double Y1 = Element.Extent.Y + Shift;
-			double DirectionX = X1 - X0;
-			double DirectionY = Y1 - Y0;
-			const double Length = std::sqrt(DirectionX * DirectionX + DirectionY * DirectionY);
-			DirectionX = Length > 1e-9 ? DirectionX / Length : 1.0;
-			DirectionY = Length > 1e-9 ? DirectionY / Length : 0.0;
-			const double HalfWidth = LineWidth * 0.5;
-			const double AX = X0 - DirectionX * HalfWidth;
-			const double AY = Y0 - DirectionY * HalfWidth;
-			const double BX = X1 + DirectionX * HalfWidth;
-			const double BY = Y1 + DirectionY * HalfWidth;
-			const double AcrossX = -DirectionY * HalfWidth;
-			const double AcrossY = DirectionX * HalfWidth;
-			// A general quad: two triangles A+ A- B- and A+ B- B+.
-			FBatch* Batch = Batches.empty() ? nullptr : &Batches.back();
-			if (Batch == nullptr || Batch->ClipIndex != Element.ClipIndex)
+			case EDrawElement2DType::Rect:
+				AddQuad(static_cast<float>(Element.Position.X), static_cast<float>(Element.Position.Y),
+					static_cast<float>(Element.Position.X + Element.Extent.X),
+					static_cast<float>(Element.Position.Y + Element.Extent.Y), 0.0f, 0.0f, 0.0f, 0.0f, Color, SolidMode,
+					0, Element.ClipIndex);
+				break;
+			case EDrawElement2DType::Line:
 			{
-				Batch = &Batches.emplace_back();
-				Batch->ClipIndex = Element.ClipIndex;
-				Batch->FirstVertex = static_cast<int32>(Vertices.size() / FloatsPerVertex);
-			}
-			const float Corners[4][2] = {
-				{static_cast<float>(AX + AcrossX), static_cast<float>(AY + AcrossY)},
-				{static_cast<float>(AX - AcrossX), static_cast<float>(AY - AcrossY)},
-				{static_cast<float>(BX - AcrossX), static_cast<float>(BY - AcrossY)},
-				{static_cast<float>(BX + AcrossX), static_cast<float>(BY + AcrossY)},
-			};
-			const int32 Order[6] = {0, 1, 2, 0, 2, 3};
-			for (const int32 Corner : Order)
-			{
-				AddVertex(Corners[Corner][0], Corners[Corner][1], 0.0f, 0.0f, Color, SolidMode);
-			}
-			Batch->NumVertices += 6;
-			break;
-		}
-		case EDrawElement2DType::Text:
-		{
-			const FShapedText& Shaped = Shaper.ShapeText(Element.Text, Element.Font, Element.Scale);
-			const int32 PixelSize = Shaped.Metrics.PixelSize;
-			const double OriginX = Snap(Element.Position.X);
-			const double OriginY = Snap(Element.Position.Y);
-			for (int32 LineIndex = 0; LineIndex < Shaped.Lines.Num(); ++LineIndex)
-			{
-				const double Baseline = OriginY + Shaped.Metrics.Ascender + LineIndex * Shaped.Metrics.LineHeight;
-				for (const FShapedGlyph& Glyph : Shaped.Lines[LineIndex].Glyphs)
+				const double LineWidth = Element.Thickness > 1.0f ? Element.Thickness : 1.0;
+				const double Shift = static_cast<int64>(std::floor(LineWidth + 0.5)) % 2 == 1 ? 0.5 : 0.0;
+				const double X0 = Element.Position.X + Shift;
+				const double Y0 = Element.Position.Y + Shift;
+				const double X1 = Element.Extent.X + Shift;
+				const double Y1 = Element.Extent.Y + Shift;
+				double DirectionX = X1 - X0;
+				double DirectionY = Y1 - Y0;
+				const double Length = std::sqrt(DirectionX * DirectionX + DirectionY * DirectionY);
+				DirectionX = Length > 1e-9 ? DirectionX / Length : 1.0;
+				DirectionY = Length > 1e-9 ? DirectionY / Length : 0.0;
+				const double HalfWidth = LineWidth * 0.5;
+				const double AX = X0 - DirectionX * HalfWidth;
+				const double AY = Y0 - DirectionY * HalfWidth;
+				const double BX = X1 + DirectionX * HalfWidth;
+				const double BY = Y1 + DirectionY * HalfWidth;
+				const double AcrossX = -DirectionY * HalfWidth;
+				const double AcrossY = DirectionX * HalfWidth;
+				// A general quad: two triangles A+ A- B- and A+ B- B+.
+				FBatch* Batch = Batches.empty() ? nullptr : &Batches.back();
+				if (Batch == nullptr || Batch->ClipIndex != Element.ClipIndex)
 				{
-					const FGlyphSlot* Slot = FindOrAddGlyph(Shaper, Glyph, PixelSize);
-					if (Slot == nullptr || Slot->Texture == 0)
-					{
-						continue;
-					}
-					const float X = Snap(OriginX + Glyph.X) + static_cast<float>(Slot->Left);
-					const float Y = static_cast<float>(Baseline) - Snap(Glyph.Y) - static_cast<float>(Slot->Top);
-					AddQuad(X, Y, X + static_cast<float>(Slot->Width), Y + static_cast<float>(Slot->Height), Slot->U0,
-						Slot->V0, Slot->U1, Slot->V1, Color, GlyphMode, Slot->Texture, Element.ClipIndex);
-					++InOutStats.GlyphsDrawn;
+					Batch = &Batches.emplace_back();
+					Batch->ClipIndex = Element.ClipIndex;
+					Batch->FirstVertex = static_cast<int32>(Vertices.size() / FloatsPerVertex);
 				}
+				const float Corners[4][2] = {
+					{static_cast<float>(AX + AcrossX), static_cast<float>(AY + AcrossY)},
+					{static_cast<float>(AX - AcrossX), static_cast<float>(AY - AcrossY)},
+					{static_cast<float>(BX - AcrossX), static_cast<float>(BY - AcrossY)},
+					{static_cast<float>(BX + AcrossX), static_cast<float>(BY + AcrossY)},
+				};
+				const int32 Order[6] = {0, 1, 2, 0, 2, 3};
+				for (const int32 Corner : Order)
+				{
+					AddVertex(Corners[Corner][0], Corners[Corner][1], 0.0f, 0.0f, Color, SolidMode);
+				}
+				Batch->NumVertices += 6;
+				break;
 			}
-			break;
-		}
+			case EDrawElement2DType::Text:
+			{
+				const FShapedText& Shaped = Shaper.ShapeText(Element.Text, Element.Font, Element.Scale);
+				const int32 PixelSize = Shaped.Metrics.PixelSize;
+				const double OriginX = Snap(Element.Position.X);
+				const double OriginY = Snap(Element.Position.Y);
+				for (int32 LineIndex = 0; LineIndex < Shaped.Lines.Num(); ++LineIndex)
+				{
+					const double Baseline = OriginY + Shaped.Metrics.Ascender + LineIndex * Shaped.Metrics.LineHeight;
+					for (const FShapedGlyph& Glyph : Shaped.Lines[LineIndex].Glyphs)
+					{
+						const FGlyphSlot* Slot = FindOrAddGlyph(Shaper, Glyph, PixelSize);
+						if (Slot == nullptr || Slot->Texture == 0)
+						{
+							continue;
+						}
+						const float X = Snap(OriginX + Glyph.X) + static_cast<float>(Slot->Left);
+						const float Y = static_cast<float>(Baseline) - Snap(Glyph.Y) - static_cast<float>(Slot->Top);
+						AddQuad(X, Y, X + static_cast<float>(Slot->Width), Y + static_cast<float>(Slot->Height),
+							Slot->U0, Slot->V0, Slot->U1, Slot->V1, Color, GlyphMode, Slot->Texture, Element.ClipIndex);
+						++InOutStats.GlyphsDrawn;
+					}
+				}
+				break;
+			}
 		}
 		++InOutStats.CanvasElements;
 	}

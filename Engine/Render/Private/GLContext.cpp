@@ -73,10 +73,10 @@ bool FGLContext::Create(int32 Width, int32 Height, bool bWantOffscreen, const FS
 	// The frame is drawn into the renderer's own targets; the window only receives the finished picture.
 	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-	const Uint32 Flags = SDL_WINDOW_OPENGL
-		| (bOffscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE));
-	Window = SDL_CreateWindow(Title.ToUtf8().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height,
-		Flags);
+	const Uint32 Flags =
+		SDL_WINDOW_OPENGL | (bOffscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE));
+	Window =
+		SDL_CreateWindow(Title.ToUtf8().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height, Flags);
 	if (Window == nullptr)
 	{
 		OutError = FString::Printf(TEXT("SDL window (%s) could not be made: %s"), *DriverName,
@@ -94,8 +94,8 @@ bool FGLContext::Create(int32 Width, int32 Height, bool bWantOffscreen, const FS
 	}
 	if (SDL_GL_MakeCurrent(Window, static_cast<SDL_GLContext>(Context)) != 0)
 	{
-		OutError = FString::Printf(TEXT("OpenGL context could not be made current: %s"),
-			*FString::FromUtf8(SDL_GetError()));
+		OutError =
+			FString::Printf(TEXT("OpenGL context could not be made current: %s"), *FString::FromUtf8(SDL_GetError()));
 		Release();
 		return false;
 	}

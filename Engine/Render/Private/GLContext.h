@@ -20,8 +20,7 @@ public:
 
 	// Starts SDL video, makes the window and the context and makes it current; false with OutError on failure
 	// (everything made so far is released again).
-	[[nodiscard]] bool Create(int32 Width, int32 Height, bool bWantOffscreen, const FString& Title,
-		FString& OutError);
+	[[nodiscard]] bool Create(int32 Width, int32 Height, bool bWantOffscreen, const FString& Title, FString& OutError);
 	bool IsCreated() const { return Context != nullptr; }
 	// True on SDL's offscreen driver: nothing is shown, the frame lives in the renderer's targets only.
 	bool IsOffscreen() const { return bOffscreen; }

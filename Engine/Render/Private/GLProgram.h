@@ -16,8 +16,7 @@ public:
 	FGLProgram(const FGLProgram&) = delete;
 	FGLProgram& operator=(const FGLProgram&) = delete;
 
-	[[nodiscard]] bool Build(const char* Name, const char* VertexSource, const char* FragmentSource,
-		FString& OutError);
+	[[nodiscard]] bool Build(const char* Name, const char* VertexSource, const char* FragmentSource, FString& OutError);
 	bool IsValid() const { return Program != 0; }
 	void Use() const { glUseProgram(Program); }
 	// The uniform's location, -1 when the program has none by that name (setting -1 is a no-op in GL).

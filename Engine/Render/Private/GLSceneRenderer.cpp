@@ -17,10 +17,10 @@
 
 namespace
 {
-constexpr int32 FloatsPerInstance = 28;   // three world rows, three normal rows, tint: seven vec4
+constexpr int32 FloatsPerInstance = 28;    // three world rows, three normal rows, tint: seven vec4
 constexpr int32 InstanceAttributeBase = 2; // after position and normal
 constexpr int32 InstanceAttributeCount = 7;
-constexpr int32 FloatsPerLineVertex = 12;  // position, other end, colour, side and width
+constexpr int32 FloatsPerLineVertex = 12; // position, other end, colour, side and width
 constexpr int32 VerticesPerSegment = 6;
 // Segments are cut a little in front of the near plane so no end reaches w = 0.
 constexpr double LineNearMarginCm = 0.5;
@@ -56,23 +56,24 @@ bool IsBoxInView(const FBox& Box, const FSceneView& View, double TanHalfX, doubl
 	};
 	for (const FVector& Normal : Normals)
 	{
-		const double Reach = std::abs(Normal.X) * Extent.X + std::abs(Normal.Y) * Extent.Y
-			+ std::abs(Normal.Z) * Extent.Z;
+		const double Reach =
+			std::abs(Normal.X) * Extent.X + std::abs(Normal.Y) * Extent.Y + std::abs(Normal.Z) * Extent.Z;
 		if ((Center | Normal) + Reach < 0.0)
 		{
 			return false;
 		}
 	}
-	const double ForwardReach = std::abs(View.Forward.X) * Extent.X + std::abs(View.Forward.Y) * Extent.Y
-		+ std::abs(View.Forward.Z) * Extent.Z;
+	const double ForwardReach =
+		std::abs(View.Forward.X) * Extent.X + std::abs(View.Forward.Y) * Extent.Y + std::abs(View.Forward.Z) * Extent.Z;
 	return (Center | View.Forward) + ForwardReach > FSceneView::NearClipPlaneCm;
 }
 
 void PushLineVertex(std::vector<float>& Out, const float Position[3], const float Other[3], const FLinearColor& Color,
 	float Side, float Width)
 {
-	Out.insert(Out.end(), {Position[0], Position[1], Position[2], Other[0], Other[1], Other[2], Color.R, Color.G,
-							  Color.B, Color.A, Side, Width});
+	Out.insert(Out.end(),
+		{Position[0], Position[1], Position[2], Other[0], Other[1], Other[2], Color.R, Color.G, Color.B, Color.A, Side,
+			Width});
 }
 } // namespace
 
@@ -210,8 +211,9 @@ FGLSceneRenderer::FMeshEntry* FGLSceneRenderer::FindOrUploadMesh(UStaticMesh* Me
 	{
 		const FVector& P = LOD.Positions[Index];
 		const FVector& N = LOD.Normals[Index];
-		Vertices.insert(Vertices.end(), {static_cast<float>(P.X), static_cast<float>(P.Y), static_cast<float>(P.Z),
-											static_cast<float>(N.X), static_cast<float>(N.Y), static_cast<float>(N.Z)});
+		Vertices.insert(Vertices.end(),
+			{static_cast<float>(P.X), static_cast<float>(P.Y), static_cast<float>(P.Z), static_cast<float>(N.X),
+				static_cast<float>(N.Y), static_cast<float>(N.Z)});
 	}
 	for (const FStaticMeshSection& Section : LOD.Sections)
 	{
@@ -251,8 +253,8 @@ FGLSceneRenderer::FMeshEntry* FGLSceneRenderer::FindOrUploadMesh(UStaticMesh* Me
 	return Result;
 }
 
-FGLSceneRenderer::FBatch& FGLSceneRenderer::FindBatch(FMeshEntry* Mesh, int32 Section, EShading Shading,
-	bool bTwoSided, const UMaterialInterface* SkyMaterial)
+FGLSceneRenderer::FBatch& FGLSceneRenderer::FindBatch(FMeshEntry* Mesh, int32 Section, EShading Shading, bool bTwoSided,
+	const UMaterialInterface* SkyMaterial)
 {
 	for (FBatch& Batch : Batches)
 	{
@@ -408,8 +410,8 @@ void FGLSceneRenderer::DrawBatches(const FSceneView& View, const float* ViewProj
 	const EShading PassOrder[3] = {EShading::Sky, EShading::Lit, EShading::Unlit};
 	for (const EShading Pass : PassOrder)
 	{
-		const FGLProgram& Program = Pass == EShading::Sky ? SkyProgram
-			: (Pass == EShading::Lit ? LitProgram : UnlitProgram);
+		const FGLProgram& Program =
+			Pass == EShading::Sky ? SkyProgram : (Pass == EShading::Lit ? LitProgram : UnlitProgram);
 		Program.Use();
 		const bool bSky = Pass == EShading::Sky;
 		if (bSky)
@@ -523,54 +525,57 @@ void FGLSceneRenderer::DrawDebug(UWorld& World, const FSceneView& View, const fl
 		const int32 Segments = std::clamp(Request.Segments, FDebugDrawList::MinSegments, MaxDebugSegmentsPerShape);
 		switch (Request.Shape)
 		{
-		case EDebugDrawShape::Line:
-			AppendDebugSegment(View, Request.Start, Request.End, Request, Color);
-			break;
-		case EDebugDrawShape::Circle:
-		{
-			const double Step = 2.0 * UE_DOUBLE_PI / Segments;
-			FVector Previous = Request.Start + Request.AxisY * Request.Radius;
-			for (int32 Index = 1; Index <= Segments; ++Index)
+			case EDebugDrawShape::Line:
+				AppendDebugSegment(View, Request.Start, Request.End, Request, Color);
+				break;
+			case EDebugDrawShape::Circle:
 			{
-				const double Angle = Step * Index;
-				const FVector Next = Request.Start
-					+ (Request.AxisY * std::cos(Angle) + Request.AxisZ * std::sin(Angle)) * Request.Radius;
-				AppendDebugSegment(View, Previous, Next, Request, Color);
-				Previous = Next;
-			}
-			break;
-		}
-		case EDebugDrawShape::Sphere:
-		{
-			// Rings of latitude and meridians of longitude, Segments of each, every cell drawn by two edges.
-			const double LatitudeStep = UE_DOUBLE_PI / Segments;
-			const double LongitudeStep = 2.0 * UE_DOUBLE_PI / Segments;
-			for (int32 Latitude = 0; Latitude < Segments; ++Latitude)
-			{
-				const double Polar = LatitudeStep * Latitude;
-				const double NextPolar = LatitudeStep * (Latitude + 1);
-				for (int32 Longitude = 0; Longitude < Segments; ++Longitude)
+				const double Step = 2.0 * UE_DOUBLE_PI / Segments;
+				FVector Previous = Request.Start + Request.AxisY * Request.Radius;
+				for (int32 Index = 1; Index <= Segments; ++Index)
 				{
-					const double Azimuth = LongitudeStep * Longitude;
-					const double NextAzimuth = LongitudeStep * (Longitude + 1);
-					const FVector Point = Request.Start
-						+ FVector(std::sin(Polar) * std::cos(Azimuth), std::sin(Polar) * std::sin(Azimuth),
-							  std::cos(Polar)) * Request.Radius;
-					const FVector AlongRing = Request.Start
-						+ FVector(std::sin(Polar) * std::cos(NextAzimuth), std::sin(Polar) * std::sin(NextAzimuth),
-							  std::cos(Polar)) * Request.Radius;
-					const FVector AlongMeridian = Request.Start
-						+ FVector(std::sin(NextPolar) * std::cos(Azimuth), std::sin(NextPolar) * std::sin(Azimuth),
-							  std::cos(NextPolar)) * Request.Radius;
-					if (Latitude > 0)
-					{
-						AppendDebugSegment(View, Point, AlongRing, Request, Color);
-					}
-					AppendDebugSegment(View, Point, AlongMeridian, Request, Color);
+					const double Angle = Step * Index;
+					const FVector Next = Request.Start
+						+ (Request.AxisY * std::cos(Angle) + Request.AxisZ * std::sin(Angle)) * Request.Radius;
+					AppendDebugSegment(View, Previous, Next, Request, Color);
+					Previous = Next;
 				}
+				break;
 			}
-			break;
-		}
+			case EDebugDrawShape::Sphere:
+			{
+				// Rings of latitude and meridians of longitude, Segments of each, every cell drawn by two edges.
+				const double LatitudeStep = UE_DOUBLE_PI / Segments;
+				const double LongitudeStep = 2.0 * UE_DOUBLE_PI / Segments;
+				for (int32 Latitude = 0; Latitude < Segments; ++Latitude)
+				{
+					const double Polar = LatitudeStep * Latitude;
+					const double NextPolar = LatitudeStep * (Latitude + 1);
+					for (int32 Longitude = 0; Longitude < Segments; ++Longitude)
+					{
+						const double Azimuth = LongitudeStep * Longitude;
+						const double NextAzimuth = LongitudeStep * (Longitude + 1);
+						const FVector Point = Request.Start
+							+ FVector(std::sin(Polar) * std::cos(Azimuth), std::sin(Polar) * std::sin(Azimuth),
+								  std::cos(Polar))
+								* Request.Radius;
+						const FVector AlongRing = Request.Start
+							+ FVector(std::sin(Polar) * std::cos(NextAzimuth), std::sin(Polar) * std::sin(NextAzimuth),
+								  std::cos(Polar))
+								* Request.Radius;
+						const FVector AlongMeridian = Request.Start
+							+ FVector(std::sin(NextPolar) * std::cos(Azimuth), std::sin(NextPolar) * std::sin(Azimuth),
+								  std::cos(NextPolar))
+								* Request.Radius;
+						if (Latitude > 0)
+						{
+							AppendDebugSegment(View, Point, AlongRing, Request, Color);
+						}
+						AppendDebugSegment(View, Point, AlongMeridian, Request, Color);
+					}
+				}
+				break;
+			}
 		}
 	}
 	InOutStats.DebugSegments += FrameSegments;

@@ -34,16 +34,30 @@ constexpr const TCHAR* SlotNameTexts[EKVBodySlot::Num] = {
 };
 
 constexpr const TCHAR* ElementNameTexts[EKVElement::Num] = {
-	TEXT("Tierra"), TEXT("Aire"), TEXT("Agua"), TEXT("Fuego"), TEXT("Luz"), TEXT("Sombra"),
+	TEXT("Tierra"),
+	TEXT("Aire"),
+	TEXT("Agua"),
+	TEXT("Fuego"),
+	TEXT("Luz"),
+	TEXT("Sombra"),
 };
 
 constexpr const TCHAR* FamilyNameTexts[EKVObjectiveFamily::Num] = {
-	TEXT("Destruccion"), TEXT("Defensa"), TEXT("Control"), TEXT("Transporte"), TEXT("Exploracion"),
+	TEXT("Destruccion"),
+	TEXT("Defensa"),
+	TEXT("Control"),
+	TEXT("Transporte"),
+	TEXT("Exploracion"),
 	TEXT("Supervivencia"),
 };
 
 constexpr const TCHAR* ResourceNameTexts[EKVResource::Num] = {
-	TEXT("Aleacion"), TEXT("Electronicos"), TEXT("Actuadores"), TEXT("Compuesto"), TEXT("Nucleos"), TEXT("Marcas"),
+	TEXT("Aleacion"),
+	TEXT("Electronicos"),
+	TEXT("Actuadores"),
+	TEXT("Compuesto"),
+	TEXT("Nucleos"),
+	TEXT("Marcas"),
 };
 
 struct FEnemyKindRow
@@ -54,22 +68,22 @@ struct FEnemyKindRow
 };
 
 constexpr FEnemyKindRow EnemyKindRows[EKVEnemyKind::Num] = {
-	{TEXT("Fusilero de rele"),       60.0f,   EKVElement::Fire},
-	{TEXT("Vanguardia de choque"),   90.0f,   EKVElement::Earth},
-	{TEXT("Hostigador de pasarela"), 50.0f,   EKVElement::Shadow},
-	{TEXT("Cerrador de paso"),       100.0f,  EKVElement::Earth},
-	{TEXT("Partidor de corriente"),  90.0f,   EKVElement::Water},
-	{TEXT("Coloso de la Cuenca"),    3200.0f, EKVElement::Earth},
+	{TEXT("Fusilero de rele"), 60.0f, EKVElement::Fire},
+	{TEXT("Vanguardia de choque"), 90.0f, EKVElement::Earth},
+	{TEXT("Hostigador de pasarela"), 50.0f, EKVElement::Shadow},
+	{TEXT("Cerrador de paso"), 100.0f, EKVElement::Earth},
+	{TEXT("Partidor de corriente"), 90.0f, EKVElement::Water},
+	{TEXT("Coloso de la Cuenca"), 3200.0f, EKVElement::Earth},
 };
 
 // Rows: attacker element; columns: target element.
 constexpr float ElementEffectiveness[EKVElement::Num][EKVElement::Num] = {
-	{1.0f,  1.05f, 1.05f, 0.95f, 0.95f, 1.0f},
-	{0.95f, 1.0f,  1.0f,  1.05f, 1.05f, 0.95f},
-	{0.95f, 1.0f,  1.0f,  1.05f, 0.95f, 1.05f},
-	{1.05f, 0.95f, 0.95f, 1.0f,  1.0f,  1.05f},
-	{1.05f, 0.95f, 1.05f, 1.0f,  1.0f,  0.95f},
-	{1.0f,  1.05f, 0.95f, 0.95f, 1.05f, 1.0f},
+	{1.0f, 1.05f, 1.05f, 0.95f, 0.95f, 1.0f},
+	{0.95f, 1.0f, 1.0f, 1.05f, 1.05f, 0.95f},
+	{0.95f, 1.0f, 1.0f, 1.05f, 0.95f, 1.05f},
+	{1.05f, 0.95f, 0.95f, 1.0f, 1.0f, 1.05f},
+	{1.05f, 0.95f, 1.05f, 1.0f, 1.0f, 0.95f},
+	{1.0f, 1.05f, 0.95f, 0.95f, 1.05f, 1.0f},
 };
 
 constexpr const TCHAR* GeometryTexts[EKVWeaponGeometry::Num] = {
@@ -102,15 +116,15 @@ struct FSpecialPieceRow
 };
 
 constexpr FSpecialPieceRow SpecialPieceRows[] = {
-	{TEXT("P1-HAND-L-FAN"),    TEXT("Abanico T0"),         19, 0, {50, 40, 20, 10, 2, 400}, 600.0,  1, 0},
-	{TEXT("P1-HAND-L-AREA"),   TEXT("Area T0"),            19, 0, {50, 40, 20, 10, 2, 400}, 600.0,  2, 0},
-	{TEXT("P1-HAND-R-PIERCE"), TEXT("Perforacion T0"),     20, 0, {50, 40, 20, 10, 2, 400}, 600.0,  0, 1},
-	{TEXT("P1-HAND-R-BRAKE"),  TEXT("Frenado T0"),         20, 2, {50, 40, 20, 10, 2, 400}, 600.0,  0, 2},
-	{TEXT("P1-THIGH-L-RUN"),   TEXT("Muslo corredor I"),   6,  3, {20, 6, 15, 4, 0, 100},   600.0,  0, 0},
-	{TEXT("P1-THIGH-R-RUN"),   TEXT("Muslo corredor D"),   7,  3, {20, 6, 15, 4, 0, 100},   600.0,  0, 0},
-	{TEXT("P1-TORSO-GUARD"),   TEXT("Torso Guardia"),      10, 1, {80, 20, 30, 20, 2, 600}, 1800.0, 0, 0},
-	{TEXT("P1-HEAD-ACQUIRE"),  TEXT("Cabeza Adquisicion"), 22, 4, {10, 30, 5, 8, 1, 250},   1200.0, 0, 0},
-	{TEXT("P1-PACK-COOL"),     TEXT("Modulo Radiador"),    24, 5, {25, 20, 10, 20, 2, 500}, 1800.0, 0, 0},
+	{TEXT("P1-HAND-L-FAN"), TEXT("Abanico T0"), 19, 0, {50, 40, 20, 10, 2, 400}, 600.0, 1, 0},
+	{TEXT("P1-HAND-L-AREA"), TEXT("Area T0"), 19, 0, {50, 40, 20, 10, 2, 400}, 600.0, 2, 0},
+	{TEXT("P1-HAND-R-PIERCE"), TEXT("Perforacion T0"), 20, 0, {50, 40, 20, 10, 2, 400}, 600.0, 0, 1},
+	{TEXT("P1-HAND-R-BRAKE"), TEXT("Frenado T0"), 20, 2, {50, 40, 20, 10, 2, 400}, 600.0, 0, 2},
+	{TEXT("P1-THIGH-L-RUN"), TEXT("Muslo corredor I"), 6, 3, {20, 6, 15, 4, 0, 100}, 600.0, 0, 0},
+	{TEXT("P1-THIGH-R-RUN"), TEXT("Muslo corredor D"), 7, 3, {20, 6, 15, 4, 0, 100}, 600.0, 0, 0},
+	{TEXT("P1-TORSO-GUARD"), TEXT("Torso Guardia"), 10, 1, {80, 20, 30, 20, 2, 600}, 1800.0, 0, 0},
+	{TEXT("P1-HEAD-ACQUIRE"), TEXT("Cabeza Adquisicion"), 22, 4, {10, 30, 5, 8, 1, 250}, 1200.0, 0, 0},
+	{TEXT("P1-PACK-COOL"), TEXT("Modulo Radiador"), 24, 5, {25, 20, 10, 20, 2, 500}, 1800.0, 0, 0},
 };
 
 // Upgraded designs (indices 34..39): each copies its source and adds the upgrade kit to the source's cost.
@@ -129,8 +143,8 @@ struct FFootVariantRow
 };
 
 constexpr FFootVariantRow FootVariantRows[] = {
-	{1, TEXT("agil"),     TEXT("AGILE"), 3, {15, 5, 12, 4, 0, 75}},
-	{2, TEXT("de salto"), TEXT("JUMP"),  4, {12, 10, 8, 6, 0, 75}},
+	{1, TEXT("agil"), TEXT("AGILE"), 3, {15, 5, 12, 4, 0, 75}},
+	{2, TEXT("de salto"), TEXT("JUMP"), 4, {12, 10, 8, 6, 0, 75}},
 };
 constexpr double FootBuildSeconds = 600.0;
 
@@ -142,7 +156,7 @@ struct FFootSide
 };
 
 constexpr FFootSide FootSides[] = {
-	{EKVBodySlot::FootLeft,  TEXT("L"), TEXT("I")},
+	{EKVBodySlot::FootLeft, TEXT("L"), TEXT("I")},
 	{EKVBodySlot::FootRight, TEXT("R"), TEXT("D")},
 };
 
@@ -161,18 +175,18 @@ struct FModRow
 };
 
 constexpr FModRow ModRows[KVModDesignCount] = {
-	{TEXT("MOD-C-V5-SOLE-01"),   TEXT("Apoyo de avance"),           {0, 1},   2, 3,  2,  5,  0.3f,  0.3f,  0.16f},
-	{TEXT("MOD-C-V5-FOOT-01"),   TEXT("Impulso corto"),             {2, 3},   2, 4,  5,  6,  0.2f,  0.3f,  0.15f},
-	{TEXT("MOD-C-V5-THIGH-01"),  TEXT("Marcha ligera"),             {6, 7},   2, 1,  2,  0,  0.2f,  0.25f, 0.18f},
-	{TEXT("MOD-C-V5-PELVIS-01"), TEXT("Centro firme"),              {8, 0},   1, 7,  3,  1,  0.25f, 0.25f, 0.25f},
-	{TEXT("MOD-C-V5-TORSO-01"),  TEXT("Nucleo reforzado"),          {10, 0},  1, 0,  7,  2,  0.2f,  0.2f,  0.2f},
-	{TEXT("MOD-C-V5-HAND-01"),   TEXT("Ciclo contenido"),           {19, 20}, 2, 9,  10, 8,  0.2f,  0.4f,  0.12f},
-	{TEXT("MOD-C-V5-HEAD-01"),   TEXT("Adquisicion extendida"),     {22, 0},  1, 12, 13, 0,  0.2f,  0.2f,  0.25f},
-	{TEXT("MOD-C-V5-PACK-01"),   TEXT("Radiador amplio"),           {24, 0},  1, 11, 10, 1,  0.2f,  0.2f,  0.15f},
-	{TEXT("MOD-S-V5-KNEE-01"),   TEXT("Junta termica"),             {4, 5},   2, -1, -1, -1, 0.0f,  0.0f,  0.0f},
-	{TEXT("MOD-S-V5-ELBOW-01"),  TEXT("Articulacion antiescarcha"), {15, 16}, 2, -1, -1, -1, 0.0f,  0.0f,  0.0f},
-	{TEXT("MOD-S-V5-NECK-01"),   TEXT("Enlace protegido"),          {21, 0},  1, -1, -1, -1, 0.0f,  0.0f,  0.0f},
-	{TEXT("MOD-S-V5-BACK-01"),   TEXT("Aterrizaje amortiguado"),    {23, 0},  1, -1, -1, -1, 0.0f,  0.0f,  0.0f},
+	{TEXT("MOD-C-V5-SOLE-01"), TEXT("Apoyo de avance"), {0, 1}, 2, 3, 2, 5, 0.3f, 0.3f, 0.16f},
+	{TEXT("MOD-C-V5-FOOT-01"), TEXT("Impulso corto"), {2, 3}, 2, 4, 5, 6, 0.2f, 0.3f, 0.15f},
+	{TEXT("MOD-C-V5-THIGH-01"), TEXT("Marcha ligera"), {6, 7}, 2, 1, 2, 0, 0.2f, 0.25f, 0.18f},
+	{TEXT("MOD-C-V5-PELVIS-01"), TEXT("Centro firme"), {8, 0}, 1, 7, 3, 1, 0.25f, 0.25f, 0.25f},
+	{TEXT("MOD-C-V5-TORSO-01"), TEXT("Nucleo reforzado"), {10, 0}, 1, 0, 7, 2, 0.2f, 0.2f, 0.2f},
+	{TEXT("MOD-C-V5-HAND-01"), TEXT("Ciclo contenido"), {19, 20}, 2, 9, 10, 8, 0.2f, 0.4f, 0.12f},
+	{TEXT("MOD-C-V5-HEAD-01"), TEXT("Adquisicion extendida"), {22, 0}, 1, 12, 13, 0, 0.2f, 0.2f, 0.25f},
+	{TEXT("MOD-C-V5-PACK-01"), TEXT("Radiador amplio"), {24, 0}, 1, 11, 10, 1, 0.2f, 0.2f, 0.15f},
+	{TEXT("MOD-S-V5-KNEE-01"), TEXT("Junta termica"), {4, 5}, 2, -1, -1, -1, 0.0f, 0.0f, 0.0f},
+	{TEXT("MOD-S-V5-ELBOW-01"), TEXT("Articulacion antiescarcha"), {15, 16}, 2, -1, -1, -1, 0.0f, 0.0f, 0.0f},
+	{TEXT("MOD-S-V5-NECK-01"), TEXT("Enlace protegido"), {21, 0}, 1, -1, -1, -1, 0.0f, 0.0f, 0.0f},
+	{TEXT("MOD-S-V5-BACK-01"), TEXT("Aterrizaje amortiguado"), {23, 0}, 1, -1, -1, -1, 0.0f, 0.0f, 0.0f},
 };
 
 constexpr int32 ObjectiveLootAmounts[EKVResource::Num] = {20, 12, 10, 8, 0, 100};

@@ -54,20 +54,20 @@ struct FStatShares
 };
 
 constexpr FStatShares StatShareRows[StatNum] = {
-	{{{6, 0.075f}, {7, 0.075f}, {8, 0.1f}, {10, 0.6f}, {22, 0.15f}},              5}, // Health
-	{{{6, 0.25f}, {7, 0.25f}, {8, 0.15f}, {24, 0.35f}},                           4}, // Speed
-	{{{0, 0.15f}, {1, 0.15f}, {6, 0.2f}, {7, 0.2f}, {8, 0.15f}, {10, 0.15f}},     6}, // Acceleration
-	{{{0, 0.35f}, {1, 0.35f}, {8, 0.3f}},                                         3}, // Braking
-	{{{2, 0.5f}, {3, 0.5f}},                                                      2}, // Jump
-	{{{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}},                            4}, // DashDistance
-	{{{2, 0.5f}, {3, 0.5f}},                                                      2}, // DashRecoveryRate
-	{{{8, 0.4f}, {10, 0.6f}},                                                     2}, // Stability
-	{{{19, 0.5f}, {20, 0.5f}},                                                    2}, // Damage
-	{{{19, 0.5f}, {20, 0.5f}},                                                    2}, // ProjectileSpeed
-	{{{19, 0.25f}, {20, 0.25f}, {24, 0.5f}},                                      3}, // Dissipation
-	{{{24, 1.0f}},                                                                1}, // HeatCapacity
-	{{{22, 1.0f}},                                                                1}, // LockRange
-	{{{22, 1.0f}},                                                                1}, // AcquisitionRate
+	{{{6, 0.075f}, {7, 0.075f}, {8, 0.1f}, {10, 0.6f}, {22, 0.15f}}, 5},          // Health
+	{{{6, 0.25f}, {7, 0.25f}, {8, 0.15f}, {24, 0.35f}}, 4},                       // Speed
+	{{{0, 0.15f}, {1, 0.15f}, {6, 0.2f}, {7, 0.2f}, {8, 0.15f}, {10, 0.15f}}, 6}, // Acceleration
+	{{{0, 0.35f}, {1, 0.35f}, {8, 0.3f}}, 3},                                     // Braking
+	{{{2, 0.5f}, {3, 0.5f}}, 2},                                                  // Jump
+	{{{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}}, 4},                        // DashDistance
+	{{{2, 0.5f}, {3, 0.5f}}, 2},                                                  // DashRecoveryRate
+	{{{8, 0.4f}, {10, 0.6f}}, 2},                                                 // Stability
+	{{{19, 0.5f}, {20, 0.5f}}, 2},                                                // Damage
+	{{{19, 0.5f}, {20, 0.5f}}, 2},                                                // ProjectileSpeed
+	{{{19, 0.25f}, {20, 0.25f}, {24, 0.5f}}, 3},                                  // Dissipation
+	{{{24, 1.0f}}, 1},                                                            // HeatCapacity
+	{{{22, 1.0f}}, 1},                                                            // LockRange
+	{{{22, 1.0f}}, 1},                                                            // AcquisitionRate
 };
 
 struct FSlotWeightTable
@@ -99,20 +99,20 @@ struct FPieceMultiplier
 };
 
 constexpr FPieceMultiplier PieceMultipliers[] = {
-	{29, EKVMechStat::Speed,           1.3f},
-	{29, EKVMechStat::Acceleration,    1.2f},
-	{29, EKVMechStat::Health,          0.5f},
-	{30, EKVMechStat::Speed,           1.3f},
-	{30, EKVMechStat::Acceleration,    1.2f},
-	{30, EKVMechStat::Health,          0.5f},
-	{31, EKVMechStat::Health,          1.25f},
-	{31, EKVMechStat::Acceleration,    0.5f},
-	{32, EKVMechStat::LockRange,       1.25f},
+	{29, EKVMechStat::Speed, 1.3f},
+	{29, EKVMechStat::Acceleration, 1.2f},
+	{29, EKVMechStat::Health, 0.5f},
+	{30, EKVMechStat::Speed, 1.3f},
+	{30, EKVMechStat::Acceleration, 1.2f},
+	{30, EKVMechStat::Health, 0.5f},
+	{31, EKVMechStat::Health, 1.25f},
+	{31, EKVMechStat::Acceleration, 0.5f},
+	{32, EKVMechStat::LockRange, 1.25f},
 	{32, EKVMechStat::AcquisitionRate, 1.2f},
-	{32, EKVMechStat::Health,          0.7f},
-	{33, EKVMechStat::HeatCapacity,    1.2f},
-	{33, EKVMechStat::Dissipation,     1.2f},
-	{33, EKVMechStat::Speed,           0.75f},
+	{32, EKVMechStat::Health, 0.7f},
+	{33, EKVMechStat::HeatCapacity, 1.2f},
+	{33, EKVMechStat::Dissipation, 1.2f},
+	{33, EKVMechStat::Speed, 0.75f},
 };
 
 // Foot variants (revision 3): 1 agile, 2 jump.
@@ -125,8 +125,8 @@ struct FVariantMultiplier
 
 constexpr FVariantMultiplier VariantMultipliers[] = {
 	{1, EKVMechStat::DashDistance, 1.4f},
-	{1, EKVMechStat::Jump,         0.8f},
-	{2, EKVMechStat::Jump,         1.4f},
+	{1, EKVMechStat::Jump, 0.8f},
+	{2, EKVMechStat::Jump, 1.4f},
 	{2, EKVMechStat::DashDistance, 0.8f},
 };
 
@@ -147,8 +147,20 @@ struct FStatBase
 };
 
 constexpr FStatBase StatBases[StatNum] = {
-	{100.0f, false}, {1.5f, true}, {4.0f, true}, {6.0f, true}, {0.5f, true}, {0.75f, true}, {0.5f, false},
-	{1.0f, false}, {0.0f, false}, {0.0f, false}, {20.0f, false}, {100.0f, false}, {6.0f, true}, {4.0f, false},
+	{100.0f, false},
+	{1.5f, true},
+	{4.0f, true},
+	{6.0f, true},
+	{0.5f, true},
+	{0.75f, true},
+	{0.5f, false},
+	{1.0f, false},
+	{0.0f, false},
+	{0.0f, false},
+	{20.0f, false},
+	{100.0f, false},
+	{6.0f, true},
+	{4.0f, false},
 };
 
 constexpr float ProjectileSpeedInH[EKVWeaponGeometry::Num] = {12.0f, 9.0f, 7.0f};
@@ -196,20 +208,20 @@ struct FStatDisplay
 };
 
 constexpr FStatDisplay StatDisplays[StatNum] = {
-	{TEXT("%.1f PV"),          false, false},
-	{TEXT("%.2f H/s"),         true,  false},
-	{TEXT("%.2f H/s2"),        true,  false},
-	{TEXT("%.2f H/s2"),        true,  false},
-	{TEXT("%.2f H"),           true,  false},
-	{TEXT("%.2f H"),           true,  false},
-	{TEXT("%.3f s"),           false, true},
-	{TEXT("%.2f factor"),      false, false},
+	{TEXT("%.1f PV"), false, false},
+	{TEXT("%.2f H/s"), true, false},
+	{TEXT("%.2f H/s2"), true, false},
+	{TEXT("%.2f H/s2"), true, false},
+	{TEXT("%.2f H"), true, false},
+	{TEXT("%.2f H"), true, false},
+	{TEXT("%.3f s"), false, true},
+	{TEXT("%.2f factor"), false, false},
 	{TEXT("%.2f PV/descarga"), false, false},
-	{TEXT("%.2f H/s"),         true,  false},
-	{TEXT("%.1f UC/s"),        false, false},
-	{TEXT("%.1f UC"),          false, false},
-	{TEXT("%.2f H"),           true,  false},
-	{TEXT("%.3f s"),           false, true},
+	{TEXT("%.2f H/s"), true, false},
+	{TEXT("%.1f UC/s"), false, false},
+	{TEXT("%.1f UC"), false, false},
+	{TEXT("%.2f H"), true, false},
+	{TEXT("%.3f s"), false, true},
 };
 const TCHAR* const UnknownStatFormat = TEXT("%.2f factor");
 const TCHAR* const UnavailableRateText = TEXT("no disponible");
@@ -305,10 +317,7 @@ struct FSlotTables
 	float Benefits[StatNum][SlotNum] = {};
 	float Costs[StatNum][SlotNum] = {};
 
-	FSlotTables()
-	{
-		std::fill(&Multipliers[0][0], &Multipliers[0][0] + StatNum * SlotNum, 1.0f);
-	}
+	FSlotTables() { std::fill(&Multipliers[0][0], &Multipliers[0][0] + StatNum * SlotNum, 1.0f); }
 };
 
 void ApplyPieceMultipliers(FSlotTables& Tables, const FKVPieceDesign& Design, int32 DesignIndex, int32 Slot,

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-bool FKVOrder::CopyConstructRange(
-	const TArray<FKVOrder>& Source, int32 First, int32 Count, TArray<FKVOrder>& OutTarget)
+bool FKVOrder::CopyConstructRange(const TArray<FKVOrder>& Source, int32 First, int32 Count, TArray<FKVOrder>& OutTarget)
 {
 	if (First < 0 || Count < 0 || First > Source.Num() - Count)
 	{

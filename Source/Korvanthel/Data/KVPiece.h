@@ -8,7 +8,7 @@
 
 struct FKVPiece
 {
-	FGuid Id;        // the copy's identity; valid once granted or fabricated
+	FGuid Id;         // the copy's identity; valid once granted or fabricated
 	int32 Design = 0; // piece design index 0..43
 
 	friend bool operator==(const FKVPiece& A, const FKVPiece& B) = default;

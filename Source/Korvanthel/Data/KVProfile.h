@@ -24,28 +24,28 @@ public:
 	static constexpr const TCHAR* CurrentBalanceVersion = TEXT("prototype-0.1");
 
 	// Working members of the save path (not reflected, not saved, not duplicated).
-	bool bNameWireActive = false;                // set only around the store's serialisation of this profile
-	TMap<FName, TArray<uint8>> NameWireCache;    // serialised bytes of each name already written
+	bool bNameWireActive = false;             // set only around the store's serialisation of this profile
+	TMap<FName, TArray<uint8>> NameWireCache; // serialised bytes of each name already written
 
-	int32 Format = CurrentFormat;                // profile format; a loaded profile must hold 1
+	int32 Format = CurrentFormat;                   // profile format; a loaded profile must hold 1
 	FString BalanceVersion = CurrentBalanceVersion; // balance label; a loaded profile must hold it (any case)
-	int64 Sequence = 0;                          // raised by one at every save; never negative
-	int64 CriticalEpoch = 0;                     // raised by one at every critical save; never negative
-	bool InitialGranted = false;                 // the starting inventory was granted
-	FKVLoadout Loadout;                          // the equipped build
-	TArray<FKVPiece> Pieces;                     // owned piece copies
-	TArray<FKVModCopy> Mods;                     // owned mod copies
-	TArray<int32> Resources;                     // six amounts in resource order once set up, each at least 0
-	TArray<int32> Recipes;                       // unlocked piece design indices
-	TArray<int32> Families;                      // objective families completed in extracted runs (0..5)
-	TArray<FKVOrder> Orders;                     // factory orders, open and closed
-	TArray<FGuid> ResolvedRuns;                  // ids of runs already settled; each valid and listed once
-	FKVRun Run;                                  // the current or last expedition
-	double QaClockOffset = 0.0;                  // seconds added to UTC now by the profile clock
-	double MaxObservedUtc = 0.0;                 // highest profile-clock value seen, Unix seconds
-	float Sensitivity = 1.0f;                    // mouse sensitivity mirrored from the preferences
-	bool InvertY = false;                        // inverted vertical look, mirrored from the preferences
-	bool ReducedMotion = false;                  // reduced camera motion, mirrored from the preferences
+	int64 Sequence = 0;                             // raised by one at every save; never negative
+	int64 CriticalEpoch = 0;                        // raised by one at every critical save; never negative
+	bool InitialGranted = false;                    // the starting inventory was granted
+	FKVLoadout Loadout;                             // the equipped build
+	TArray<FKVPiece> Pieces;                        // owned piece copies
+	TArray<FKVModCopy> Mods;                        // owned mod copies
+	TArray<int32> Resources;                        // six amounts in resource order once set up, each at least 0
+	TArray<int32> Recipes;                          // unlocked piece design indices
+	TArray<int32> Families;                         // objective families completed in extracted runs (0..5)
+	TArray<FKVOrder> Orders;                        // factory orders, open and closed
+	TArray<FGuid> ResolvedRuns;                     // ids of runs already settled; each valid and listed once
+	FKVRun Run;                                     // the current or last expedition
+	double QaClockOffset = 0.0;                     // seconds added to UTC now by the profile clock
+	double MaxObservedUtc = 0.0;                    // highest profile-clock value seen, Unix seconds
+	float Sensitivity = 1.0f;                       // mouse sensitivity mirrored from the preferences
+	bool InvertY = false;                           // inverted vertical look, mirrored from the preferences
+	bool ReducedMotion = false;                     // reduced camera motion, mirrored from the preferences
 
 	// The engine's object serialisation; while saving with bNameWireActive set, every name goes through
 	// FKVSaveNameArchive bound to NameWireCache (same bytes as the engine's own path).

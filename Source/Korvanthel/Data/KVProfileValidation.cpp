@@ -17,7 +17,7 @@ constexpr int32 ResourceCount = EKVResource::Num;
 constexpr int32 MinChunks = 10;
 constexpr int32 MaxChunks = 12;
 constexpr int32 ObjectiveCount = 3;
-constexpr int32 MaxStage = 4;          // 0..2 objectives, 3 guardian, 4 extraction
+constexpr int32 MaxStage = 4; // 0..2 objectives, 3 guardian, 4 extraction
 constexpr int32 MaxChunkStyle = 2;
 constexpr int32 MaxObjectiveWave = 3;
 constexpr int32 MaxObjectiveStep = 2;
@@ -94,7 +94,11 @@ bool AreAllInRange(const TArray<int32>& Values, int32 Min, int32 Max)
 class FProfileValidationPass
 {
 public:
-	explicit FProfileValidationPass(const UKVProfile& InProfile) : Profile(InProfile), Run(InProfile.Run) {}
+	explicit FProfileValidationPass(const UKVProfile& InProfile)
+		: Profile(InProfile)
+		, Run(InProfile.Run)
+	{
+	}
 
 	bool IsSound() { return CheckProfile() && (!Run.Active || CheckActiveRun()); }
 

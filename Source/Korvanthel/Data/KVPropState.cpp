@@ -2,8 +2,8 @@
 
 #include <utility>
 
-bool FKVPropState::CopyConstructRange(
-	const TArray<FKVPropState>& Source, int32 First, int32 Count, TArray<FKVPropState>& OutTarget)
+bool FKVPropState::CopyConstructRange(const TArray<FKVPropState>& Source, int32 First, int32 Count,
+	TArray<FKVPropState>& OutTarget)
 {
 	if (First < 0 || Count < 0 || First > Source.Num() - Count)
 	{

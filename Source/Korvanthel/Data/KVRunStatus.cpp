@@ -14,23 +14,22 @@ struct FKVStatusRow
 constexpr FKVStatusRow StatusRows[] = {
 	{TEXT("SAVE_PENDING"),
 		TEXT("RESULTADO PENDIENTE DE GUARDADO. No se confirma extracción ni depósito. Conserva los archivos y ")
-		TEXT("vuelve a abrir para recuperar el último estado válido.")},
+			TEXT("vuelve a abrir para recuperar el último estado válido.")},
 	{TEXT("NO_EXPEDITION"), TEXT("No hay una expedición registrada.")},
 	{TEXT("TRAINING_ACTIVE"),
 		TEXT("ENSAYO EN CURSO, SIN RECOMPENSAS. El resultado no acredita una intervención en la Cuenca.")},
 	{TEXT("BOSS_DEFEATED_EXTRACTION_PENDING"),
 		TEXT("COLOSO VENCIDO. Extracción pendiente: acércate al círculo y confírmala. Vencerlo no deposita el ")
-		TEXT("botín.")},
-	{TEXT("INCOMPLETE"),
-		TEXT("MISIÓN INCOMPLETA. El botín sigue pendiente; no se ha depositado en el almacén.")},
+			TEXT("botín.")},
+	{TEXT("INCOMPLETE"), TEXT("MISIÓN INCOMPLETA. El botín sigue pendiente; no se ha depositado en el almacén.")},
 	{TEXT("EXTRACTED"),
-		TEXT("EXTRACCIÓN CONFIRMADA. Se depositaron %lld unidades de recursos y %d mods de esta expedición. Lo ")
-		TEXT("depositado corresponde solo a esta salida; no acredita control territorial ni el destino de Tesmari.")},
+		TEXT("EXTRACCIÓN CONFIRMADA. Se depositaron %lld unidades de recursos y %d mods de esta expedición. Lo ") TEXT(
+			"depositado corresponde solo a esta salida; no acredita control territorial ni el destino de Tesmari.")},
 	{TEXT("TRAINING"),
 		TEXT("ENSAYO TERMINADO, SIN RECOMPENSAS. No hay depósito ni conquista atribuible a esta prueba.")},
 	{TEXT("FAILED"),
 		TEXT("EXPEDICIÓN FALLIDA. El botín de la salida no se depositó; la caída no acredita muerte humana ni ")
-		TEXT("Retorno.")},
+			TEXT("Retorno.")},
 	{TEXT("ABANDONED"),
 		TEXT("EXPEDICIÓN ABANDONADA. El botín de la salida no se depositó; equipo y almacén se conservan.")},
 	{TEXT("UNKNOWN_LEGACY"),

@@ -12,23 +12,23 @@
 
 struct FKVShotState
 {
-	int32 Id = 0;                  // run-local id
-	int32 OwnerId = 0;             // id of the enemy that fired it; 0 for the mech's shots
-	bool Hostile = false;          // fired by an enemy
-	int32 Geometry = 0;            // weapon geometry 0..2 of a mech shot
-	int32 Behavior = 0;            // weapon behaviour 0..2 of a mech shot
-	int32 Element = 0;             // element 0..5
-	FVector Location;              // position
-	FVector Velocity;              // world units per second
-	FVector Acceleration;          // constant acceleration of arcing bombs, world units per second squared
-	FVector BlastTarget;           // point an area shot detonates at
-	float FlightRemaining = 0.0f;  // seconds of flight left, 0..10
-	bool HostileArea = false;      // hostile area shot that detonates at BlastTarget
-	float Damage = 1.0f;           // damage of a hit
-	float Remaining = 1.0f;        // distance the shot may still travel, world units
-	float Radius = 0.0f;           // blast radius, world units
-	int32 Penetrated = 0;          // targets already pierced, 0..1
-	TArray<FKVHitRecord> Hits;     // targets already damaged by this shot (mech shots only)
+	int32 Id = 0;                 // run-local id
+	int32 OwnerId = 0;            // id of the enemy that fired it; 0 for the mech's shots
+	bool Hostile = false;         // fired by an enemy
+	int32 Geometry = 0;           // weapon geometry 0..2 of a mech shot
+	int32 Behavior = 0;           // weapon behaviour 0..2 of a mech shot
+	int32 Element = 0;            // element 0..5
+	FVector Location;             // position
+	FVector Velocity;             // world units per second
+	FVector Acceleration;         // constant acceleration of arcing bombs, world units per second squared
+	FVector BlastTarget;          // point an area shot detonates at
+	float FlightRemaining = 0.0f; // seconds of flight left, 0..10
+	bool HostileArea = false;     // hostile area shot that detonates at BlastTarget
+	float Damage = 1.0f;          // damage of a hit
+	float Remaining = 1.0f;       // distance the shot may still travel, world units
+	float Radius = 0.0f;          // blast radius, world units
+	int32 Penetrated = 0;         // targets already pierced, 0..1
+	TArray<FKVHitRecord> Hits;    // targets already damaged by this shot (mech shots only)
 
 	FKVShotState() = default;
 	FKVShotState(const FKVShotState& Other) = default;

@@ -10,9 +10,9 @@
 
 struct FKVSlot
 {
-	int32 Part = 0;        // piece design index shown here; the design's slot must equal this position's index
-	FGuid PieceId;         // the owned FKVPiece fitted here (none only for a training preview)
-	TArray<FGuid> Mods;    // ids of the owned FKVModCopy records installed on this piece
+	int32 Part = 0;     // piece design index shown here; the design's slot must equal this position's index
+	FGuid PieceId;      // the owned FKVPiece fitted here (none only for a training preview)
+	TArray<FGuid> Mods; // ids of the owned FKVModCopy records installed on this piece
 
 	friend bool operator==(const FKVSlot& A, const FKVSlot& B) = default;
 };

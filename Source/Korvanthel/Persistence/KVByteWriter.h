@@ -10,7 +10,10 @@
 class FKVByteWriter
 {
 public:
-	explicit FKVByteWriter(TArray<uint8>& InBytes) : Bytes(InBytes) {}
+	explicit FKVByteWriter(TArray<uint8>& InBytes)
+		: Bytes(InBytes)
+	{
+	}
 
 	void WriteUInt8(uint8 Value);
 	void WriteUInt32(uint32 Value);

@@ -9,7 +9,10 @@ class UGameUserSettings;
 class FKVEngineUserSettings final : public IKVUserSettings
 {
 public:
-	explicit FKVEngineUserSettings(UGameUserSettings& InSettings) : Settings(InSettings) {}
+	explicit FKVEngineUserSettings(UGameUserSettings& InSettings)
+		: Settings(InSettings)
+	{
+	}
 
 	void SetScreenResolution(int32 WidthPixels, int32 HeightPixels) override;
 	void SetFullscreenMode(int32 WindowMode) override;

@@ -11,19 +11,19 @@ class UKVProfile;
 
 namespace KVEventKind
 {
-inline constexpr const TCHAR* MissionStart = TEXT("mission_start");         // a real expedition starts
-inline constexpr const TCHAR* TrainingStart = TEXT("training_start");       // a training run starts
+inline constexpr const TCHAR* MissionStart = TEXT("mission_start");   // a real expedition starts
+inline constexpr const TCHAR* TrainingStart = TEXT("training_start"); // a training run starts
 inline constexpr const TCHAR* ObjectiveComplete = TEXT("objective_complete");
-inline constexpr const TCHAR* TrialReset = TEXT("trial_reset");             // a training scene is restarted
-inline constexpr const TCHAR* DefenseUse = TEXT("defense_use");             // frontal guard raised
-inline constexpr const TCHAR* UtilityUse = TEXT("utility_use");             // pulse radar fired
-inline constexpr const TCHAR* CraftStart = TEXT("craft_start");             // a fabrication order starts
-inline constexpr const TCHAR* ModCount = TEXT("mod_count");                 // mod copies mounted on a piece changed
-inline constexpr const TCHAR* UpgradeStart = TEXT("upgrade_start");         // an upgrade order starts
-inline constexpr const TCHAR* Extract = TEXT("extract");                     // a run is settled as extracted
-inline constexpr const TCHAR* TrainingEnd = TEXT("training_end");           // a training run is settled
-inline constexpr const TCHAR* Failure = TEXT("failure");                     // a run is settled as lost
-inline constexpr const TCHAR* HumanFeedback = TEXT("human_feedback");       // the menu's feedback form was sent
+inline constexpr const TCHAR* TrialReset = TEXT("trial_reset");       // a training scene is restarted
+inline constexpr const TCHAR* DefenseUse = TEXT("defense_use");       // frontal guard raised
+inline constexpr const TCHAR* UtilityUse = TEXT("utility_use");       // pulse radar fired
+inline constexpr const TCHAR* CraftStart = TEXT("craft_start");       // a fabrication order starts
+inline constexpr const TCHAR* ModCount = TEXT("mod_count");           // mod copies mounted on a piece changed
+inline constexpr const TCHAR* UpgradeStart = TEXT("upgrade_start");   // an upgrade order starts
+inline constexpr const TCHAR* Extract = TEXT("extract");              // a run is settled as extracted
+inline constexpr const TCHAR* TrainingEnd = TEXT("training_end");     // a training run is settled
+inline constexpr const TCHAR* Failure = TEXT("failure");              // a run is settled as lost
+inline constexpr const TCHAR* HumanFeedback = TEXT("human_feedback"); // the menu's feedback form was sent
 } // namespace KVEventKind
 
 // The log's file name inside the profile folder.

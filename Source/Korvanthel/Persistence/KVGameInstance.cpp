@@ -6,7 +6,7 @@
 
 // Profile is the one reflected member: it keeps the profile alive for the collector and is never saved.
 KV_BEGIN_CLASS(UKVGameInstance, "/Script/Korvanthel")
-	KV_FIELD_NOSAVE(Profile)
+KV_FIELD_NOSAVE(Profile)
 KV_END_CLASS()
 
 UKVGameInstance::UKVGameInstance() = default;

@@ -221,68 +221,68 @@ public:
 	// Every controller tick: true when it has just reverted a trial whose deadline was reached.
 	bool TickGraphicsTrial();
 
-	TObjectPtr<UKVProfile> Profile;        // the loaded, new or placeholder profile; reflected, keeps it alive
-	FString SaveDir;                       // absolute profile folder; holds every profile file, Reports/, Evidence/
-	FString Notice;                        // the one notice line the menu shows under its tabs (hidden when empty)
-	FString SaveError;                     // why saving is blocked, or the last load or save error
-	bool bQaProfile = false;               // laboratory profile ("QA" folder, laboratory inventory, "qa" in events)
-	bool bAutomation = false;              // "-KRVLAutoTest": "Automation" folder, checks dispatched, fault hook armed
-	bool bSaveBlocked = false;             // saving blocked for the rest of the process; only the constructor clears it
-	FGuid ResumedRunId;                    // the run resumed in this process; zero when one starts
-	bool bShowTechnicalDetails = false;    // menu: EQUIPO shows technical details
-	FGuid SelectedCopy;                    // menu: piece copy chosen for comparison or last equipped from a row
-	TSet<int32> ExpandedDesigns;           // menu: EQUIPO copy groups listed one by one, slot * 100 + design
-	int32 PriorityObjectiveCycle = 0;      // menu: contract option "Priorizar objetivo", modulo 6
-	int32 GuaranteedModCycle = 0;          // menu: contract option "Mod garantizado", modulo 12
-	int32 SelectedSlot = 19;               // menu: EQUIPO body slot 0..24
-	FString MenuPage = TEXT("MISION");     // menu: the current page; the rebuild dispatches on it
-	FString FeedbackNote;                  // menu: AYUDA feedback note, at most 2000 characters
-	FKVPreferences Preferences;            // working copy of the player's preferences
-	FKVVideoSettings PendingVideo;         // chosen in the options, not yet confirmed
-	FKVVideoSettings RollbackVideo;        // restored when a graphics trial is not confirmed
-	int32 OptionsTab = 0;                  // menu: OPCIONES sub-page 0..3
-	double GraphicsTrialDeadline = 0.0;    // platform monotonic seconds at which an unconfirmed trial reverts
-	bool bGraphicsTrialActive = false;     // a graphics trial is running
-	bool bPreferencesRecovered = false;    // the preferences came from the backup file at load
-	int32 FeedbackCategory = 0;            // menu: feedback category 0..4
-	int32 FeedbackScore = 3;               // menu: feedback rating 1..5
-	int32 TrialSceneCycle = 0;             // menu: fixed-scene choice 0..2
-	int32 SlotGroup = 3;                   // menu: EQUIPO slot group 0..4
-	double LastSaveMs = 0.0;               // duration of the last successful save
-	double SaveMsTotal = 0.0;              // sum over the process
-	double SaveMsMax = 0.0;                // maximum over the process
-	int32 SaveCount = 0;                   // successful saves in this process
-	double LastValidationMs = 0.0;         // the four phases of the last successful save; they add up to LastSaveMs
+	TObjectPtr<UKVProfile> Profile;     // the loaded, new or placeholder profile; reflected, keeps it alive
+	FString SaveDir;                    // absolute profile folder; holds every profile file, Reports/, Evidence/
+	FString Notice;                     // the one notice line the menu shows under its tabs (hidden when empty)
+	FString SaveError;                  // why saving is blocked, or the last load or save error
+	bool bQaProfile = false;            // laboratory profile ("QA" folder, laboratory inventory, "qa" in events)
+	bool bAutomation = false;           // "-KRVLAutoTest": "Automation" folder, checks dispatched, fault hook armed
+	bool bSaveBlocked = false;          // saving blocked for the rest of the process; only the constructor clears it
+	FGuid ResumedRunId;                 // the run resumed in this process; zero when one starts
+	bool bShowTechnicalDetails = false; // menu: EQUIPO shows technical details
+	FGuid SelectedCopy;                 // menu: piece copy chosen for comparison or last equipped from a row
+	TSet<int32> ExpandedDesigns;        // menu: EQUIPO copy groups listed one by one, slot * 100 + design
+	int32 PriorityObjectiveCycle = 0;   // menu: contract option "Priorizar objetivo", modulo 6
+	int32 GuaranteedModCycle = 0;       // menu: contract option "Mod garantizado", modulo 12
+	int32 SelectedSlot = 19;            // menu: EQUIPO body slot 0..24
+	FString MenuPage = TEXT("MISION");  // menu: the current page; the rebuild dispatches on it
+	FString FeedbackNote;               // menu: AYUDA feedback note, at most 2000 characters
+	FKVPreferences Preferences;         // working copy of the player's preferences
+	FKVVideoSettings PendingVideo;      // chosen in the options, not yet confirmed
+	FKVVideoSettings RollbackVideo;     // restored when a graphics trial is not confirmed
+	int32 OptionsTab = 0;               // menu: OPCIONES sub-page 0..3
+	double GraphicsTrialDeadline = 0.0; // platform monotonic seconds at which an unconfirmed trial reverts
+	bool bGraphicsTrialActive = false;  // a graphics trial is running
+	bool bPreferencesRecovered = false; // the preferences came from the backup file at load
+	int32 FeedbackCategory = 0;         // menu: feedback category 0..4
+	int32 FeedbackScore = 3;            // menu: feedback rating 1..5
+	int32 TrialSceneCycle = 0;          // menu: fixed-scene choice 0..2
+	int32 SlotGroup = 3;                // menu: EQUIPO slot group 0..4
+	double LastSaveMs = 0.0;            // duration of the last successful save
+	double SaveMsTotal = 0.0;           // sum over the process
+	double SaveMsMax = 0.0;             // maximum over the process
+	int32 SaveCount = 0;                // successful saves in this process
+	double LastValidationMs = 0.0;      // the four phases of the last successful save; they add up to LastSaveMs
 	double LastSerializationMs = 0.0;
 	double LastPublicationMs = 0.0;
 	double LastReportMs = 0.0;
-	double ValidationMsTotal = 0.0;        // the four phase sums over the process
+	double ValidationMsTotal = 0.0; // the four phase sums over the process
 	double SerializationMsTotal = 0.0;
 	double PublicationMsTotal = 0.0;
 	double ReportMsTotal = 0.0;
-	FString FaultPhase;                    // save phase at which the save fault checkpoint stops (checks only)
+	FString FaultPhase; // save phase at which the save fault checkpoint stops (checks only)
 	TFunction<void(const FString&)> FaultHoldOverride; // tests: replaces the checkpoint's endless wait (gets Phase)
-	int32 ReportOrdersBuilds = 0;          // run report: rebuilds of the orders section in this process
-	int32 ReportLoadoutBuilds = 0;         // run report: rebuilds of the loadout section
-	int32 ReportRouteBuilds = 0;           // run report: rebuilds of the route section
-	int32 ReportEncountersBuilds = 0;      // run report: rebuilds of the encounters section
-	FKVPreferences ConfirmedPreferences;   // the last saved and confirmed preferences
-	TArray<uint8> PayloadBuffer;           // the save's reusable buffers: emptied per save, storage kept
+	int32 ReportOrdersBuilds = 0;                      // run report: rebuilds of the orders section in this process
+	int32 ReportLoadoutBuilds = 0;                     // run report: rebuilds of the loadout section
+	int32 ReportRouteBuilds = 0;                       // run report: rebuilds of the route section
+	int32 ReportEncountersBuilds = 0;                  // run report: rebuilds of the encounters section
+	FKVPreferences ConfirmedPreferences;               // the last saved and confirmed preferences
+	TArray<uint8> PayloadBuffer;                       // the save's reusable buffers: emptied per save, storage kept
 	TArray<uint8> FileBuffer;
 	TArray<uint8> BlobBuffer;
-	TArray<FKVOrder> ReportOrdersKey;      // run report cache: the orders the orders section was built from
-	FString ReportOrdersJson;              // the orders section as condensed JSON
-	FKVLoadout ReportLoadoutKey;           // the run loadout the loadout section was built from
-	TArray<FKVModCopy> ReportModsKey;      // the profile's mod copies the loadout section was built from
-	TArray<FKVChunk> ReportChunksKey;      // the run chunks the route section was built from
+	TArray<FKVOrder> ReportOrdersKey;       // run report cache: the orders the orders section was built from
+	FString ReportOrdersJson;               // the orders section as condensed JSON
+	FKVLoadout ReportLoadoutKey;            // the run loadout the loadout section was built from
+	TArray<FKVModCopy> ReportModsKey;       // the profile's mod copies the loadout section was built from
+	TArray<FKVChunk> ReportChunksKey;       // the run chunks the route section was built from
 	TArray<FKVEnemyState> ReportEnemiesKey; // the run enemies the encounters section was built from
-	FString ReportLoadoutJson;             // the three run sections as condensed JSON
+	FString ReportLoadoutJson;              // the three run sections as condensed JSON
 	FString ReportRouteJson;
 	FString ReportEncountersJson;
-	FString ReportText;                    // the whole last report, reused as the writer's buffer
-	int32 ReportGeometry = 0;              // weapon geometry computed with the loadout section
-	int32 ReportBehavior = 0;              // weapon behaviour computed with the loadout section
-	FExclusiveFileLock ProfileLock;        // held on SaveDir/profile.lock from Init to Shutdown
+	FString ReportText;                              // the whole last report, reused as the writer's buffer
+	int32 ReportGeometry = 0;                        // weapon geometry computed with the loadout section
+	int32 ReportBehavior = 0;                        // weapon behaviour computed with the loadout section
+	FExclusiveFileLock ProfileLock;                  // held on SaveDir/profile.lock from Init to Shutdown
 	IKVUserSettings* UserSettingsOverride = nullptr; // tests: take the video calls instead of the engine's
 
 private:
@@ -317,7 +317,7 @@ private:
 	[[nodiscard]] static bool MoveProfileFile(const FString& To, const FString& From);
 	[[nodiscard]] static bool DeleteProfileFile(const FString& Path);
 
-	bool bProfileFolderReadOnly = false;   // Init could not take profile.lock; see IsProfileFolderReadOnly
+	bool bProfileFolderReadOnly = false; // Init could not take profile.lock; see IsProfileFolderReadOnly
 };
 
 // A further game instance inside Outer that is never initialised as the running one: no lock, no profile, no

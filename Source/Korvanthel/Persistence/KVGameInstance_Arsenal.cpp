@@ -234,8 +234,8 @@ bool UKVGameInstance::AddModCopies(int32 Slot, int32 Kind, int32 Change)
 	}
 	const int64 Current = FKVArsenal::CountSlotModsOfKind(Profile->Loadout.Slots[Slot], Profile->Mods, Kind);
 	// A sum outside int32 is still out of range after clamping, so SetModCopies rejects it with its limit text.
-	const int64 Wanted = std::clamp<int64>(Current + Change, std::numeric_limits<int32>::min(),
-		std::numeric_limits<int32>::max());
+	const int64 Wanted =
+		std::clamp<int64>(Current + Change, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max());
 	return SetModCopies(Slot, Kind, static_cast<int32>(Wanted));
 }
 
@@ -363,8 +363,8 @@ bool UKVGameInstance::RecyclePiece(int32 Design)
 	// A quarter of the build materials comes back; cores and marks do not.
 	constexpr int32 RefundDivisor = 4;
 	const TArray<int32>& Cost = Designs[Design].Cost;
-	for (const int32 Resource : {EKVResource::Alloy, EKVResource::Electronics, EKVResource::Actuators,
-			 EKVResource::Composite})
+	for (const int32 Resource :
+		{EKVResource::Alloy, EKVResource::Electronics, EKVResource::Actuators, EKVResource::Composite})
 	{
 		int32& Amount = Profile->Resources[Resource];
 		Amount = FKVArsenal::AddResource(Amount, Cost[Resource] / RefundDivisor);

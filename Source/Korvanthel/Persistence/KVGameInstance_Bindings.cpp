@@ -25,10 +25,10 @@ struct FAxisBindingRow
 
 // Bindings 0..3 in binding order: forward, back, left, right.
 constexpr FAxisBindingRow AxisBindingRows[KVKeyBindings::AxisActionCount] = {
-	{TEXT("Forward"),  1.0f},
+	{TEXT("Forward"), 1.0f},
 	{TEXT("Forward"), -1.0f},
-	{TEXT("Right"),   -1.0f},
-	{TEXT("Right"),    1.0f},
+	{TEXT("Right"), -1.0f},
+	{TEXT("Right"), 1.0f},
 };
 
 // The first other action whose binding clashes with Key on ActionIndex, or INDEX_NONE. Besides an equal key, the

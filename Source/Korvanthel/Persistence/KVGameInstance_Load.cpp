@@ -97,12 +97,12 @@ bool UKVGameInstance::LoadProfile()
 		}
 		switch (FKVCommitEpoch::Parse(EpochText, CommittedEpoch))
 		{
-		case EKVEpochParse::Valid:
-			break;
-		case EKVEpochParse::Damaged:
-			return RefuseLoad(FKVProfileStore::EpochDamagedText);
-		case EKVEpochParse::InvalidNumber:
-			return RefuseLoad(FKVProfileStore::EpochNumberInvalidText);
+			case EKVEpochParse::Valid:
+				break;
+			case EKVEpochParse::Damaged:
+				return RefuseLoad(FKVProfileStore::EpochDamagedText);
+			case EKVEpochParse::InvalidNumber:
+				return RefuseLoad(FKVProfileStore::EpochNumberInvalidText);
 		}
 	}
 
@@ -146,8 +146,10 @@ bool UKVGameInstance::LoadProfile()
 		&& !bOccupied[CandidateCurrent] && !bOccupied[CandidatePrevious] && !bOccupied[CandidateOlder];
 	if (bTornFirstSave)
 	{
-		UE_LOG(LogTemp, Warning, TEXT("Profile store: the interrupted first save in '%s' holds nothing verifiable; "
-			"starting a new profile"), *SaveDir);
+		UE_LOG(LogTemp, Warning,
+			TEXT("Profile store: the interrupted first save in '%s' holds nothing verifiable; "
+				 "starting a new profile"),
+			*SaveDir);
 		return false;
 	}
 	if (bAnyFile && !bEpochExists && !bBootstrap)

@@ -27,8 +27,7 @@ constexpr const TCHAR* WriteFailedReason = TEXT("No se pudieron escribir los aju
 constexpr const TCHAR* VerifyFailedReason = TEXT("Ajustes fuera de rango; el archivo anterior permanece intacto.");
 constexpr const TCHAR* BackupUnreadableReason = TEXT("No se pudo verificar el respaldo anterior de ajustes.");
 constexpr const TCHAR* BackupCopyFailedReason = TEXT("No se pudo conservar el respaldo de ajustes.");
-constexpr const TCHAR* PublishFailedReason =
-	TEXT("No se pudieron publicar los ajustes; respaldo anterior conservado.");
+constexpr const TCHAR* PublishFailedReason = TEXT("No se pudieron publicar los ajustes; respaldo anterior conservado.");
 constexpr const TCHAR* BackupNeedsReviewReason =
 	TEXT("No se publicaron los ajustes; el archivo actual sigue válido, pero el respaldo requiere revisión.");
 
@@ -80,8 +79,8 @@ void UKVGameInstance::LoadPreferences()
 	if (Profile != nullptr)
 	{
 		Preferences.Sensitivity = FMath::IsFinite(Profile->Sensitivity)
-			? static_cast<float>(FMath::Clamp(static_cast<double>(Profile->Sensitivity),
-				FKVPreferences::MinSensitivity, FKVPreferences::MaxSensitivity))
+			? static_cast<float>(FMath::Clamp(static_cast<double>(Profile->Sensitivity), FKVPreferences::MinSensitivity,
+				FKVPreferences::MaxSensitivity))
 			: 1.0f;
 		Preferences.InvertY = Profile->InvertY;
 		Preferences.ReducedMotion = Profile->ReducedMotion;

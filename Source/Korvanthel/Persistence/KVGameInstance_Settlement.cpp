@@ -90,8 +90,8 @@ bool UKVGameInstance::ResolveRun(bool bExtracted, const FString& Resolution)
 	constexpr int32 MarksLootIndex = EKVResource::Marks;
 	const int32 Marks = Run.Loot.IsValidIndex(MarksLootIndex) ? Run.Loot[MarksLootIndex] : 0;
 	const FString RunId = Run.Id.ToString();
-	LogEvent(Kind, FString::Printf(FKVArsenal::SettlementDetailFormat, *RunId, Run.Seed,
-		static_cast<double>(Run.Elapsed), Marks, Run.ShotsFired, static_cast<double>(Run.DamageTaken), Run.MeleeKills,
-		Run.HeatLocks));
+	LogEvent(Kind,
+		FString::Printf(FKVArsenal::SettlementDetailFormat, *RunId, Run.Seed, static_cast<double>(Run.Elapsed), Marks,
+			Run.ShotsFired, static_cast<double>(Run.DamageTaken), Run.MeleeKills, Run.HeatLocks));
 	return true;
 }

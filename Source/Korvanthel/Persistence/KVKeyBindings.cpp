@@ -12,22 +12,22 @@ struct FBindingRow
 // One row per bindable action in binding order. The default keys point at the engine's key constants, which
 // exist before any table is built on first use.
 const FBindingRow BindingRows[KVKeyBindings::ActionCount] = {
-	{TEXT("Forward+"),   TEXT("Avanzar"),             &EKeys::W},
-	{TEXT("Forward-"),   TEXT("Retroceder"),          &EKeys::S},
-	{TEXT("Right-"),     TEXT("Izquierda"),           &EKeys::A},
-	{TEXT("Right+"),     TEXT("Derecha"),             &EKeys::D},
-	{TEXT("Jump"),       TEXT("Saltar"),              &EKeys::SpaceBar},
-	{TEXT("Sprint"),     TEXT("Correr (mantener)"),   &EKeys::LeftShift},
-	{TEXT("Aim"),        TEXT("Apuntar"),             &EKeys::RightMouseButton},
-	{TEXT("Fire"),       TEXT("Disparar (mantener)"), &EKeys::LeftMouseButton},
-	{TEXT("Dash"),       TEXT("Dash"),                &EKeys::LeftControl},
-	{TEXT("Melee"),      TEXT("Cuerpo a cuerpo"),     &EKeys::F},
-	{TEXT("Interact"),   TEXT("Interactuar"),         &EKeys::E},
-	{TEXT("Lock"),       TEXT("Fijar / soltar"),      &EKeys::Q},
-	{TEXT("Revive"),     TEXT("Reactivar"),           &EKeys::R},
-	{TEXT("Defense"),    TEXT("Guardia frontal"),     &EKeys::One},
-	{TEXT("Utility"),    TEXT("Pulso"),               &EKeys::Two},
-	{TEXT("NextTarget"), TEXT("Siguiente objetivo"),  &EKeys::MouseScrollUp},
+	{TEXT("Forward+"), TEXT("Avanzar"), &EKeys::W},
+	{TEXT("Forward-"), TEXT("Retroceder"), &EKeys::S},
+	{TEXT("Right-"), TEXT("Izquierda"), &EKeys::A},
+	{TEXT("Right+"), TEXT("Derecha"), &EKeys::D},
+	{TEXT("Jump"), TEXT("Saltar"), &EKeys::SpaceBar},
+	{TEXT("Sprint"), TEXT("Correr (mantener)"), &EKeys::LeftShift},
+	{TEXT("Aim"), TEXT("Apuntar"), &EKeys::RightMouseButton},
+	{TEXT("Fire"), TEXT("Disparar (mantener)"), &EKeys::LeftMouseButton},
+	{TEXT("Dash"), TEXT("Dash"), &EKeys::LeftControl},
+	{TEXT("Melee"), TEXT("Cuerpo a cuerpo"), &EKeys::F},
+	{TEXT("Interact"), TEXT("Interactuar"), &EKeys::E},
+	{TEXT("Lock"), TEXT("Fijar / soltar"), &EKeys::Q},
+	{TEXT("Revive"), TEXT("Reactivar"), &EKeys::R},
+	{TEXT("Defense"), TEXT("Guardia frontal"), &EKeys::One},
+	{TEXT("Utility"), TEXT("Pulso"), &EKeys::Two},
+	{TEXT("NextTarget"), TEXT("Siguiente objetivo"), &EKeys::MouseScrollUp},
 };
 
 // Keys no action may take: the pause key, the console, the engine's fullscreen toggle, the system's window and

@@ -12,12 +12,12 @@
 
 namespace KVKeyBindings
 {
-constexpr int32 ActionCount = 16;       // bindable actions, and keys in FKVPreferences::Keys
-constexpr int32 AxisActionCount = 4;    // indices 0..3 feed the "Forward" and "Right" axes
-constexpr int32 JumpIndex = 4;          // the one held-free action below the wheel range
-constexpr int32 FirstWheelIndex = 8;    // from "Dash" on every action is a press, so the wheel may drive it
-constexpr int32 NextTargetIndex = 15;   // the action that also takes the other wheel direction by default
-constexpr int32 MaxKeyNameChars = 64;   // longest key name the preferences reader looks up (UTF-16 units)
+constexpr int32 ActionCount = 16;     // bindable actions, and keys in FKVPreferences::Keys
+constexpr int32 AxisActionCount = 4;  // indices 0..3 feed the "Forward" and "Right" axes
+constexpr int32 JumpIndex = 4;        // the one held-free action below the wheel range
+constexpr int32 FirstWheelIndex = 8;  // from "Dash" on every action is a press, so the wheel may drive it
+constexpr int32 NextTargetIndex = 15; // the action that also takes the other wheel direction by default
+constexpr int32 MaxKeyNameChars = 64; // longest key name the preferences reader looks up (UTF-16 units)
 
 // The key of the table whose name equals Name ignoring ASCII case, or the unnamed key for any other text. Looks
 // the name up without interning it, so arbitrary file text never grows the name table.

@@ -22,10 +22,10 @@ enum class EKVOrderRecordRead : uint8
 class FKVOrderHistory
 {
 public:
-	static constexpr int32 FixedRecordBytes = 57;  // two GUIDs, Design, two times, the cost count, the state byte
-	static constexpr int32 CostEntryBytes = 4;     // each cost entry
-	static constexpr int32 MaxCostEntries = 6;     // a record with more cost entries is refused
-	static constexpr uint8 MaxStateByte = 3;       // Delivered and Cancelled together still reads (the validator refuses it)
+	static constexpr int32 FixedRecordBytes = 57; // two GUIDs, Design, two times, the cost count, the state byte
+	static constexpr int32 CostEntryBytes = 4;    // each cost entry
+	static constexpr int32 MaxCostEntries = 6;    // a record with more cost entries is refused
+	static constexpr uint8 MaxStateByte = 3; // Delivered and Cancelled together still reads (the validator refuses it)
 
 	// Bytes the record of Order takes.
 	static int64 RecordBytes(const FKVOrder& Order);

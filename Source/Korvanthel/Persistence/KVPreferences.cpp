@@ -122,10 +122,9 @@ bool ReadFromText(const FString& Text, FKVPreferences& OutPreferences)
 	if (!Root.TryGetNumberField(TEXT("sensitivity"), Sensitivity) || !Root.TryGetNumberField(TEXT("master"), Master)
 		|| !Root.TryGetNumberField(TEXT("effects"), Effects) || !Root.TryGetNumberField(TEXT("textScale"), TextScale)
 		|| !Root.TryGetBoolField(TEXT("invertY"), bInvertY)
-		|| !Root.TryGetBoolField(TEXT("reducedMotion"), bReducedMotion)
-		|| !Root.TryGetNumberField(TEXT("width"), Width) || !Root.TryGetNumberField(TEXT("height"), Height)
-		|| !Root.TryGetNumberField(TEXT("mode"), Mode) || !Root.TryGetNumberField(TEXT("quality"), Quality)
-		|| !Root.TryGetNumberField(TEXT("fps"), Fps))
+		|| !Root.TryGetBoolField(TEXT("reducedMotion"), bReducedMotion) || !Root.TryGetNumberField(TEXT("width"), Width)
+		|| !Root.TryGetNumberField(TEXT("height"), Height) || !Root.TryGetNumberField(TEXT("mode"), Mode)
+		|| !Root.TryGetNumberField(TEXT("quality"), Quality) || !Root.TryGetNumberField(TEXT("fps"), Fps))
 	{
 		return false;
 	}

@@ -15,8 +15,8 @@
 
 struct FKVPreferences
 {
-	static constexpr int64 MaxFileBytes = 65536;  // larger files are refused before a byte is read
-	static constexpr int32 SchemaVersion = 1;     // "schema" of every file written and read
+	static constexpr int64 MaxFileBytes = 65536; // larger files are refused before a byte is read
+	static constexpr int32 SchemaVersion = 1;    // "schema" of every file written and read
 	// Bounds as the reader compares them, in double: a file's 1.3 is accepted, and so is the 1.2999999523162842
 	// that the float 1.3f is written as.
 	static constexpr double MinSensitivity = 0.25;
@@ -26,18 +26,18 @@ struct FKVPreferences
 	static constexpr int32 MaxRouteVariant = 2;
 	static constexpr int32 MaxDismissedHints = 31; // five hint topics, one bit each
 
-	float Sensitivity = 1.0f;       // mouse sensitivity 0.25..3, mirrored in the profile
-	float MasterVolume = 1.0f;      // master gain 0..1
-	float EffectsVolume = 1.0f;     // effects gain 0..1
-	float TextScale = 1.0f;         // menu and HUD text scale 1..1.3
-	bool InvertY = false;           // inverted vertical look, mirrored in the profile
-	bool ReducedMotion = false;     // reduced camera motion, mirrored in the profile
-	bool AimToggle = false;         // the aim button toggles instead of holding
-	bool TechnicalSamples = false;  // copied into each new expedition
-	int32 RouteVariant = 0;         // route variant 0..2 copied into each new expedition
-	uint8 DismissedHints = 0;       // bit t set: combat hint topic t dismissed (0 heat .. 4 extraction)
+	float Sensitivity = 1.0f;             // mouse sensitivity 0.25..3, mirrored in the profile
+	float MasterVolume = 1.0f;            // master gain 0..1
+	float EffectsVolume = 1.0f;           // effects gain 0..1
+	float TextScale = 1.0f;               // menu and HUD text scale 1..1.3
+	bool InvertY = false;                 // inverted vertical look, mirrored in the profile
+	bool ReducedMotion = false;           // reduced camera motion, mirrored in the profile
+	bool AimToggle = false;               // the aim button toggles instead of holding
+	bool TechnicalSamples = false;        // copied into each new expedition
+	int32 RouteVariant = 0;               // route variant 0..2 copied into each new expedition
+	uint8 DismissedHints = 0;             // bit t set: combat hint topic t dismissed (0 heat .. 4 extraction)
 	TArray<FKey> Keys = GetDefaultKeys(); // one key per bindable action, in binding order (KVKeyBindings.h)
-	FKVVideoSettings Video;         // the confirmed video tuple
+	FKVVideoSettings Video;               // the confirmed video tuple
 
 	// Every field at its default: gains, text scale and sensitivity 1, flags off, route variant 0, no hint
 	// dismissed, the 16 default keys, video 1280 x 720, mode 2, quality 1, 60 fps.

@@ -13,7 +13,8 @@ bool FKVProfileMigration::ShortenOpenBuildTimes(UKVProfile& Profile)
 		{
 			continue;
 		}
-		const double BuildSeconds = Order.UpgradePiece.IsValid() ? UpgradeBuildSeconds : Designs[Order.Design].BuildSeconds;
+		const double BuildSeconds =
+			Order.UpgradePiece.IsValid() ? UpgradeBuildSeconds : Designs[Order.Design].BuildSeconds;
 		const double Limit = Order.StartUtc + BuildSeconds;
 		if (!(Order.EndUtc <= Limit))
 		{

@@ -9,11 +9,11 @@
 struct FKVProfileStore
 {
 	// Files of a profile folder.
-	static constexpr const TCHAR* CurrentFile = TEXT("current.kvs");         // the newest published snapshot
-	static constexpr const TCHAR* PreviousFile = TEXT("previous.kvs");       // the snapshot before it
-	static constexpr const TCHAR* OlderFile = TEXT("older.kvs");             // the snapshot before that
-	static constexpr const TCHAR* StagedFile = TEXT("current.kvs.writing");  // the staged new snapshot
-	static constexpr const TCHAR* EpochFile = TEXT("commit.epoch");          // the last committed critical epoch
+	static constexpr const TCHAR* CurrentFile = TEXT("current.kvs");        // the newest published snapshot
+	static constexpr const TCHAR* PreviousFile = TEXT("previous.kvs");      // the snapshot before it
+	static constexpr const TCHAR* OlderFile = TEXT("older.kvs");            // the snapshot before that
+	static constexpr const TCHAR* StagedFile = TEXT("current.kvs.writing"); // the staged new snapshot
+	static constexpr const TCHAR* EpochFile = TEXT("commit.epoch");         // the last committed critical epoch
 	static constexpr int64 MaxEpochFileBytes = 4096; // a longer file cannot be a marker and counts as damaged
 
 	// Save phases, announced in this order to the fault checkpoint.
@@ -43,19 +43,21 @@ struct FKVProfileStore
 		TEXT("No se pudo leer el registro de transaccion. Archivos preservados.");
 	static constexpr const TCHAR* EpochDamagedText =
 		TEXT("Registro de transaccion danado; se preserva el perfil sin sobrescribirlo.");
-	static constexpr const TCHAR* EpochNumberInvalidText = TEXT("Numero de transaccion invalido; archivos preservados.");
+	static constexpr const TCHAR* EpochNumberInvalidText =
+		TEXT("Numero de transaccion invalido; archivos preservados.");
 	static constexpr const TCHAR* EpochMissingText =
 		TEXT("Falta el registro de transaccion; no se arriesga un retroceso de inventario.");
 	static constexpr const TCHAR* EpochRepairFailedText =
 		TEXT("Estado completo recuperable, pero no pudo confirmarse su transaccion. Archivos preservados.");
 	static constexpr const TCHAR* PromotionFailedText =
 		TEXT("Guardado interrumpido verificado, pero no pudo publicarse. Archivos preservados.");
-	static constexpr const TCHAR* NothingVerifiableText = TEXT(
-		"No hay guardado verificable del ultimo cambio permanente. Archivos preservados; no se crea otro perfil encima.");
+	static constexpr const TCHAR* NothingVerifiableText =
+		TEXT("No hay guardado verificable del ultimo cambio permanente. Archivos preservados; no se crea otro perfil "
+			 "encima.");
 
 	// Notices.
-	static constexpr const TCHAR* RecoveredNotice = TEXT(
-		"Recuperado respaldo verificable, incluida escritura completa interrumpida. No se reinician resultados.");
+	static constexpr const TCHAR* RecoveredNotice =
+		TEXT("Recuperado respaldo verificable, incluida escritura completa interrumpida. No se reinician resultados.");
 	static constexpr const TCHAR* FiveModSpacesNotice =
 		TEXT("\nRevision 0.3: cinco espacios; copias sobrantes libres en inventario, sin perder piezas.");
 

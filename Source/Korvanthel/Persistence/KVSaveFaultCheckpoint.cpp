@@ -21,7 +21,6 @@ FString FormatFaultReadyLine(const FString& Phase, const FString& Token, int64 S
 {
 	constexpr const TCHAR* LineFormat =
 		TEXT("{\"phase\":%s,\"token\":%s,\"sequence\":%lld,\"epoch\":%lld,\"fingerprint\":\"%08X\"}");
-	return FString::Printf(LineFormat,
-		*ToJsonString(Phase), *ToJsonString(Token), static_cast<long long>(Sequence),
+	return FString::Printf(LineFormat, *ToJsonString(Phase), *ToJsonString(Token), static_cast<long long>(Sequence),
 		static_cast<long long>(CriticalEpoch), Fingerprint);
 }

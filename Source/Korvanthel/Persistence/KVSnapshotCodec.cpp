@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr int32 CountFieldBytes = 4;   // the order count and the blob length
+constexpr int32 CountFieldBytes = 4; // the order count and the blob length
 constexpr int32 ExpectedSlotCount = 25;
 constexpr int32 ExpectedResourceCount = 6;
 
@@ -34,7 +34,8 @@ bool IsCompatibleProfile(const UKVProfile* Profile)
 }
 } // namespace
 
-bool FKVSnapshotCodec::WritePayload(const TArray<FKVOrder>& Orders, const TArray<uint8>& Blob, TArray<uint8>& OutPayload)
+bool FKVSnapshotCodec::WritePayload(const TArray<FKVOrder>& Orders, const TArray<uint8>& Blob,
+	TArray<uint8>& OutPayload)
 {
 	int64 PayloadBytes = static_cast<int64>(CountFieldBytes) * 2 + Blob.Num();
 	for (const FKVOrder& Order : Orders)
@@ -115,12 +116,12 @@ bool FKVSnapshotCodec::DecodeContainer(const uint8* Data, int64 NumBytes, FKVSna
 		FKVOrder& Order = OutContents.Orders.AddDefaulted_GetRef();
 		switch (FKVOrderHistory::ReadRecord(Cursor, Order))
 		{
-		case EKVOrderRecordRead::Read:
-			break;
-		case EKVOrderRecordRead::Truncated:
-			return Refuse(OutReason, OrderTruncatedText);
-		case EKVOrderRecordRead::UnknownState:
-			return Refuse(OutReason, OrderStateUnknownText);
+			case EKVOrderRecordRead::Read:
+				break;
+			case EKVOrderRecordRead::Truncated:
+				return Refuse(OutReason, OrderTruncatedText);
+			case EKVOrderRecordRead::UnknownState:
+				return Refuse(OutReason, OrderStateUnknownText);
 		}
 	}
 	int32 BlobLength = 0;

@@ -29,12 +29,12 @@ struct FKVSnapshotContents
 class FKVSnapshotCodec
 {
 public:
-	static constexpr uint32 Magic = 0x4B563031u;     // "KV01", "K" most significant
+	static constexpr uint32 Magic = 0x4B563031u; // "KV01", "K" most significant
 	static constexpr uint32 WrittenVersion = 2;
 	static constexpr uint32 OrdersInBlobVersion = 1; // read only
 	static constexpr int32 HeaderBytes = 16;
 	static constexpr int64 MinFileBytes = 16;
-	static constexpr int64 MaxFileBytes = 0x2000000; // 32 MiB; larger files are refused before they are read
+	static constexpr int64 MaxFileBytes = 0x2000000;       // 32 MiB; larger files are refused before they are read
 	static constexpr int32 PayloadBytesPerOrderBound = 70; // the order count may not exceed payload length / 70
 
 	// Decoding reasons, in the order the steps check them.

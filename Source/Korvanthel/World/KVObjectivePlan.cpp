@@ -8,10 +8,10 @@ namespace
 {
 // The first and third objective intervene (destroy, transport, explore); the second applies pressure (defend,
 // hold relays, survive).
-constexpr int32 InterventionFamilies[] = {
-	EKVObjectiveFamily::Destruction, EKVObjectiveFamily::Transport, EKVObjectiveFamily::Exploration};
-constexpr int32 PressureFamilies[] = {
-	EKVObjectiveFamily::Defense, EKVObjectiveFamily::Control, EKVObjectiveFamily::Survival};
+constexpr int32 InterventionFamilies[] = {EKVObjectiveFamily::Destruction, EKVObjectiveFamily::Transport,
+	EKVObjectiveFamily::Exploration};
+constexpr int32 PressureFamilies[] = {EKVObjectiveFamily::Defense, EKVObjectiveFamily::Control,
+	EKVObjectiveFamily::Survival};
 
 struct FFamilyTriple
 {

@@ -32,7 +32,7 @@ TArray<int32> PickObjectiveFamilies(int32 PriorityFamily, FRandomStream& Stream)
 // What a contract seed gives: the plan and the hazards.
 struct FKVContractPlan
 {
-	TArray<int32> Families; // three families in route order, or empty when the priority left no candidate
+	TArray<int32> Families;          // three families in route order, or empty when the priority left no candidate
 	int32 Hazards = EKVHazard::Cold; // EKVHazard bits: cold, plus mud or interference on the second draw
 };
 

@@ -9,16 +9,17 @@ namespace
 {
 constexpr int32 RelaysPerObjective = 2;
 
-const TCHAR* const BriefingText = TEXT("LA CUENCA DE LOS RELÉS\nAbre un paso seguro para la ruta de carga. Sigue el "
-	"destino del mapa y completa el objetivo actual. El botín llega al almacén al confirmar la extracción.");
+const TCHAR* const BriefingText =
+	TEXT("LA CUENCA DE LOS RELÉS\nAbre un paso seguro para la ruta de carga. Sigue el "
+		 "destino del mapa y completa el objetivo actual. El botín llega al almacén al confirmar la extracción.");
 
 const TCHAR* const InscriptionTexts[] = {
 	TEXT("PASO DE SERVICIO: la señal junto al relé identifica una ruta de carga; su luz no confirma una captura. "
-		"El progreso del objetivo indica el control real."),
+		 "El progreso del objetivo indica el control real."),
 	TEXT("BASTIDOR REPARADO: un refuerzo distinto cruza la junta. Permite reconocer mantenimiento anterior; no "
-		"identifica a su fabricante ni atribuye ese trabajo al T0."),
+		 "identifica a su fabricante ni atribuye ese trabajo al T0."),
 	TEXT("PUNTO DE CARGA: dos franjas de desgaste terminan junto al soporte. Indican uso repetido; no prueban quién "
-		"transitó ni el destino de las facciones de Tesmari."),
+		 "transitó ni el destino de las facciones de Tesmari."),
 };
 constexpr int32 InscriptionCount = static_cast<int32>(sizeof(InscriptionTexts) / sizeof(InscriptionTexts[0]));
 

@@ -10,9 +10,9 @@ namespace
 {
 constexpr float QuarterTurnDeg = 90.0f;
 constexpr int32 QuarterTurnsPerCircle = 4;
-constexpr int32 StyleCount = 3;          // layout styles 0..2
-constexpr int32 SideSectorChoices = 3;   // 0, 1 or 2 side sectors
-constexpr int32 TurnChoices = 2;         // a quarter turn toward negative or positive yaw
+constexpr int32 StyleCount = 3;        // layout styles 0..2
+constexpr int32 SideSectorChoices = 3; // 0, 1 or 2 side sectors
+constexpr int32 TurnChoices = 2;       // a quarter turn toward negative or positive yaw
 constexpr int32 SideBaseSectors[KVRoute::MaxSideSectorCount] = {2, 6};
 
 // Sectors 3, 5 and 7 may turn; sectors 1, 3 and 5 are ramps between their neighbours' heights.
@@ -162,12 +162,12 @@ int32 GetRouteSeed(int32 RunSeed, int32 RouteVariant)
 {
 	switch (RouteVariant)
 	{
-	case 1:
-		return RunSeed ^ KVRoute::Variant1SeedMask;
-	case 2:
-		return RunSeed ^ KVRoute::Variant2SeedMask;
-	default:
-		return RunSeed;
+		case 1:
+			return RunSeed ^ KVRoute::Variant1SeedMask;
+		case 2:
+			return RunSeed ^ KVRoute::Variant2SeedMask;
+		default:
+			return RunSeed;
 	}
 }
 

@@ -14,14 +14,14 @@
 
 namespace KVRoute
 {
-constexpr int32 MainSectorCount = 10;      // main sectors, always at indices 0..9
-constexpr int32 MaxSideSectorCount = 2;    // side sectors after the main ones
-constexpr int32 MaxAttemptBudget = 20;     // largest accepted attempt budget; also the one deployments use
-constexpr uint32 AttemptSeedStep = 7919u;  // attempt d starts its stream at Seed + 7919 d (32-bit wrap-around)
-constexpr float SectorLengthInH = 16.0f;   // distance between consecutive main centres, in H
+constexpr int32 MainSectorCount = 10;           // main sectors, always at indices 0..9
+constexpr int32 MaxSideSectorCount = 2;         // side sectors after the main ones
+constexpr int32 MaxAttemptBudget = 20;          // largest accepted attempt budget; also the one deployments use
+constexpr uint32 AttemptSeedStep = 7919u;       // attempt d starts its stream at Seed + 7919 d (32-bit wrap-around)
+constexpr float SectorLengthInH = 16.0f;        // distance between consecutive main centres, in H
 constexpr float MinSpacingSquaredInH2 = 128.0f; // smallest squared centre distance, in H squared (about 11.3 H)
-constexpr int32 Variant1SeedMask = 203382; // route variant 1: run seed XOR this
-constexpr int32 Variant2SeedMask = 404297; // route variant 2: run seed XOR this
+constexpr int32 Variant1SeedMask = 203382;      // route variant 1: run seed XOR this
+constexpr int32 Variant2SeedMask = 404297;      // route variant 2: run seed XOR this
 
 // Floor height of each main sector, in H: a climb to 3 H over sectors 0..4, back to 0 by sector 6.
 constexpr float MainSectorLevelsInH[MainSectorCount] = {0.0f, 0.75f, 1.5f, 2.25f, 3.0f, 1.5f, 0.0f, 0.0f, 0.0f, 0.0f};

@@ -16,7 +16,7 @@ namespace
 constexpr int32 PawnChannel = 2;
 constexpr int32 VisibilityChannel = 3;
 constexpr double TimeToleranceCm = 0.05; // reference sampling resolution along the path
-constexpr int32 CoreSamples = 256; // sagitta error of the sampled core stays below 0.005 cm
+constexpr int32 CoreSamples = 256;       // sagitta error of the sampled core stays below 0.005 cm
 #ifndef KV_SWEEP_CASES
 #define KV_SWEEP_CASES 400
 #endif
@@ -81,23 +81,23 @@ FTestBox RandomBox(FRandomStream& Stream, int32 Style)
 	FTestBox Box;
 	Box.Center = FVector(Stream.FRandRange(-300.0f, 300.0f), Stream.FRandRange(-300.0f, 300.0f),
 		Stream.FRandRange(-100.0f, 100.0f));
-	Box.Half = FVector(Stream.FRandRange(20.0f, 250.0f), Stream.FRandRange(20.0f, 250.0f),
-		Stream.FRandRange(10.0f, 120.0f));
+	Box.Half =
+		FVector(Stream.FRandRange(20.0f, 250.0f), Stream.FRandRange(20.0f, 250.0f), Stream.FRandRange(10.0f, 120.0f));
 	const double Yaw = Stream.FRandRange(-180.0f, 180.0f);
 	switch (Style)
 	{
-	case 0:
-		Box.Rotation = FRotator(0.0, 0.0, 0.0);
-		break;
-	case 1:
-		Box.Rotation = FRotator(0.0, Yaw, 0.0);
-		break;
-	case 2:
-		Box.Rotation = FRotator(5.36, Yaw, 0.0);
-		break;
-	default:
-		Box.Rotation = FRotator(-10.62, Yaw, 0.0);
-		break;
+		case 0:
+			Box.Rotation = FRotator(0.0, 0.0, 0.0);
+			break;
+		case 1:
+			Box.Rotation = FRotator(0.0, Yaw, 0.0);
+			break;
+		case 2:
+			Box.Rotation = FRotator(5.36, Yaw, 0.0);
+			break;
+		default:
+			Box.Rotation = FRotator(-10.62, Yaw, 0.0);
+			break;
 	}
 	return Box;
 }
@@ -127,12 +127,14 @@ TEST(FCollisionScene, CapsuleSweepsMatchABruteForceReference)
 		{
 			continue;
 		}
-		const FVector Target = Box.Center + FVector(Stream.FRandRange(-200.0f, 200.0f), Stream.FRandRange(-200.0f, 200.0f),
-			Stream.FRandRange(-150.0f, 150.0f));
+		const FVector Target = Box.Center
+			+ FVector(Stream.FRandRange(-200.0f, 200.0f), Stream.FRandRange(-200.0f, 200.0f),
+				Stream.FRandRange(-150.0f, 150.0f));
 		const FVector End = Start + (Target - Start) * 1.6;
 		const double Expected = ReferenceSweepTime(Box, Start, End, Radius, HalfHeight);
 		FCollisionHit Hit;
-		const bool bHit = Scene.SweepCapsuleSingle(Start, End, Radius, HalfHeight, PawnChannel, FCollisionQueryFilter(), Hit);
+		const bool bHit =
+			Scene.SweepCapsuleSingle(Start, End, Radius, HalfHeight, PawnChannel, FCollisionQueryFilter(), Hit);
 		const double Length = (End - Start).Size();
 		if (Expected > 1.0)
 		{
@@ -227,7 +229,8 @@ TEST(FCollisionScene, CapsuleSweepExactCases)
 		{"FallOntoTop", FVector(0.0, 0.0, 240.0), FVector(0.0, 0.0, 40.0), true, false, 0.5, FVector(0.0, 0.0, 1.0)},
 		{"RestingMovesAlong", FVector(0.0, 0.0, 140.0), FVector(50.0, 0.0, 140.0), false, false, 1.0, FVector()},
 		{"RestingMovesUp", FVector(0.0, 0.0, 140.0), FVector(0.0, 0.0, 200.0), false, false, 1.0, FVector()},
-		{"RestingPressesDown", FVector(0.0, 0.0, 140.0), FVector(0.0, 0.0, 100.0), true, false, 0.0, FVector(0.0, 0.0, 1.0)},
+		{"RestingPressesDown", FVector(0.0, 0.0, 140.0), FVector(0.0, 0.0, 100.0), true, false, 0.0,
+			FVector(0.0, 0.0, 1.0)},
 		{"SideHit", FVector(-300.0, 0.0, 0.0), FVector(-100.0, 0.0, 0.0), true, false, 0.8, FVector(-1.0, 0.0, 0.0)},
 		{"GrazeSideMiss", FVector(-300.0, 140.001, 0.0), FVector(300.0, 140.001, 0.0), false, false, 1.0, FVector()},
 		{"EdgeRoll", FVector(-300.0, 0.0, 140.0 + 1.0), FVector(300.0, 0.0, 140.0 + 1.0), false, false, 1.0, FVector()},
@@ -242,7 +245,8 @@ TEST(FCollisionScene, CapsuleSweepExactCases)
 	{
 		SCOPED_TRACE(Case.Name);
 		FCollisionHit Hit;
-		const bool bHit = Scene.SweepCapsuleSingle(Case.Start, Case.End, 40.0, 90.0, PawnChannel, FCollisionQueryFilter(), Hit);
+		const bool bHit =
+			Scene.SweepCapsuleSingle(Case.Start, Case.End, 40.0, 90.0, PawnChannel, FCollisionQueryFilter(), Hit);
 		EXPECT_EQ(bHit, Case.bExpectHit);
 		// No hit leaves every field at its default.
 		EXPECT_EQ(Hit.bBlockingHit, bHit);
@@ -277,7 +281,7 @@ TEST(FCollisionScene, AShapeTouchedAtTheStartDoesNotHideTheNextOne)
 	struct FTouchCase
 	{
 		const char* Name;
-		double SinkCm;  // how far the capsule starts below resting height
+		double SinkCm; // how far the capsule starts below resting height
 		FVector Travel;
 		bool bExpectHit;
 		bool bExpectStartPenetrating;
@@ -327,7 +331,8 @@ TEST(FCollisionScene, CornerSweepMeetsTheRoundedCorner)
 	const FVector Direction = FVector(1.0, 1.0, 1.0).GetSafeNormal();
 	const FVector Start = FVector(50.0, 50.0, 50.0) + Direction * 200.0;
 	FCollisionHit Hit;
-	ASSERT_TRUE(Scene.SweepCapsuleSingle(Start, FVector(50.0, 50.0, 50.0), 30.0, 30.0, PawnChannel, FCollisionQueryFilter(), Hit));
+	ASSERT_TRUE(Scene.SweepCapsuleSingle(Start, FVector(50.0, 50.0, 50.0), 30.0, 30.0, PawnChannel,
+		FCollisionQueryFilter(), Hit));
 	EXPECT_NEAR(Hit.Distance, 170.0, 1.e-6);
 	EXPECT_TRUE(Hit.ImpactPoint.Equals(FVector(50.0, 50.0, 50.0), 1.e-6));
 	EXPECT_TRUE(Hit.Normal.Equals(Direction, 1.e-6));
@@ -338,7 +343,8 @@ TEST(FCollisionScene, LineTraceRulesForStartInsideChannelsAndIgnores)
 	FCollisionScene Scene;
 	int32 WallActor = 0;
 	int32 PawnActor = 0;
-	AddTestBox(Scene, FTestBox{FVector(0.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0), FVector(10.0, 100.0, 100.0)}, &WallActor);
+	AddTestBox(Scene, FTestBox{FVector(0.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0), FVector(10.0, 100.0, 100.0)},
+		&WallActor);
 	FCollisionOwner Pawn;
 	Pawn.Actor = &PawnActor;
 	Pawn.bIsPawn = true;
@@ -352,22 +358,26 @@ TEST(FCollisionScene, LineTraceRulesForStartInsideChannelsAndIgnores)
 
 	FCollisionQueryFilter IgnorePawns;
 	IgnorePawns.bIgnorePawns = true;
-	ASSERT_TRUE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
+	ASSERT_TRUE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel,
+		IgnorePawns, Hit));
 	EXPECT_EQ(Hit.Owner.Actor, &WallActor);
 	EXPECT_NEAR(Hit.Distance, 290.0, 1.e-9);
 	EXPECT_TRUE(Hit.ImpactNormal.Equals(FVector(-1.0, 0.0, 0.0)));
 
 	FCollisionQueryFilter IgnoreWall = IgnorePawns;
 	IgnoreWall.AddIgnoredActor(&WallActor);
-	EXPECT_FALSE(Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnoreWall, Hit));
+	EXPECT_FALSE(
+		Scene.LineTraceSingle(FVector(-300.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnoreWall, Hit));
 	EXPECT_FALSE(Hit.bBlockingHit);
 
 	// A segment that starts inside a box is blocked at once.
-	ASSERT_TRUE(Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
+	ASSERT_TRUE(
+		Scene.LineTraceSingle(FVector(0.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
 	EXPECT_TRUE(Hit.bStartPenetrating);
 	EXPECT_EQ(Hit.Time, 0.0);
 	// Starting exactly on the far face and leaving is clear.
-	EXPECT_FALSE(Scene.LineTraceSingle(FVector(10.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
+	EXPECT_FALSE(
+		Scene.LineTraceSingle(FVector(10.0, 0.0, 0.0), FVector(300.0, 0.0, 0.0), VisibilityChannel, IgnorePawns, Hit));
 
 	// A shape that does not block the channel is not seen.
 	FCollisionScene PawnOnly;
@@ -382,24 +392,34 @@ TEST(FCollisionScene, LineTraceRulesForStartInsideChannelsAndIgnores)
 TEST(FCollisionScene, OverlapsCountContainmentButNotTouching)
 {
 	FCollisionScene Scene;
-	const FCollisionShapeId Slab = AddTestBox(Scene, FTestBox{FVector(0.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0), FVector(100.0, 100.0, 10.0)});
+	const FCollisionShapeId Slab =
+		AddTestBox(Scene, FTestBox{FVector(0.0, 0.0, 0.0), FRotator(0.0, 0.0, 0.0), FVector(100.0, 100.0, 10.0)});
 	const FQuat Flat(FRotator(0.0, 0.0, 0.0));
-	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(0.0, 0.0, 0.0), Flat, FVector(5.0, 5.0, 5.0), PawnChannel, FCollisionQueryFilter()));
-	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(300.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), PawnChannel, FCollisionQueryFilter()));
+	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(0.0, 0.0, 0.0), Flat, FVector(5.0, 5.0, 5.0), PawnChannel,
+		FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(300.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), PawnChannel,
+		FCollisionQueryFilter()));
 	// The neighbouring slab of a seam only touches.
-	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(200.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), PawnChannel, FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(200.0, 0.0, 0.0), Flat, FVector(100.0, 100.0, 10.0), PawnChannel,
+		FCollisionQueryFilter()));
 	// A yawed box reaching over the edge overlaps; the same box turned away does not.
-	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(140.0, 0.0, 0.0), FQuat(FRotator(0.0, 45.0, 0.0)), FVector(60.0, 10.0, 5.0), PawnChannel, FCollisionQueryFilter()));
-	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(175.0, 0.0, 0.0), FQuat(FRotator(0.0, 90.0, 0.0)), FVector(60.0, 10.0, 5.0), PawnChannel, FCollisionQueryFilter()));
+	EXPECT_TRUE(Scene.OverlapBlockingBox(FVector(140.0, 0.0, 0.0), FQuat(FRotator(0.0, 45.0, 0.0)),
+		FVector(60.0, 10.0, 5.0), PawnChannel, FCollisionQueryFilter()));
+	EXPECT_FALSE(Scene.OverlapBlockingBox(FVector(175.0, 0.0, 0.0), FQuat(FRotator(0.0, 90.0, 0.0)),
+		FVector(60.0, 10.0, 5.0), PawnChannel, FCollisionQueryFilter()));
 	// A capsule standing on the slab touches it; sunk one centimetre it overlaps with depth 1.
-	EXPECT_FALSE(Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 100.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter()));
+	EXPECT_FALSE(
+		Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 100.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter()));
 	TArray<FCollisionOverlap> Overlaps;
-	ASSERT_EQ(Scene.ComputeCapsuleOverlaps(FVector(0.0, 0.0, 99.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter(), Overlaps), 1);
+	ASSERT_EQ(Scene.ComputeCapsuleOverlaps(FVector(0.0, 0.0, 99.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter(),
+				  Overlaps),
+		1);
 	EXPECT_EQ(Overlaps[0].Shape, Slab);
 	EXPECT_NEAR(Overlaps[0].Depth, 1.0, 1.e-9);
 	EXPECT_TRUE(Overlaps[0].Direction.Equals(FVector(0.0, 0.0, 1.0)));
 	ASSERT_TRUE(Scene.SetEnabled(Slab, false));
-	EXPECT_FALSE(Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 99.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter()));
+	EXPECT_FALSE(
+		Scene.OverlapBlockingCapsule(FVector(0.0, 0.0, 99.0), 30.0, 90.0, PawnChannel, FCollisionQueryFilter()));
 }
 
 TEST(FCollisionScene, CapsulesSweepAgainstCapsulesAndFollowUpdates)
@@ -409,7 +429,8 @@ TEST(FCollisionScene, CapsulesSweepAgainstCapsulesAndFollowUpdates)
 	Other.bIsPawn = true;
 	const FCollisionShapeId Id = Scene.AddCapsule(Other, FVector(0.0, 0.0, 0.0), 30.0, 80.0);
 	FCollisionHit Hit;
-	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
+	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, PawnChannel,
+		FCollisionQueryFilter(), Hit));
 	EXPECT_NEAR(Hit.Distance, 250.0, 1.e-9);
 	EXPECT_TRUE(Hit.Normal.Equals(FVector(-1.0, 0.0, 0.0), 1.e-9));
 	// Starting with the cores 40 apart, 10 short of the radii's sum: the way out is along +X.
@@ -419,12 +440,15 @@ TEST(FCollisionScene, CapsulesSweepAgainstCapsulesAndFollowUpdates)
 	EXPECT_NEAR(Hit.PenetrationDepth, 10.0, 1.e-9);
 	EXPECT_TRUE(Hit.Normal.Equals(FVector(1.0, 0.0, 0.0), 1.e-9));
 	ASSERT_TRUE(Scene.UpdateCapsule(Id, FVector(5000.0, 0.0, 0.0), 30.0, 80.0));
-	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
-	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
+	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(-300.0, 0.0, 0.0), FVector(0.0, 0.0, 0.0), 20.0, 60.0, PawnChannel,
+		FCollisionQueryFilter(), Hit));
+	ASSERT_TRUE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, PawnChannel,
+		FCollisionQueryFilter(), Hit));
 	EXPECT_NEAR(Hit.Location.X, 4950.0, 1.e-9);
 	ASSERT_TRUE(Scene.RemoveShape(Id));
 	EXPECT_FALSE(Scene.IsValidShape(Id));
-	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, PawnChannel, FCollisionQueryFilter(), Hit));
+	EXPECT_FALSE(Scene.SweepCapsuleSingle(FVector(4000.0, 0.0, 0.0), FVector(6000.0, 0.0, 0.0), 20.0, 60.0, PawnChannel,
+		FCollisionQueryFilter(), Hit));
 }
 
 // One shape of a mixed scene, kept so the same shape can be rebuilt alone in a scene of its own.
@@ -489,7 +513,8 @@ TEST(FCollisionScene, MixedSceneAnswersMatchItsShapesOneByOne)
 		&ActorStorage[5]};
 	FCollisionScene Scene;
 	std::vector<FSceneShape> Shapes; // by id; the removed ones marked by a null actor and no mask
-	const auto Add = [&Scene, &Shapes](const FSceneShape& Shape) {
+	const auto Add = [&Scene, &Shapes](const FSceneShape& Shape)
+	{
 		const FCollisionShapeId Id = AddSceneShape(Scene, Shape);
 		if (static_cast<size_t>(Id) >= Shapes.size())
 		{
@@ -525,30 +550,32 @@ TEST(FCollisionScene, MixedSceneAnswersMatchItsShapesOneByOne)
 		}
 		switch (Edit % 4)
 		{
-		case 0:
-		{
-			// Far (into other cells) or a step (mostly the same cells, as pawns move frame by frame).
-			const double Step = Edit % 8 == 0 ? 1500.0 : 200.0;
-			Shape.Center += FVector(Stream.FRandRange(-1.0f, 1.0f) * Step, Stream.FRandRange(-1.0f, 1.0f) * Step, 0.0);
-			ASSERT_TRUE(Shape.bBox ? Scene.UpdateBox(Id, Shape.Center, Shape.Rotation, Shape.Half)
-								   : Scene.UpdateCapsule(Id, Shape.Center, Shape.Radius, Shape.HalfHeight));
-			break;
-		}
-		case 1:
-			Shape.bEnabled = !Shape.bEnabled;
-			ASSERT_TRUE(Scene.SetEnabled(Id, Shape.bEnabled));
-			break;
-		case 2:
-			ASSERT_TRUE(Scene.RemoveShape(Id));
-			Shape = FSceneShape();
-			Shape.Owner.Actor = nullptr;
-			Shape.BlockMask = 0;
-			Add(RandomSceneShape(Stream, Actors, 6));
-			break;
-		default:
-			Shape.BlockMask = Shape.BlockMask == BlockAllChannels ? CollisionChannelBit(PawnChannel) : BlockAllChannels;
-			ASSERT_TRUE(Scene.SetBlockMask(Id, Shape.BlockMask));
-			break;
+			case 0:
+			{
+				// Far (into other cells) or a step (mostly the same cells, as pawns move frame by frame).
+				const double Step = Edit % 8 == 0 ? 1500.0 : 200.0;
+				Shape.Center +=
+					FVector(Stream.FRandRange(-1.0f, 1.0f) * Step, Stream.FRandRange(-1.0f, 1.0f) * Step, 0.0);
+				ASSERT_TRUE(Shape.bBox ? Scene.UpdateBox(Id, Shape.Center, Shape.Rotation, Shape.Half)
+									   : Scene.UpdateCapsule(Id, Shape.Center, Shape.Radius, Shape.HalfHeight));
+				break;
+			}
+			case 1:
+				Shape.bEnabled = !Shape.bEnabled;
+				ASSERT_TRUE(Scene.SetEnabled(Id, Shape.bEnabled));
+				break;
+			case 2:
+				ASSERT_TRUE(Scene.RemoveShape(Id));
+				Shape = FSceneShape();
+				Shape.Owner.Actor = nullptr;
+				Shape.BlockMask = 0;
+				Add(RandomSceneShape(Stream, Actors, 6));
+				break;
+			default:
+				Shape.BlockMask =
+					Shape.BlockMask == BlockAllChannels ? CollisionChannelBit(PawnChannel) : BlockAllChannels;
+				ASSERT_TRUE(Scene.SetBlockMask(Id, Shape.BlockMask));
+				break;
 		}
 	}
 	std::vector<std::unique_ptr<FCollisionScene>> Alone(Shapes.size());
@@ -560,7 +587,8 @@ TEST(FCollisionScene, MixedSceneAnswersMatchItsShapesOneByOne)
 			AddSceneShape(*Alone[Id], Shapes[Id]);
 		}
 	}
-	const auto ExpectSameHit = [](const FCollisionHit& Hit, const FCollisionHit& Expected, FCollisionShapeId Id) {
+	const auto ExpectSameHit = [](const FCollisionHit& Hit, const FCollisionHit& Expected, FCollisionShapeId Id)
+	{
 		EXPECT_EQ(Hit.Shape, Id);
 		EXPECT_EQ(Hit.bStartPenetrating, Expected.bStartPenetrating);
 		EXPECT_EQ(Hit.Time, Expected.Time);

@@ -195,22 +195,22 @@ TEST_F(FWorldCollisionTest, SwitchedOffCollisionIsSkippedUntilSwitchedBackOn)
 	{
 		switch (Switch)
 		{
-		case ESwitch::HiddenWithActorCollisionOff:
-			Block->SetActorHiddenInGame(!bOn);
-			Block->SetActorEnableCollision(bOn);
-			break;
-		case ESwitch::ComponentCollisionOff:
-			Mesh->SetCollisionEnabled(bOn ? ECollisionEnabled::QueryAndPhysics : ECollisionEnabled::NoCollision);
-			break;
-		case ESwitch::PhysicsOnly:
-			Mesh->SetCollisionEnabled(bOn ? ECollisionEnabled::QueryOnly : ECollisionEnabled::PhysicsOnly);
-			break;
-		case ESwitch::NoCollisionProfile:
-			EXPECT_TRUE(Mesh->SetCollisionProfileName(FName(bOn ? TEXT("BlockAll") : TEXT("NoCollision"))));
-			break;
-		case ESwitch::MeshRemoved:
-			EXPECT_TRUE(Mesh->SetStaticMesh(bOn ? Cube : nullptr));
-			break;
+			case ESwitch::HiddenWithActorCollisionOff:
+				Block->SetActorHiddenInGame(!bOn);
+				Block->SetActorEnableCollision(bOn);
+				break;
+			case ESwitch::ComponentCollisionOff:
+				Mesh->SetCollisionEnabled(bOn ? ECollisionEnabled::QueryAndPhysics : ECollisionEnabled::NoCollision);
+				break;
+			case ESwitch::PhysicsOnly:
+				Mesh->SetCollisionEnabled(bOn ? ECollisionEnabled::QueryOnly : ECollisionEnabled::PhysicsOnly);
+				break;
+			case ESwitch::NoCollisionProfile:
+				EXPECT_TRUE(Mesh->SetCollisionProfileName(FName(bOn ? TEXT("BlockAll") : TEXT("NoCollision"))));
+				break;
+			case ESwitch::MeshRemoved:
+				EXPECT_TRUE(Mesh->SetStaticMesh(bOn ? Cube : nullptr));
+				break;
 		}
 	};
 	const struct

@@ -60,8 +60,7 @@ const FEncodingCase EncodingCases[] = {
 	{"Unit128GoesUtf16", u"a\x80", EEncodingOptions::AutoDetect, {0xFF, 0xFE, 0x61, 0x00, 0x80, 0x00}, u"a\x80"},
 	{"AccentAuto", u"Misión", EEncodingOptions::AutoDetect,
 		{0xFF, 0xFE, 'M', 0, 'i', 0, 's', 0, 'i', 0, 0xF3, 0, 'n', 0}, u"Misión"},
-	{"AccentUtf8", u"Misión", EEncodingOptions::ForceUTF8WithoutBOM, {'M', 'i', 's', 'i', 0xC3, 0xB3, 'n'},
-		u"Misión"},
+	{"AccentUtf8", u"Misión", EEncodingOptions::ForceUTF8WithoutBOM, {'M', 'i', 's', 'i', 0xC3, 0xB3, 'n'}, u"Misión"},
 	{"SurrogatePairAuto", u"\U0001F600", EEncodingOptions::AutoDetect, {0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE},
 		u"\U0001F600"},
 	{"SurrogatePairUtf8", u"\U0001F600", EEncodingOptions::ForceUTF8WithoutBOM, {0xF0, 0x9F, 0x98, 0x80},
@@ -112,7 +111,9 @@ TEST(FFileHelperDecode, DetectsByteOrderMarksAndReplacesInvalidUtf8)
 		{"OnlyUtf8Bom", {0xEF, 0xBB, 0xBF}, u""},
 		{"Utf16OddLastByte", {0xFF, 0xFE, 'a', 0x00, 'b'}, u"a\xFFFD"},
 		{"NoBomIsUtf8", {'a', 0xC3, 0xA9}, u"aé"},
-		{"InvalidLeadByte", {'a', 0xFF, 'b'}, u"a\xFFFD" u"b"},
+		{"InvalidLeadByte", {'a', 0xFF, 'b'},
+			u"a\xFFFD"
+			u"b"},
 		{"TruncatedSequenceAtEnd", {'a', 0xE2, 0x82}, u"a\xFFFD"},
 		{"LoneContinuationByte", {0x80}, u"\xFFFD"},
 		{"HalfAUtf8BomIsText", {0xEF, 0xBB}, u"\xFFFD"},
@@ -150,11 +151,15 @@ TEST_F(FFileHelperTest, WriteOverDirectoryFailsAndLeavesTheDirectory)
 		bool (*Run)(const FString& Path);
 	};
 	const FWrite Writes[] = {
-		{"SaveArray", [](const FString& Path) { return FFileHelper::SaveArrayToFile(BytesOf({1, 2, 3}), Path); }},
+		{"SaveArray",
+			[](const FString& Path) {
+				return FFileHelper::SaveArrayToFile(BytesOf({1, 2, 3}), Path);
+			}},
 		{"SaveString", [](const FString& Path) { return FFileHelper::SaveStringToFile(TEXT("x"), Path); }},
 		{"AppendString", [](const FString& Path) { return FFileHelper::AppendStringToFile(TEXT("x"), Path); }},
 		{"SaveStringFlushed",
-			[](const FString& Path) {
+			[](const FString& Path)
+			{
 				return FFileHelper::SaveStringToFile(TEXT("x"), Path, EEncodingOptions::ForceUTF8WithoutBOM,
 					EFileWriteFlags::FlushToDisk);
 			}},
@@ -283,8 +288,8 @@ TEST_F(FFileHelperTest, AppendAddsUtf8AndCreatesTheFileAndItsFolders)
 	const FString Path = Temp.Child(TEXT("Logs/Deep/events.jsonl"));
 	ASSERT_TRUE(FFileHelper::AppendStringToFile(TEXT("{\"k\":\"é\"}\r\n"), Path));
 	ASSERT_TRUE(FFileHelper::AppendStringToFile(TEXT("{}\r\n"), Path));
-	EXPECT_EQ(ReadBytes(Path), (std::vector<uint8>{'{', '"', 'k', '"', ':', '"', 0xC3, 0xA9, '"', '}', 0x0D, 0x0A, '{',
-								   '}', 0x0D, 0x0A}));
+	EXPECT_EQ(ReadBytes(Path),
+		(std::vector<uint8>{'{', '"', 'k', '"', ':', '"', 0xC3, 0xA9, '"', '}', 0x0D, 0x0A, '{', '}', 0x0D, 0x0A}));
 
 	const FString Bytes = Temp.Child(TEXT("bytes.bin"));
 	ASSERT_TRUE(FFileHelper::SaveArrayToFile(BytesOf({1, 2}), Bytes));

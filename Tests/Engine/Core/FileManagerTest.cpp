@@ -108,23 +108,23 @@ TEST_P(FFileManagerMove, ReplacesAtomicallyOrRefusesLeavingBothFiles)
 	FHeldFileReader SourceReader(Manager);
 	switch (Case.Target)
 	{
-	case ETarget::Missing:
-		break;
-	case ETarget::File:
-		WriteText(To, "old");
-		break;
-	case ETarget::ReadOnlyFile:
-		WriteText(To, "old");
-		ASSERT_TRUE(Manager.SetReadOnly(To, true));
-		break;
-	case ETarget::Directory:
-		ASSERT_TRUE(Manager.MakeDirectory(To));
-		WriteText(To + TEXT("/inside"), "kept");
-		break;
-	case ETarget::HeldFile:
-		WriteText(To, "old");
-		ASSERT_TRUE(TargetReader.Open(To));
-		break;
+		case ETarget::Missing:
+			break;
+		case ETarget::File:
+			WriteText(To, "old");
+			break;
+		case ETarget::ReadOnlyFile:
+			WriteText(To, "old");
+			ASSERT_TRUE(Manager.SetReadOnly(To, true));
+			break;
+		case ETarget::Directory:
+			ASSERT_TRUE(Manager.MakeDirectory(To));
+			WriteText(To + TEXT("/inside"), "kept");
+			break;
+		case ETarget::HeldFile:
+			WriteText(To, "old");
+			ASSERT_TRUE(TargetReader.Open(To));
+			break;
 	}
 	if (Case.bHoldSource)
 	{
@@ -154,16 +154,16 @@ TEST_P(FFileManagerMove, ReplacesAtomicallyOrRefusesLeavingBothFiles)
 	}
 	switch (Case.Target)
 	{
-	case ETarget::Missing:
-		EXPECT_FALSE(Manager.FileExists(To));
-		break;
-	case ETarget::Directory:
-		EXPECT_TRUE(Manager.DirectoryExists(To));
-		EXPECT_EQ(ReadText(To + TEXT("/inside")), "kept");
-		break;
-	default:
-		EXPECT_EQ(ReadText(To), "old");
-		break;
+		case ETarget::Missing:
+			EXPECT_FALSE(Manager.FileExists(To));
+			break;
+		case ETarget::Directory:
+			EXPECT_TRUE(Manager.DirectoryExists(To));
+			EXPECT_EQ(ReadText(To + TEXT("/inside")), "kept");
+			break;
+		default:
+			EXPECT_EQ(ReadText(To), "old");
+			break;
 	}
 }
 
@@ -282,22 +282,22 @@ TEST_F(FFileManagerTest, DeleteHonoursMissingReadOnlyHeldAndDirectoryRules)
 		FHeldFileReader Reader(Manager);
 		switch (Case.Target)
 		{
-		case ETarget::Missing:
-			break;
-		case ETarget::File:
-			WriteText(Path, "x");
-			break;
-		case ETarget::ReadOnlyFile:
-			WriteText(Path, "x");
-			ASSERT_TRUE(Manager.SetReadOnly(Path, true));
-			break;
-		case ETarget::HeldFile:
-			WriteText(Path, "x");
-			ASSERT_TRUE(Reader.Open(Path));
-			break;
-		case ETarget::Directory:
-			ASSERT_TRUE(Manager.MakeDirectory(Path));
-			break;
+			case ETarget::Missing:
+				break;
+			case ETarget::File:
+				WriteText(Path, "x");
+				break;
+			case ETarget::ReadOnlyFile:
+				WriteText(Path, "x");
+				ASSERT_TRUE(Manager.SetReadOnly(Path, true));
+				break;
+			case ETarget::HeldFile:
+				WriteText(Path, "x");
+				ASSERT_TRUE(Reader.Open(Path));
+				break;
+			case ETarget::Directory:
+				ASSERT_TRUE(Manager.MakeDirectory(Path));
+				break;
 		}
 		EXPECT_EQ(Manager.Delete(Path, Case.bRequireExists, Case.bEvenReadOnly), Case.bExpectResult);
 		EXPECT_EQ(Log.Warnings().Num(), Case.bExpectResult ? 0 : 1);

@@ -128,7 +128,8 @@ protected:
 		Object.SetStringField(TEXT("string"), TEXT("W"));
 		Object.SetStringField(TEXT("digits"), TEXT("12"));
 		Object.SetNullField(TEXT("null"));
-		Object.SetArrayField(TEXT("array"), FJsonValueArray{FJsonValue::MakeNumber(1), FJsonValue::MakeString(TEXT("x"))});
+		Object.SetArrayField(TEXT("array"),
+			FJsonValueArray{FJsonValue::MakeNumber(1), FJsonValue::MakeString(TEXT("x"))});
 		TSharedPtr<FJsonObject> Child = MakeShared<FJsonObject>();
 		Child->SetNumberField(TEXT("inner"), 1);
 		Object.SetObjectField(TEXT("object"), Child);
@@ -239,38 +240,38 @@ TEST_F(FJsonObjectGetters, OtherReadsRefuseMissingKeysAndOtherTypes)
 		SCOPED_TRACE(FString(Case.Key).ToUtf8() + " as kind " + std::to_string(static_cast<int>(Case.Kind)));
 		switch (Case.Kind)
 		{
-		case EKind::Bool:
-		{
-			bool bValue = false;
-			EXPECT_EQ(Object.TryGetBoolField(Case.Key, bValue), Case.bExpected);
-			EXPECT_EQ(bValue, Case.bExpected);
-			EXPECT_EQ(Object.GetBoolField(Case.Key), Case.bExpected);
-			break;
-		}
-		case EKind::String:
-		{
-			FString Value = TEXT("untouched");
-			EXPECT_EQ(Object.TryGetStringField(Case.Key, Value), Case.bExpected);
-			EXPECT_EQ(Value.ToUtf8(), Case.bExpected ? "W" : "untouched");
-			EXPECT_EQ(Object.GetStringField(Case.Key).ToUtf8(), Case.bExpected ? "W" : "");
-			break;
-		}
-		case EKind::Array:
-		{
-			const FJsonValueArray* Items = nullptr;
-			EXPECT_EQ(Object.TryGetArrayField(Case.Key, Items), Case.bExpected);
-			EXPECT_EQ(Items != nullptr, Case.bExpected);
-			EXPECT_EQ(Object.GetArrayField(Case.Key).Num(), Case.bExpected ? 2 : 0);
-			break;
-		}
-		case EKind::Object:
-		{
-			TSharedPtr<FJsonObject> Child;
-			EXPECT_EQ(Object.TryGetObjectField(Case.Key, Child), Case.bExpected);
-			EXPECT_EQ(Child.IsValid(), Case.bExpected);
-			EXPECT_EQ(Object.GetObjectField(Case.Key).IsValid(), Case.bExpected);
-			break;
-		}
+			case EKind::Bool:
+			{
+				bool bValue = false;
+				EXPECT_EQ(Object.TryGetBoolField(Case.Key, bValue), Case.bExpected);
+				EXPECT_EQ(bValue, Case.bExpected);
+				EXPECT_EQ(Object.GetBoolField(Case.Key), Case.bExpected);
+				break;
+			}
+			case EKind::String:
+			{
+				FString Value = TEXT("untouched");
+				EXPECT_EQ(Object.TryGetStringField(Case.Key, Value), Case.bExpected);
+				EXPECT_EQ(Value.ToUtf8(), Case.bExpected ? "W" : "untouched");
+				EXPECT_EQ(Object.GetStringField(Case.Key).ToUtf8(), Case.bExpected ? "W" : "");
+				break;
+			}
+			case EKind::Array:
+			{
+				const FJsonValueArray* Items = nullptr;
+				EXPECT_EQ(Object.TryGetArrayField(Case.Key, Items), Case.bExpected);
+				EXPECT_EQ(Items != nullptr, Case.bExpected);
+				EXPECT_EQ(Object.GetArrayField(Case.Key).Num(), Case.bExpected ? 2 : 0);
+				break;
+			}
+			case EKind::Object:
+			{
+				TSharedPtr<FJsonObject> Child;
+				EXPECT_EQ(Object.TryGetObjectField(Case.Key, Child), Case.bExpected);
+				EXPECT_EQ(Child.IsValid(), Case.bExpected);
+				EXPECT_EQ(Object.GetObjectField(Case.Key).IsValid(), Case.bExpected);
+				break;
+			}
 		}
 	}
 }

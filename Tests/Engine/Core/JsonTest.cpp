@@ -133,7 +133,8 @@ TSharedRef<FJsonObject> BuildEvidence()
 	Cases->SetObjectField(TEXT("layout_3_1"), First);
 	TSharedPtr<FJsonObject> Second = MakeShared<FJsonObject>();
 	Second->SetBoolField(TEXT("pass"), false);
-	Second->SetStringField(TEXT("detail"), TEXT("Tecla no admitida: ESC, consola y atajos del sistema estan reservados."));
+	Second->SetStringField(TEXT("detail"),
+		TEXT("Tecla no admitida: ESC, consola y atajos del sistema estan reservados."));
 	Cases->SetObjectField(TEXT("reserved_keys"), Second);
 	return Cases;
 }
@@ -148,7 +149,8 @@ TSharedRef<FJsonObject> BuildContainers()
 	Entry->SetArrayField(TEXT("mods"), FJsonValueArray{FJsonValue::MakeNumber(3), FJsonValue::MakeNull()});
 	Root->SetArrayField(TEXT("entries"),
 		FJsonValueArray{FJsonValue::MakeObject(Entry), FJsonValue::MakeArray(FJsonValueArray()),
-			FJsonValue::MakeArray(FJsonValueArray{FJsonValue::MakeBool(true)}), FJsonValue::MakeObject(MakeShared<FJsonObject>())});
+			FJsonValue::MakeArray(FJsonValueArray{FJsonValue::MakeBool(true)}),
+			FJsonValue::MakeObject(MakeShared<FJsonObject>())});
 	Root->SetNumberField(TEXT("utc"), 1767225600.125);
 	return Root;
 }
@@ -303,7 +305,8 @@ TEST(FJsonSerializer, EscapesOnlyQuotesBackslashesAndControls)
 	{
 		SCOPED_TRACE(Case.Name);
 		FString Written;
-		ASSERT_TRUE(FJsonSerializer::SerializeValue(*FJsonValue::MakeString(Case.Text), Written, EJsonPrintStyle::Condensed));
+		ASSERT_TRUE(
+			FJsonSerializer::SerializeValue(*FJsonValue::MakeString(Case.Text), Written, EJsonPrintStyle::Condensed));
 		EXPECT_EQ(Utf8Of(Written), Case.Expected);
 
 		// Keys follow the same rules, and the text reads back unit for unit.
@@ -478,7 +481,8 @@ TEST(FJsonSerializer, ReadsValidTextsToTheirValues)
 	};
 	const FAcceptCase Cases[] = {
 		{"AllWhitespaceKinds", FString(TEXT(" \t\r\n{ \"a\" :\t1 ,\r\n\"b\":[ ] }\n")), R"({"a":1,"b":[]})"},
-		{"ExponentForms", FString(TEXT("{\"a\":1E2,\"b\":1e+2,\"c\":-25e-1,\"d\":0.5}")), R"({"a":100,"b":100,"c":-2.5,"d":0.5})"},
+		{"ExponentForms", FString(TEXT("{\"a\":1E2,\"b\":1e+2,\"c\":-25e-1,\"d\":0.5}")),
+			R"({"a":100,"b":100,"c":-2.5,"d":0.5})"},
 		{"IntegerZeroLosesSign", FString(TEXT("{\"a\":-0}")), R"({"a":0})"},
 		{"FractionZeroKeepsSign", FString(TEXT("{\"a\":-0.0}")), R"({"a":-0})"},
 		{"Underflow", FString(TEXT("{\"a\":1e-400}")), R"({"a":0})"},
@@ -486,7 +490,8 @@ TEST(FJsonSerializer, ReadsValidTextsToTheirValues)
 			R"({"a":1.8446744073709552e+19,"b":-9.2233720368547758e+18})"},
 		{"ManyDigits", FString(TEXT("{\"a\":0.1000000000000000055511151231257827021181583404541015625}")),
 			R"({"a":0.10000000000000001})"},
-		{"Escapes", FString(TEXT("{\"a\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u0001\"}")), "{\"a\":\"\\\"\\\\/\\b\\f\\n\\r\\t\u00e9\\u0001\"}"},
+		{"Escapes", FString(TEXT("{\"a\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u0001\"}")),
+			"{\"a\":\"\\\"\\\\/\\b\\f\\n\\r\\t\u00e9\\u0001\"}"},
 		{"SurrogatePairEscape", FString(TEXT("{\"a\":\"\\ud83d\\ude00\"}")), "{\"a\":\"\U0001F600\"}"},
 		{"SurrogatePairUnits", FString(TEXT("{\"\U0001F600\":\"ñ\"}")), "{\"\U0001F600\":\"ñ\"}"},
 		{"ByteOrderMarkSkipped", FString(TEXT("\xFEFF{}")), "{}"},
@@ -537,12 +542,12 @@ TEST(FJsonSerializer, ReadsAnyRootWhenNoObjectIsAskedFor)
 TEST(FJsonSerializer, RefusesMalformedUtf8Bytes)
 {
 	const char* const Cases[] = {
-		"{\"a\":\"\xff\"}",         // never valid in UTF-8
-		"{\"a\":\"\xc0\xaf\"}",     // overlong '/'
-		"{\"a\":\"\xed\xa0\x80\"}", // encoded surrogate
-		"{\"a\":\"\xe2\x82\"}",     // truncated sequence
+		"{\"a\":\"\xff\"}",             // never valid in UTF-8
+		"{\"a\":\"\xc0\xaf\"}",         // overlong '/'
+		"{\"a\":\"\xed\xa0\x80\"}",     // encoded surrogate
+		"{\"a\":\"\xe2\x82\"}",         // truncated sequence
 		"{\"a\":\"\xf4\x90\x80\x80\"}", // above U+10FFFF
-		"{\"a\":1}\xc3",            // stray byte after the root
+		"{\"a\":1}\xc3",                // stray byte after the root
 	};
 	for (const char* Text : Cases)
 	{
@@ -567,21 +572,24 @@ TEST(FJsonSerializer, WriterFailuresLeaveNoPartialText)
 		bool bCondensedWrites;
 	};
 	const FFailCase Cases[] = {
-		{"NoneValue", []
+		{"NoneValue",
+			[]
 			{
 				TSharedRef<FJsonObject> Object = MakeShared<FJsonObject>();
 				Object->SetField(TEXT("a"), MakeShared<FJsonValue>());
 				return Object;
 			},
 			false},
-		{"NullArrayItem", []
+		{"NullArrayItem",
+			[]
 			{
 				TSharedRef<FJsonObject> Object = MakeShared<FJsonObject>();
 				Object->SetArrayField(TEXT("a"), FJsonValueArray{FJsonValue::MakeNumber(1), TSharedPtr<FJsonValue>()});
 				return Object;
 			},
 			false},
-		{"RawValueInPretty", []
+		{"RawValueInPretty",
+			[]
 			{
 				TSharedRef<FJsonObject> Object = MakeShared<FJsonObject>();
 				Object->SetRawField(TEXT("a"), TEXT("[1,2]"));
@@ -628,7 +636,8 @@ TEST(FJsonSerializer, NumbersIgnoreTheProcessLocale)
 		GTEST_SKIP() << "no locale with a decimal comma is installed";
 	}
 	TSharedPtr<FJsonObject> Object;
-	const bool bParsed = FJsonSerializer::DeserializeObject(TEXT("{\"a\":1.5,\"b\":-2.25e1,\"c\":1.1499999761581421}"), Object);
+	const bool bParsed =
+		FJsonSerializer::DeserializeObject(TEXT("{\"a\":1.5,\"b\":-2.25e1,\"c\":1.1499999761581421}"), Object);
 	FString Written;
 	const bool bWritten = bParsed && FJsonSerializer::Serialize(*Object, Written, EJsonPrintStyle::Condensed);
 	std::setlocale(LC_NUMERIC, Saved.c_str());

@@ -20,14 +20,14 @@ struct FSRGBCase
 // times 255, rounded to nearest (MidGray and ThreeQuarters would come out one lower if truncated).
 const FSRGBCase SRGBCases[] = {
 	{"Black", 0.0f, 0},
-	{"LinearSegment", 0.001f, 3},     // 3.29
-	{"SegmentEdge", 0.0031308f, 10},  // 10.31
-	{"Dark", 0.01f, 25},              // 25.46
-	{"Shadow", 0.05f, 63},            // 63.19
-	{"Quarter", 0.25f, 137},          // 136.96
-	{"MidGray", 0.5f, 188},           // 187.52
-	{"ThreeQuarters", 0.75f, 225},    // 224.61
-	{"Bright", 0.9f, 243},            // 243.45
+	{"LinearSegment", 0.001f, 3},    // 3.29
+	{"SegmentEdge", 0.0031308f, 10}, // 10.31
+	{"Dark", 0.01f, 25},             // 25.46
+	{"Shadow", 0.05f, 63},           // 63.19
+	{"Quarter", 0.25f, 137},         // 136.96
+	{"MidGray", 0.5f, 188},          // 187.52
+	{"ThreeQuarters", 0.75f, 225},   // 224.61
+	{"Bright", 0.9f, 243},           // 243.45
 	{"White", 1.0f, 255},
 	{"AboveOne", 4.0f, 255},
 	{"Negative", -0.5f, 0},

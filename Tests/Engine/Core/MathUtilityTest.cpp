@@ -97,7 +97,13 @@ struct FUnwindCase
 TEST(FMath, UnwindDegreesGivesTheHalfOpenRange)
 {
 	const FUnwindCase Cases[] = {
-		{0.0, 0.0}, {180.0, 180.0}, {-180.0, 180.0}, {540.0, 180.0}, {190.0, -170.0}, {-190.0, 170.0}, {720.5, 0.5},
+		{0.0, 0.0},
+		{180.0, 180.0},
+		{-180.0, 180.0},
+		{540.0, 180.0},
+		{190.0, -170.0},
+		{-190.0, 170.0},
+		{720.5, 0.5},
 		{-359.0, 1.0},
 	};
 	for (const FUnwindCase& Case : Cases)

@@ -89,15 +89,15 @@ TEST(FRandomStream, IntegerDrawsTruncateTheFraction)
 		const float U = FractionOf(State);
 		switch (Draw % 3)
 		{
-		case 0:
-			ASSERT_EQ(Stream.RandRange(0, 1), static_cast<int32>(2.0f * U));
-			break;
-		case 1:
-			ASSERT_EQ(Stream.RandHelper(18), static_cast<int32>(U * 18.0f));
-			break;
-		default:
-			ASSERT_EQ(Stream.RandRange(-3, 3), -3 + static_cast<int32>(U * 7.0f));
-			break;
+			case 0:
+				ASSERT_EQ(Stream.RandRange(0, 1), static_cast<int32>(2.0f * U));
+				break;
+			case 1:
+				ASSERT_EQ(Stream.RandHelper(18), static_cast<int32>(U * 18.0f));
+				break;
+			default:
+				ASSERT_EQ(Stream.RandRange(-3, 3), -3 + static_cast<int32>(U * 7.0f));
+				break;
 		}
 	}
 }

@@ -41,11 +41,14 @@ TEST(FRotator, AxesFollowTheRollPitchYawOrder)
 	for (const FAxesCase& Case : AxesCases)
 	{
 		SCOPED_TRACE(Case.Name);
-		EXPECT_TRUE(Case.Rotation.Vector().Equals(Case.Forward, Tolerance)) << Case.Rotation.Vector().ToString().ToUtf8();
+		EXPECT_TRUE(Case.Rotation.Vector().Equals(Case.Forward, Tolerance))
+			<< Case.Rotation.Vector().ToString().ToUtf8();
 		EXPECT_TRUE(Case.Rotation.GetRightVector().Equals(Case.Right, Tolerance))
 			<< Case.Rotation.GetRightVector().ToString().ToUtf8();
-		EXPECT_TRUE(Case.Rotation.GetUpVector().Equals(Case.Up, Tolerance)) << Case.Rotation.GetUpVector().ToString().ToUtf8();
-		EXPECT_TRUE(Case.Rotation.RotateVector(FVector(1, 2, 3)).Equals(Case.Forward + Case.Right * 2.0 + Case.Up * 3.0, Tolerance));
+		EXPECT_TRUE(Case.Rotation.GetUpVector().Equals(Case.Up, Tolerance))
+			<< Case.Rotation.GetUpVector().ToString().ToUtf8();
+		EXPECT_TRUE(Case.Rotation.RotateVector(FVector(1, 2, 3))
+						.Equals(Case.Forward + Case.Right * 2.0 + Case.Up * 3.0, Tolerance));
 		EXPECT_TRUE(Case.Rotation.GetUnitAxis(EAxis::Y).Equals(Case.Right, Tolerance));
 	}
 }
@@ -91,8 +94,14 @@ struct FAxisCase
 TEST(FRotator, NormalizeAndClampRanges)
 {
 	const FAxisCase Cases[] = {
-		{0.0, 0.0, 0.0}, {180.0, 180.0, 180.0}, {-180.0, 180.0, 180.0}, {190.0, -170.0, 190.0},
-		{-10.0, -10.0, 350.0}, {360.0, 0.0, 0.0}, {-720.0, 0.0, 0.0}, {-1e-14, -1e-14, 0.0},
+		{0.0, 0.0, 0.0},
+		{180.0, 180.0, 180.0},
+		{-180.0, 180.0, 180.0},
+		{190.0, -170.0, 190.0},
+		{-10.0, -10.0, 350.0},
+		{360.0, 0.0, 0.0},
+		{-720.0, 0.0, 0.0},
+		{-1e-14, -1e-14, 0.0},
 	};
 	for (const FAxisCase& Case : Cases)
 	{

@@ -85,12 +85,21 @@ TEST(FString, Utf8RoundTripsAndReplacesInvalidInput)
 	};
 	const FCase Cases[] = {
 		{"Ascii", "abc", u"abc"},
-		{"Latin", "Mand\xc3\xad" "bula \xc3\xb1", u"Mandíbula ñ"},
+		{"Latin",
+			"Mand\xc3\xad"
+			"bula \xc3\xb1",
+			u"Mandíbula ñ"},
 		{"ThreeByte", "\xe2\x82\xac", u"€"},
 		{"FourByte", "\xf0\x9f\x98\x80", u"\U0001F600"},
-		{"LoneContinuation", "a\x80" "b", u"a\uFFFDb"},
+		{"LoneContinuation",
+			"a\x80"
+			"b",
+			u"a\uFFFDb"},
 		{"TruncatedTwoByte", "a\xc3", u"a\uFFFD"},
-		{"BrokenThreeByte", "\xe2\x82" "a", u"\uFFFDa"},
+		{"BrokenThreeByte",
+			"\xe2\x82"
+			"a",
+			u"\uFFFDa"},
 		{"Overlong", "\xc0\xaf", u"\uFFFD"},
 		{"EncodedSurrogate", "\xed\xa0\x80", u"\uFFFD"},
 		{"InvalidLead", "\xff", u"\uFFFD"},
@@ -103,7 +112,9 @@ TEST(FString, Utf8RoundTripsAndReplacesInvalidInput)
 	}
 	EXPECT_EQ(FString(u"Maná_7 \U0001F600").ToUtf8(), "Man\xc3\xa1_7 \xf0\x9f\x98\x80");
 	const char16_t LoneHigh[] = {u'a', 0xD800, u'b', 0};
-	EXPECT_EQ(FString(LoneHigh).ToUtf8(), "a\xef\xbf\xbd" "b");
+	EXPECT_EQ(FString(LoneHigh).ToUtf8(),
+		"a\xef\xbf\xbd"
+		"b");
 }
 
 TEST(FString, SearchesFoldAsciiOnly)

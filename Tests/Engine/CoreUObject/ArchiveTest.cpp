@@ -192,8 +192,9 @@ TEST(FArchiveNames, ThePlainArchiveRefusesNamesAndTheProxyWritesText)
 	FName None;
 	Proxy << Name << None;
 	EXPECT_FALSE(Proxy.IsError());
-	EXPECT_EQ(ToVector(Bytes), (std::vector<uint8>{0x08, 0x00, 0x00, 0x00, 'N', 'a', 'm', 'e', '_', '4', '7', 0x00,
-								   0x05, 0x00, 0x00, 0x00, 'N', 'o', 'n', 'e', 0x00}));
+	EXPECT_EQ(ToVector(Bytes),
+		(std::vector<uint8>{0x08, 0x00, 0x00, 0x00, 'N', 'a', 'm', 'e', '_', '4', '7', 0x00, 0x05, 0x00, 0x00, 0x00,
+			'N', 'o', 'n', 'e', 0x00}));
 
 	FMemoryReader Reader(Bytes, true);
 	FNameAsStringProxyArchive LoadProxy(Reader);
@@ -209,7 +210,9 @@ TEST(FArchiveNames, ThePlainArchiveRefusesNamesAndTheProxyWritesText)
 class FCachingNameArchive : public FArchiveProxy
 {
 public:
-	FCachingNameArchive(FArchive& InInner, TMap<FName, TArray<uint8>>& InCache) : FArchiveProxy(InInner), Cache(InCache)
+	FCachingNameArchive(FArchive& InInner, TMap<FName, TArray<uint8>>& InCache)
+		: FArchiveProxy(InInner)
+		, Cache(InCache)
 	{
 	}
 

@@ -65,7 +65,10 @@ TEST_F(FGarbageCollectionTest, ReferencesKeepObjectsAliveThroughEveryReflectedPa
 	};
 	const FCase Cases[] = {
 		{"ObjectPtrField", [](UTestHolder& Holder, UObject* Target) { Holder.Held = Target; }},
-		{"ArrayOfPointers", [](UTestHolder& Holder, UObject* Target) { Holder.Many = {nullptr, Target}; }},
+		{"ArrayOfPointers",
+			[](UTestHolder& Holder, UObject* Target) {
+				Holder.Many = {nullptr, Target};
+			}},
 		{"StructureField", [](UTestHolder& Holder, UObject* Target) { Holder.Branch.Watched = Target; }},
 		{"StructureInArrayInStructure",
 			[](UTestHolder& Holder, UObject* Target)

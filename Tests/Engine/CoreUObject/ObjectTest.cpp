@@ -89,14 +89,23 @@ TEST_F(FObjectTest, RegistrationRecordsNamesPathsPackagesAndFieldOrder)
 		bool bSaveGame;
 	};
 	const FExpectedField Expected[] = {
-		{"Int", EPropertyKind::Int, true}, {"Int64", EPropertyKind::Int64, true},
-		{"Float", EPropertyKind::Float, true}, {"Double", EPropertyKind::Double, true},
-		{"Bool", EPropertyKind::Bool, true}, {"Text", EPropertyKind::Str, true}, {"Name", EPropertyKind::Name, true},
-		{"Guid", EPropertyKind::Guid, true}, {"Vector", EPropertyKind::Vector, true},
-		{"Rotator", EPropertyKind::Rotator, true}, {"Node", EPropertyKind::Struct, true},
-		{"Nodes", EPropertyKind::Array, true}, {"Branch", EPropertyKind::Struct, true},
-		{"Branches", EPropertyKind::Array, true}, {"Unsaved", EPropertyKind::Int, false},
-		{"Reference", EPropertyKind::Object, false}, {"Pointer", EPropertyKind::Object, false},
+		{"Int", EPropertyKind::Int, true},
+		{"Int64", EPropertyKind::Int64, true},
+		{"Float", EPropertyKind::Float, true},
+		{"Double", EPropertyKind::Double, true},
+		{"Bool", EPropertyKind::Bool, true},
+		{"Text", EPropertyKind::Str, true},
+		{"Name", EPropertyKind::Name, true},
+		{"Guid", EPropertyKind::Guid, true},
+		{"Vector", EPropertyKind::Vector, true},
+		{"Rotator", EPropertyKind::Rotator, true},
+		{"Node", EPropertyKind::Struct, true},
+		{"Nodes", EPropertyKind::Array, true},
+		{"Branch", EPropertyKind::Struct, true},
+		{"Branches", EPropertyKind::Array, true},
+		{"Unsaved", EPropertyKind::Int, false},
+		{"Reference", EPropertyKind::Object, false},
+		{"Pointer", EPropertyKind::Object, false},
 		{"References", EPropertyKind::Array, false},
 	};
 	const TArray<FProperty>& Properties = Class->GetProperties();

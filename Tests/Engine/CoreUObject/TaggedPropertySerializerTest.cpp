@@ -142,12 +142,12 @@ TEST_F(FTaggedPropertySerializerTest, LoadsOlderAndNewerDeclarationsByNameAndTyp
 	Old.Spot = FVector(1.0, 2.0, 3.0);
 	FTestEvolveV2 New;
 	ASSERT_TRUE(LoadStruct(ToVector(SaveStruct(Old)), New));
-	EXPECT_EQ(New.Kept, 5);                                    // reordered
-	EXPECT_EQ(New.Spot, FVector(1.0, 2.0, 3.0));               // reordered
-	EXPECT_EQ(New.Added, FString(TEXT("por defecto")));        // added: keeps its default
-	EXPECT_EQ(New.Retyped, 77);                                // float in the blob, int32 now: skipped
-	EXPECT_EQ(New.List, (TArray<float>{4.0f}));                // array of another element type: skipped
-	EXPECT_EQ(New.Child, FTestNode());                         // another structure: skipped
+	EXPECT_EQ(New.Kept, 5);                             // reordered
+	EXPECT_EQ(New.Spot, FVector(1.0, 2.0, 3.0));        // reordered
+	EXPECT_EQ(New.Added, FString(TEXT("por defecto"))); // added: keeps its default
+	EXPECT_EQ(New.Retyped, 77);                         // float in the blob, int32 now: skipped
+	EXPECT_EQ(New.List, (TArray<float>{4.0f}));         // array of another element type: skipped
+	EXPECT_EQ(New.Child, FTestNode());                  // another structure: skipped
 
 	FTestEvolveV2 Newer;
 	Newer.Kept = 8;
@@ -164,14 +164,14 @@ TEST_F(FTaggedPropertySerializerTest, LoadsOlderAndNewerDeclarationsByNameAndTyp
 
 TEST_F(FTaggedPropertySerializerTest, SkipsUnknownFieldsAndFieldsWithoutTheSaveMark)
 {
-	const std::vector<uint8> Bytes = FBlob()
-										 .Tag("Unknown", "StrProperty", {}, FBlob().Text("x").Bytes)
-										 .Tag("Amount", "FloatProperty", {}, {0x00, 0x00, 0x80, 0x3F})
-										 .Tag("Extra", "ArrayProperty", {"StructProperty", "Elsewhere"},
-											 FBlob().Int32(0).Bytes)
-										 .Tag("Id", "IntProperty", {}, IntValue(4))
-										 .End()
-										 .Bytes;
+	const std::vector<uint8> Bytes =
+		FBlob()
+			.Tag("Unknown", "StrProperty", {}, FBlob().Text("x").Bytes)
+			.Tag("Amount", "FloatProperty", {}, {0x00, 0x00, 0x80, 0x3F})
+			.Tag("Extra", "ArrayProperty", {"StructProperty", "Elsewhere"}, FBlob().Int32(0).Bytes)
+			.Tag("Id", "IntProperty", {}, IntValue(4))
+			.End()
+			.Bytes;
 	FTestLeaf Leaf;
 	ASSERT_TRUE(LoadStruct(Bytes, Leaf));
 	EXPECT_EQ(Leaf.Id, 4);

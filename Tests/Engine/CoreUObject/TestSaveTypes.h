@@ -64,8 +64,8 @@ class UTestSaveGame : public USaveGame
 	KV_DECLARE_CLASS(UTestSaveGame, USaveGame)
 
 public:
-	bool bWorking = false;             // not reflected: a duplicate starts with the default
-	TMap<FName, int32> WorkingCache;   // not reflected
+	bool bWorking = false;           // not reflected: a duplicate starts with the default
+	TMap<FName, int32> WorkingCache; // not reflected
 
 	int32 Int = 7;
 	int64 Int64 = -5;
@@ -81,10 +81,10 @@ public:
 	TArray<FTestNode> Nodes;
 	FTestBranch Branch;
 	TArray<FTestBranch> Branches;
-	int32 Unsaved = 11;                // reflected without the save mark
-	UObject* Reference = nullptr;      // lifetime only
-	TObjectPtr<UObject> Pointer;       // lifetime only
-	TArray<UObject*> References;       // lifetime only
+	int32 Unsaved = 11;           // reflected without the save mark
+	UObject* Reference = nullptr; // lifetime only
+	TObjectPtr<UObject> Pointer;  // lifetime only
+	TArray<UObject*> References;  // lifetime only
 };
 
 // The smallest save game: the byte-exact golden blob and the documented worked example use it.

@@ -77,12 +77,12 @@ UClass* ClassOf(EAssetKind Kind)
 {
 	switch (Kind)
 	{
-	case EAssetKind::Mesh:
-		return UStaticMesh::StaticClass();
-	case EAssetKind::Material:
-		return UMaterial::StaticClass();
-	case EAssetKind::Sound:
-		return USoundWave::StaticClass();
+		case EAssetKind::Mesh:
+			return UStaticMesh::StaticClass();
+		case EAssetKind::Material:
+			return UMaterial::StaticClass();
+		case EAssetKind::Sound:
+			return USoundWave::StaticClass();
 	}
 	return nullptr;
 }
@@ -216,8 +216,7 @@ TEST_P(FAssetRegistryUnknownPath, GivesNoneAndWarnsOnlyOnce)
 	EXPECT_EQ(Log.Warnings.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FAssetRegistryUnknownPath, testing::ValuesIn(UnknownPaths),
-	CaseName<FUnknownPathCase>);
+INSTANTIATE_TEST_SUITE_P(Table, FAssetRegistryUnknownPath, testing::ValuesIn(UnknownPaths), CaseName<FUnknownPathCase>);
 
 TEST(FAssetRegistry, TypedLoadOfAnotherClassGivesNone)
 {
@@ -336,7 +335,8 @@ TEST(FGeneratedSounds, EveryOneIsDistinct)
 			ASSERT_NE(B, nullptr);
 			const bool bSame = A->GetPCMData().Num() == B->GetPCMData().Num()
 				&& std::memcmp(A->GetPCMData().GetData(), B->GetPCMData().GetData(),
-					   sizeof(int16) * static_cast<size_t>(A->GetPCMData().Num())) == 0;
+					   sizeof(int16) * static_cast<size_t>(A->GetPCMData().Num()))
+					== 0;
 			EXPECT_FALSE(bSame) << Sounds[First].Name << " and " << Sounds[Second].Name;
 		}
 	}
@@ -465,8 +465,8 @@ struct FWaveSpec
 	uint16_t Channels = 1;
 	uint32_t SampleRate = 22050;
 	uint16_t Bits = 16;
-	uint32_t DataBytes = 200;           // bytes present in the data chunk
-	uint32_t ClaimedDataBytes = 0;      // the data chunk's size field; 0 = DataBytes
+	uint32_t DataBytes = 200;      // bytes present in the data chunk
+	uint32_t ClaimedDataBytes = 0; // the data chunk's size field; 0 = DataBytes
 	bool bFormatChunk = true;
 	bool bDataChunk = true;
 	bool bPriorityChunk = false;
@@ -551,10 +551,21 @@ const FBrokenFileCase BrokenFiles[] = {
 	{"NoDataChunk", ".wav", MakeWave(WaveWith([](FWaveSpec& S) { S.bDataChunk = false; })), "missing"},
 	{"NoFormatChunk", ".wav", MakeWave(WaveWith([](FWaveSpec& S) { S.bFormatChunk = false; })), "missing"},
 	{"EmptyData", ".wav", MakeWave(WaveWith([](FWaveSpec& S) { S.DataBytes = 0; })), "not whole frames"},
-	{"HalfStereoFrame", ".wav", MakeWave(WaveWith([](FWaveSpec& S) { S.Channels = 2; S.DataBytes = 6; })),
+	{"HalfStereoFrame", ".wav",
+		MakeWave(WaveWith(
+			[](FWaveSpec& S)
+			{
+				S.Channels = 2;
+				S.DataBytes = 6;
+			})),
 		"not whole frames"},
 	{"PriorityNotANumber", ".wav",
-		MakeWave(WaveWith([](FWaveSpec& S) { S.bPriorityChunk = true; S.Priority = std::nanf(""); })),
+		MakeWave(WaveWith(
+			[](FWaveSpec& S)
+			{
+				S.bPriorityChunk = true;
+				S.Priority = std::nanf("");
+			})),
 		"priority"},
 	{"MeshNotJson", ".kvmesh", "{\"format\": ", "not a JSON object"},
 	{"MeshOtherFormat", ".kvmesh", MakeMaterial("DefaultLit", "[1, 1, 1]"), "\"format\" is not \"KVStaticMesh\""},
@@ -565,8 +576,8 @@ const FBrokenFileCase BrokenFiles[] = {
 		MakeMesh("0, 1, 3", "{\"materialIndex\": 0, \"firstIndex\": 0, \"numTriangles\": 1}"), "past its 3 vertices"},
 	{"MeshNegativeIndex", ".kvmesh",
 		MakeMesh("0, -1, 2", "{\"materialIndex\": 0, \"firstIndex\": 0, \"numTriangles\": 1}"), "unsigned"},
-	{"MeshPartTriangle", ".kvmesh",
-		MakeMesh("0, 1", "{\"materialIndex\": 0, \"firstIndex\": 0, \"numTriangles\": 1}"), "whole triangles"},
+	{"MeshPartTriangle", ".kvmesh", MakeMesh("0, 1", "{\"materialIndex\": 0, \"firstIndex\": 0, \"numTriangles\": 1}"),
+		"whole triangles"},
 	{"MeshSectionPastIndices", ".kvmesh",
 		MakeMesh("0, 1, 2", "{\"materialIndex\": 0, \"firstIndex\": 0, \"numTriangles\": 2}"), "does not fit"},
 	{"MeshSectionOnMissingSlot", ".kvmesh",
@@ -636,7 +647,8 @@ TEST_F(FContentFolderTest, MeshWithTwoLodsKeepsEachLodsSectionsAndTriangles)
 	WriteContentFile("Custom/SM_Two.kvmesh",
 		"{\"format\": \"KVStaticMesh\", \"version\": 1, \"materials\": "
 		"[\"/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial\", \"/Game/Custom/M_Missing.M_Missing\"], "
-		"\"lods\": [" + Lod0 + ", " + Lod1 + "]}");
+		"\"lods\": ["
+			+ Lod0 + ", " + Lod1 + "]}");
 	FContentLogCapture Log;
 	const UStaticMesh* Mesh = LoadObject<UStaticMesh>(nullptr, TEXT("/Game/Custom/SM_Two.SM_Two"));
 	ASSERT_NE(Mesh, nullptr);

@@ -11,9 +11,9 @@ namespace
 TEST(FDebugDrawListTest, OneFrameTimedAndPersistentLifetimes)
 {
 	FDebugDrawList List;
-	List.AddLine(FVector(0.0), FVector(100.0, 0.0, 0.0), FColor::Red, false, -1.0f, 0, 3.0f);   // one frame
+	List.AddLine(FVector(0.0), FVector(100.0, 0.0, 0.0), FColor::Red, false, -1.0f, 0, 3.0f);    // one frame
 	List.AddLine(FVector(0.0), FVector(0.0, 100.0, 0.0), FColor::Green, false, 0.055f, 0, 7.0f); // 0.055 s
-	List.AddSphere(FVector(0.0), 50.0, 12, FColor::Blue, true, 0.0f, 0, 0.0f);                // persistent
+	List.AddSphere(FVector(0.0), 50.0, 12, FColor::Blue, true, 0.0f, 0, 0.0f);                   // persistent
 	ASSERT_EQ(List.GetActiveRequests().Num(), 3);
 
 	const float Frame = static_cast<float>(1.0 / 60.0);

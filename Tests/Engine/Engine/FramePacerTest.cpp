@@ -12,7 +12,7 @@ struct FPacerCase
 {
 	const char* Name;
 	FFrameRateSettings Settings;
-	double WorkSeconds;     // clock time spent between two frame starts
+	double WorkSeconds; // clock time spent between two frame starts
 	double ExpectedDelta;
 	double ExpectedWait;
 };

@@ -127,9 +127,7 @@ TEST_F(FGameEngineTest, QuitFinishesTheFrameThenEndsPlayThenShutsTheInstanceDown
 	ATestTickActor* Quitter = World->SpawnActor<ATestTickActor>();
 	Quitter->Label = TEXT("Quitter");
 	Quitter->OnTick = [](ATestTickActor& Self)
-	{
-		Self.GetWorld()->GetFirstPlayerController()->ConsoleCommand(TEXT("quit"));
-	};
+	{ Self.GetWorld()->GetFirstPlayerController()->ConsoleCommand(TEXT("quit")); };
 	FLog::SetStdoutEnabled(false);
 	GetTestEventLog().Clear();
 	RunFrames(1);

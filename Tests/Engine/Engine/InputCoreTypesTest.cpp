@@ -75,8 +75,8 @@ const FKeyCase KeyCases[] = {
 	{"LowerCaseName", TEXT("leftmousebutton"), true, Mouse, TEXT("Left Mouse Button")},
 	{"UnknownName", TEXT("NotAKey"), false, Digital, TEXT("NotAKey")},
 	{"Unnamed", TEXT(""), false, Digital, TEXT("")},
-	{"NameOfSixtyFiveCharacters", TEXT("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), false, Digital,
-		nullptr},
+	{"NameOfSixtyFiveCharacters", TEXT("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), false,
+		Digital, nullptr},
 };
 
 using FKeyTable = testing::TestWithParam<FKeyCase>;
@@ -132,8 +132,8 @@ TEST(FKey, EveryTableKeyIsValidWithAUniqueNameAndDisplayName)
 		EXPECT_FALSE(DisplayOwners.Contains(Details.LongDisplayName))
 			<< "also shown for " << DisplayOwners.FindRef(Details.LongDisplayName).ToUtf8();
 		DisplayOwners.Add(Details.LongDisplayName, Details.Key.ToString());
-		const int32 Axes = (Details.Key.IsAxis1D() ? 1 : 0) + (Details.Key.IsAxis2D() ? 1 : 0)
-			+ (Details.Key.IsAxis3D() ? 1 : 0);
+		const int32 Axes =
+			(Details.Key.IsAxis1D() ? 1 : 0) + (Details.Key.IsAxis2D() ? 1 : 0) + (Details.Key.IsAxis3D() ? 1 : 0);
 		EXPECT_LE(Axes, 1) << "a key has at most one axis kind";
 	}
 }

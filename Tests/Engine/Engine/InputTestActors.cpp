@@ -12,21 +12,21 @@ KV_BEGIN_CLASS(AInputTestGameMode, "/Script/EngineTests")
 KV_END_CLASS()
 
 const TArray<FInputTestBinding> DefaultInputTestBindings = {
-	{TEXT("Forward"),    TEXT("W"),                true,  1.0f},
-	{TEXT("Forward"),    TEXT("S"),                true,  -1.0f},
-	{TEXT("Right"),      TEXT("A"),                true,  -1.0f},
-	{TEXT("Right"),      TEXT("D"),                true,  1.0f},
-	{TEXT("Jump"),       TEXT("SpaceBar"),         false, 1.0f},
-	{TEXT("Sprint"),     TEXT("LeftShift"),        false, 1.0f},
-	{TEXT("Aim"),        TEXT("RightMouseButton"), false, 1.0f},
-	{TEXT("Fire"),       TEXT("LeftMouseButton"),  false, 1.0f},
-	{TEXT("Melee"),      TEXT("F"),                false, 1.0f},
-	{TEXT("Defense"),    TEXT("One"),              false, 1.0f},
-	{TEXT("NextTarget"), TEXT("MouseScrollUp"),    false, 1.0f},
-	{TEXT("Turn"),       TEXT("MouseX"),           true,  1.0f},
-	{TEXT("Look"),       TEXT("MouseY"),           true,  -1.0f},
-	{TEXT("Pause"),      TEXT("Escape"),           false, 1.0f},
-	{TEXT("NextTarget"), TEXT("MouseScrollDown"),  false, 1.0f},
+	{TEXT("Forward"), TEXT("W"), true, 1.0f},
+	{TEXT("Forward"), TEXT("S"), true, -1.0f},
+	{TEXT("Right"), TEXT("A"), true, -1.0f},
+	{TEXT("Right"), TEXT("D"), true, 1.0f},
+	{TEXT("Jump"), TEXT("SpaceBar"), false, 1.0f},
+	{TEXT("Sprint"), TEXT("LeftShift"), false, 1.0f},
+	{TEXT("Aim"), TEXT("RightMouseButton"), false, 1.0f},
+	{TEXT("Fire"), TEXT("LeftMouseButton"), false, 1.0f},
+	{TEXT("Melee"), TEXT("F"), false, 1.0f},
+	{TEXT("Defense"), TEXT("One"), false, 1.0f},
+	{TEXT("NextTarget"), TEXT("MouseScrollUp"), false, 1.0f},
+	{TEXT("Turn"), TEXT("MouseX"), true, 1.0f},
+	{TEXT("Look"), TEXT("MouseY"), true, -1.0f},
+	{TEXT("Pause"), TEXT("Escape"), false, 1.0f},
+	{TEXT("NextTarget"), TEXT("MouseScrollDown"), false, 1.0f},
 };
 
 void ApplyInputTestBindings(UPlayerInput& PlayerInput, const TArray<FInputTestBinding>& Bindings)

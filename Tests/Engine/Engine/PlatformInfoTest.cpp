@@ -45,8 +45,9 @@ TEST(FPlatformInfoTest, CpuInfoGivesTheFirstModelName)
 		const TCHAR* ExpectedBrand;
 	};
 	const FCpuCase Cases[] = {
-		{"X86", TEXT("processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\n"
-					 "processor\t: 1\nmodel name\t: Other\n"),
+		{"X86",
+			TEXT("processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\n"
+				 "processor\t: 1\nmodel name\t: Other\n"),
 			true, TEXT("Intel(R) Xeon(R) CPU @ 2.20GHz")},
 		{"ColonInValue", TEXT("model name : AMD EPYC 7B13: 64-Core\n"), true, TEXT("AMD EPYC 7B13: 64-Core")},
 		{"NoModelName", TEXT("processor : 0\nBogoMIPS : 50.00\n"), false, TEXT("kept")},

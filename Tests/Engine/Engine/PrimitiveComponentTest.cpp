@@ -108,8 +108,8 @@ TEST_F(FPrimitiveComponentTest, ListenersHearEveryJoinMoveChangeAndLeave)
 	Block->SetActorHiddenInGame(true);
 	Block->GetStaticMeshComponent()->SetCollisionProfileName(FName(TEXT("NoCollision")));
 	Block->Destroy();
-	const std::vector<std::string> Expected = {"Moved." + Name, "Changed." + Name, "Changed." + Name,
-		"Changed." + Name, "Removed." + Name};
+	const std::vector<std::string> Expected = {"Moved." + Name, "Changed." + Name, "Changed." + Name, "Changed." + Name,
+		"Removed." + Name};
 	EXPECT_EQ(Listener.Events, Expected);
 	EXPECT_TRUE(Block->IsHidden());
 }

@@ -24,14 +24,14 @@ const char* EventName(EInputEvent Event)
 {
 	switch (Event)
 	{
-	case IE_Pressed:
-		return "Pressed";
-	case IE_Released:
-		return "Released";
-	case IE_Repeat:
-		return "Repeat";
-	default:
-		return "Other";
+		case IE_Pressed:
+			return "Pressed";
+		case IE_Released:
+			return "Released";
+		case IE_Repeat:
+			return "Repeat";
+		default:
+			return "Other";
 	}
 }
 
@@ -41,29 +41,29 @@ std::string Describe(const FPlatformInputEvent& Event)
 	char Buffer[160] = {};
 	switch (Event.Kind)
 	{
-	case EPlatformInputKind::Key:
-		std::snprintf(Buffer, sizeof(Buffer), "Key %s %s %g", Event.Key.ToString().ToUtf8().c_str(),
-			EventName(Event.Event), static_cast<double>(Event.Value));
-		break;
-	case EPlatformInputKind::Axis:
-		std::snprintf(Buffer, sizeof(Buffer), "Axis %s %.4f", Event.Key.ToString().ToUtf8().c_str(),
-			static_cast<double>(Event.Value));
-		break;
-	case EPlatformInputKind::PointerMove:
-		std::snprintf(Buffer, sizeof(Buffer), "PointerMove %g,%g", Event.Position.X, Event.Position.Y);
-		break;
-	case EPlatformInputKind::Text:
-		std::snprintf(Buffer, sizeof(Buffer), "Text %s", Event.Text.ToUtf8().c_str());
-		break;
-	case EPlatformInputKind::FocusLost:
-		return "FocusLost";
-	case EPlatformInputKind::FocusGained:
-		return "FocusGained";
-	case EPlatformInputKind::Resized:
-		std::snprintf(Buffer, sizeof(Buffer), "Resized %dx%d", Event.Width, Event.Height);
-		break;
-	case EPlatformInputKind::Quit:
-		return "Quit";
+		case EPlatformInputKind::Key:
+			std::snprintf(Buffer, sizeof(Buffer), "Key %s %s %g", Event.Key.ToString().ToUtf8().c_str(),
+				EventName(Event.Event), static_cast<double>(Event.Value));
+			break;
+		case EPlatformInputKind::Axis:
+			std::snprintf(Buffer, sizeof(Buffer), "Axis %s %.4f", Event.Key.ToString().ToUtf8().c_str(),
+				static_cast<double>(Event.Value));
+			break;
+		case EPlatformInputKind::PointerMove:
+			std::snprintf(Buffer, sizeof(Buffer), "PointerMove %g,%g", Event.Position.X, Event.Position.Y);
+			break;
+		case EPlatformInputKind::Text:
+			std::snprintf(Buffer, sizeof(Buffer), "Text %s", Event.Text.ToUtf8().c_str());
+			break;
+		case EPlatformInputKind::FocusLost:
+			return "FocusLost";
+		case EPlatformInputKind::FocusGained:
+			return "FocusGained";
+		case EPlatformInputKind::Resized:
+			std::snprintf(Buffer, sizeof(Buffer), "Resized %dx%d", Event.Width, Event.Height);
+			break;
+		case EPlatformInputKind::Quit:
+			return "Quit";
 	}
 	return Buffer;
 }
@@ -236,13 +236,15 @@ std::vector<FTranslationCase> TranslationCases()
 				KeyboardEvent(SDL_KEYDOWN, SDLK_BACKQUOTE), KeyboardEvent(SDL_KEYDOWN, SDLK_RETURN),
 				KeyboardEvent(SDL_KEYDOWN, SDLK_UP), KeyboardEvent(SDL_KEYDOWN, SDLK_F11),
 				KeyboardEvent(SDL_KEYDOWN, SDLK_RALT), KeyboardEvent(SDL_KEYDOWN, SDLK_LGUI)},
-			{"Key SpaceBar Pressed 1", "Key LeftShift Pressed 1", "Key LeftControl Pressed 1",
-				"Key Escape Pressed 1", "Key Tilde Pressed 1", "Key Enter Pressed 1", "Key Up Pressed 1",
-				"Key F11 Pressed 1", "Key RightAlt Pressed 1", "Key LeftCommand Pressed 1"}},
+			{"Key SpaceBar Pressed 1", "Key LeftShift Pressed 1", "Key LeftControl Pressed 1", "Key Escape Pressed 1",
+				"Key Tilde Pressed 1", "Key Enter Pressed 1", "Key Up Pressed 1", "Key F11 Pressed 1",
+				"Key RightAlt Pressed 1", "Key LeftCommand Pressed 1"}},
 		{"KeyOutsideTheTable", false, {KeyboardEvent(SDL_KEYDOWN, SDLK_AUDIONEXT)}, {}},
 		{"MouseButtons", false,
-			{MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT), MouseButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT),
-				MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1)},
+			{MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT),
+				MouseButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT),
+				MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT),
+				MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1)},
 			{"Key RightMouseButton Pressed 1", "Key RightMouseButton Released 0", "Key LeftMouseButton Pressed 1",
 				"Key ThumbMouseButton Pressed 1"}},
 		{"WheelUpIsAnImpulse", false, {WheelEvent(1, SDL_MOUSEWHEEL_NORMAL)},
@@ -259,7 +261,8 @@ std::vector<FTranslationCase> TranslationCases()
 				ControllerButtonEvent(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A)},
 			{"Key Gamepad_FaceButton_Bottom Pressed 1", "Key Gamepad_FaceButton_Bottom Released 0"}},
 		{"SticksWithDeadZoneAndUpPositive", false,
-			{ControllerAxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 4000), ControllerAxisEvent(SDL_CONTROLLER_AXIS_LEFTY, -32767),
+			{ControllerAxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 4000),
+				ControllerAxisEvent(SDL_CONTROLLER_AXIS_LEFTY, -32767),
 				ControllerAxisEvent(SDL_CONTROLLER_AXIS_RIGHTX, 32767)},
 			{"Axis Gamepad_LeftX 0.0000", "Axis Gamepad_LeftY 1.0000", "Axis Gamepad_RightX 1.0000"}},
 		{"TriggerIsAnAxisAndAButton", false,

@@ -46,9 +46,9 @@ public:
 };
 
 KV_BEGIN_CLASS(ATestBoomPawn, "/Script/EngineTests")
-	KV_FIELD_NOSAVE(Root)
-	KV_FIELD_NOSAVE(Boom)
-	KV_FIELD_NOSAVE(Camera)
+KV_FIELD_NOSAVE(Root)
+KV_FIELD_NOSAVE(Boom)
+KV_FIELD_NOSAVE(Camera)
 KV_END_CLASS()
 KV_BEGIN_CLASS(ATestBoomGameMode, "/Script/EngineTests")
 KV_END_CLASS()

@@ -8,10 +8,10 @@ KV_END_CLASS()
 KV_BEGIN_CLASS(ATestTickActor, "/Script/EngineTests")
 KV_END_CLASS()
 KV_BEGIN_CLASS(ATestComponentActor, "/Script/EngineTests")
-	KV_FIELD_NOSAVE(Ticker)
+KV_FIELD_NOSAVE(Ticker)
 KV_END_CLASS()
 KV_BEGIN_CLASS(ATestPawn, "/Script/EngineTests")
-	KV_FIELD_NOSAVE(Movement)
+KV_FIELD_NOSAVE(Movement)
 KV_END_CLASS()
 KV_BEGIN_CLASS(ATestPlayerController, "/Script/EngineTests")
 KV_END_CLASS()
@@ -34,14 +34,14 @@ const TCHAR* ReasonText(EEndPlayReason Reason)
 {
 	switch (Reason)
 	{
-	case EEndPlayReason::Destroyed:
-		return TEXT("Destroyed");
-	case EEndPlayReason::LevelTransition:
-		return TEXT("LevelTransition");
-	case EEndPlayReason::RemovedFromWorld:
-		return TEXT("RemovedFromWorld");
-	case EEndPlayReason::Quit:
-		return TEXT("Quit");
+		case EEndPlayReason::Destroyed:
+			return TEXT("Destroyed");
+		case EEndPlayReason::LevelTransition:
+			return TEXT("LevelTransition");
+		case EEndPlayReason::RemovedFromWorld:
+			return TEXT("RemovedFromWorld");
+		case EEndPlayReason::Quit:
+			return TEXT("Quit");
 	}
 	return TEXT("?");
 }

@@ -57,7 +57,8 @@ TEST_F(FNextTickTimerTest, SetDuringAFrameOrFromATimerWaitsForTheNextFrame)
 	{
 		if (Self.TickCount == 1)
 		{
-			Timers.SetTimerForNextTick([&Timers, &RanOnFrames, this]()
+			Timers.SetTimerForNextTick(
+				[&Timers, &RanOnFrames, this]()
 				{
 					RanOnFrames.Add(World->GetFrameNumber());
 					Timers.SetTimerForNextTick([&RanOnFrames, this]() { RanOnFrames.Add(World->GetFrameNumber()); });

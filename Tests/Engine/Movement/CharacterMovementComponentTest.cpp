@@ -401,8 +401,8 @@ TEST_F(FCharacterMovementComponentTest, RootMotionPriorityAccumulationAndVertica
 	Movement->ApplyRootMotionSource(MakeForce(10.0f, FVector(0.0, 300.0, 0.0), ERootMotionAccumulateMode::Override));
 	Movement->ApplyRootMotionSource(MakeForce(20.0f, FVector(600.0, 0.0, 0.0), ERootMotionAccumulateMode::Override));
 	// An Additive source moves the character without becoming its velocity.
-	Movement->ApplyRootMotionSource(MakeForce(5.0f, FVector(0.0, 0.0, 0.0) + FVector(0.0, -60.0, 0.0),
-		ERootMotionAccumulateMode::Additive));
+	Movement->ApplyRootMotionSource(
+		MakeForce(5.0f, FVector(0.0, 0.0, 0.0) + FVector(0.0, -60.0, 0.0), ERootMotionAccumulateMode::Additive));
 	const FVector Start = Mech->GetActorLocation();
 	Tick(10);
 	EXPECT_TRUE(Movement->Velocity.Equals(FVector(600.0, 0.0, 0.0), SpeedToleranceCmPerSec));
@@ -411,8 +411,8 @@ TEST_F(FCharacterMovementComponentTest, RootMotionPriorityAccumulationAndVertica
 
 	// Without IgnoreZAccumulate an Override source holds the vertical speed too: it hovers.
 	ACharacter* Hover = SpawnFallingMech();
-	TSharedPtr<FRootMotionSource_ConstantForce> Hold = MakeForce(1.0f, FVector(100.0, 0.0, 0.0),
-		ERootMotionAccumulateMode::Override);
+	TSharedPtr<FRootMotionSource_ConstantForce> Hold =
+		MakeForce(1.0f, FVector(100.0, 0.0, 0.0), ERootMotionAccumulateMode::Override);
 	Hold->Settings.UnSetFlag(ERootMotionSourceSettingsFlags::IgnoreZAccumulate);
 	Hover->GetCharacterMovement()->ApplyRootMotionSource(Hold);
 	const double Aloft = Hover->GetActorLocation().Z;

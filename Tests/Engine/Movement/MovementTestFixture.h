@@ -28,7 +28,7 @@ class ATestLandingCharacter : public ACharacter
 
 public:
 	int32 LandedCount = 0;
-	FVector LandedLocation;      // the actor's location when Landed ran
+	FVector LandedLocation; // the actor's location when Landed ran
 	bool bWalkingWhenLanded = false;
 
 	void Landed(const FHitResult& Hit) override;

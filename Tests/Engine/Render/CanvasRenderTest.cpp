@@ -71,7 +71,8 @@ protected:
 
 	FRenderImage DrawOnBlack(TFunction<void(AHUD&, UCanvas&)> Draw)
 	{
-		GetHUD()->OnDraw = [Draw](AHUD& HUD, UCanvas& Canvas) {
+		GetHUD()->OnDraw = [Draw](AHUD& HUD, UCanvas& Canvas)
+		{
 			HUD.DrawRect(FLinearColor::Black, 0.0f, 0.0f, Canvas.ClipX, Canvas.ClipY);
 			Draw(HUD, Canvas);
 		};
@@ -90,12 +91,14 @@ struct FPixelCase
 TEST_F(FCanvasRenderTest, RectanglesAndLinesCoverExactlyTheirPixels)
 {
 	const FLinearColor Red(1.0f, 0.0f, 0.0f, 1.0f);
-	const FRenderImage Image = DrawOnBlack([Red](AHUD& HUD, UCanvas& Canvas) {
-		HUD.DrawRect(Red, 10.0f, 20.0f, 30.0f, 15.0f);
-		HUD.DrawLine(10.0f, 60.0f, 50.0f, 60.0f, Red, 0.0f);
-		HUD.DrawLine(10.0f, 80.0f, 50.0f, 80.0f, Red, 3.0f);
-		HUD.DrawLine(100.0f, 50.0f, 100.0f, 90.0f, Red, 2.0f);
-	});
+	const FRenderImage Image = DrawOnBlack(
+		[Red](AHUD& HUD, UCanvas& Canvas)
+		{
+			HUD.DrawRect(Red, 10.0f, 20.0f, 30.0f, 15.0f);
+			HUD.DrawLine(10.0f, 60.0f, 50.0f, 60.0f, Red, 0.0f);
+			HUD.DrawLine(10.0f, 80.0f, 50.0f, 80.0f, Red, 3.0f);
+			HUD.DrawLine(100.0f, 50.0f, 100.0f, 90.0f, Red, 2.0f);
+		});
 	ASSERT_TRUE(Image.IsValid());
 	const FPixelCase Cases[] = {
 		{"RectTopLeft", 10, 20, true},
@@ -132,12 +135,14 @@ TEST_F(FCanvasRenderTest, RectanglesAndLinesCoverExactlyTheirPixels)
 
 TEST_F(FCanvasRenderTest, TranslucentRectanglesBlendInLinearLight)
 {
-	const FRenderImage Image = DrawOnBlack([](AHUD& HUD, UCanvas& Canvas) {
-		HUD.DrawRect(FLinearColor(1.0f, 1.0f, 1.0f, 0.5f), 60.0f, 20.0f, 40.0f, 40.0f);
-		// The HUD's panel colour over white.
-		HUD.DrawRect(FLinearColor::White, 120.0f, 20.0f, 40.0f, 40.0f);
-		HUD.DrawRect(FLinearColor(0.01f, 0.03f, 0.04f, 0.88f), 120.0f, 20.0f, 40.0f, 40.0f);
-	});
+	const FRenderImage Image = DrawOnBlack(
+		[](AHUD& HUD, UCanvas& Canvas)
+		{
+			HUD.DrawRect(FLinearColor(1.0f, 1.0f, 1.0f, 0.5f), 60.0f, 20.0f, 40.0f, 40.0f);
+			// The HUD's panel colour over white.
+			HUD.DrawRect(FLinearColor::White, 120.0f, 20.0f, 40.0f, 40.0f);
+			HUD.DrawRect(FLinearColor(0.01f, 0.03f, 0.04f, 0.88f), 120.0f, 20.0f, 40.0f, 40.0f);
+		});
 	const FColor Half = ToDisplayed(FLinearColor(0.5f, 0.5f, 0.5f));
 	EXPECT_LE(ColorDistance(Image.GetPixel(80, 40), Half), 1) << Describe(Image.GetPixel(80, 40));
 	const FLinearColor Panel(0.12f + 0.88f * 0.01f, 0.12f + 0.88f * 0.03f, 0.12f + 0.88f * 0.04f);
@@ -163,10 +168,12 @@ TEST_F(FCanvasRenderTest, TextInkLiesInsideItsMeasuredBoxAtEveryScale)
 	{
 		SCOPED_TRACE(Case.Name);
 		FVector2D Measured;
-		const FRenderImage Image = DrawOnBlack([&Case, &Measured](AHUD& HUD, UCanvas& Canvas) {
-			Measured = Canvas.TextSize(Case.Text, Case.Scale);
-			HUD.DrawText(Case.Text, FLinearColor::White, 20.0f, 30.0f, nullptr, Case.Scale);
-		});
+		const FRenderImage Image = DrawOnBlack(
+			[&Case, &Measured](AHUD& HUD, UCanvas& Canvas)
+			{
+				Measured = Canvas.TextSize(Case.Text, Case.Scale);
+				HUD.DrawText(Case.Text, FLinearColor::White, 20.0f, 30.0f, nullptr, Case.Scale);
+			});
 		ASSERT_GT(Measured.X, 0.0);
 		ASSERT_GT(Measured.Y, 0.0);
 		const FInkBox Ink = FindInk(Image, 0, 0, ViewWidth, ViewHeight);
@@ -244,13 +251,14 @@ TEST_F(FCanvasRenderTest, ProjectionMatchesThePlayerAndTheRenderedPixel)
 	std::vector<FResult> Results(std::size(Cases));
 	FVector HudViewLocation;
 	APlayerController* Player = GetPlayer();
-	GetHUD()->OnDraw = [&](AHUD& HUD, UCanvas& Canvas) {
+	GetHUD()->OnDraw = [&](AHUD& HUD, UCanvas& Canvas)
+	{
 		HudViewLocation = Canvas.GetView().Location;
 		for (size_t Index = 0; Index < std::size(Cases); ++Index)
 		{
 			Results[Index].bCanvas = Canvas.ProjectToScreen(Cases[Index].World, Results[Index].CanvasScreen);
-			Results[Index].bPlayer = Player->ProjectWorldLocationToScreen(Cases[Index].World,
-				Results[Index].PlayerScreen);
+			Results[Index].bPlayer =
+				Player->ProjectWorldLocationToScreen(Cases[Index].World, Results[Index].PlayerScreen);
 		}
 	};
 	const FRenderImage Image = RenderFrame();
@@ -269,8 +277,8 @@ TEST_F(FCanvasRenderTest, ProjectionMatchesThePlayerAndTheRenderedPixel)
 	// The projected point of the cube's face shows the cube.
 	const FVector2D Screen = Results[0].CanvasScreen;
 	const FSceneLighting& Lighting = Renderer->GetLastLighting();
-	const FColor Expected = ToDisplayed(Lighting.ShadeLit(FLinearColor(0.9f, 0.1f, 0.9f), FVector(-1.0, 0.0, 0.0),
-		(CubeFront - ViewLocation).Size()));
+	const FColor Expected = ToDisplayed(
+		Lighting.ShadeLit(FLinearColor(0.9f, 0.1f, 0.9f), FVector(-1.0, 0.0, 0.0), (CubeFront - ViewLocation).Size()));
 	const FColor Shown = Image.GetPixel(static_cast<int32>(Screen.X), static_cast<int32>(Screen.Y));
 	EXPECT_LE(ColorDistance(Shown, Expected), 3) << Describe(Shown) << " vs " << Describe(Expected);
 }
@@ -285,7 +293,8 @@ TEST_F(FCanvasRenderTest, MeasuringAgreesWithTheRecordingCanvasAndTheNoRenderRen
 	};
 	const float Scales[] = {0.85f, 1.0f, 1.3f, 1.5f * 1.3f};
 	TArray<FVector2D> FromHud;
-	GetHUD()->OnDraw = [&](AHUD& HUD, UCanvas& Canvas) {
+	GetHUD()->OnDraw = [&](AHUD& HUD, UCanvas& Canvas)
+	{
 		FromHud.Reset();
 		for (const FString& Text : Texts)
 		{

@@ -17,7 +17,7 @@
 #include <cstdlib>
 
 KV_BEGIN_CLASS(ARenderTestPawn, "/Script/RenderTests")
-	KV_FIELD_NOSAVE(Camera)
+KV_FIELD_NOSAVE(Camera)
 KV_END_CLASS()
 KV_BEGIN_CLASS(ARenderTestHUD, "/Script/RenderTests")
 KV_END_CLASS()
@@ -68,8 +68,7 @@ bool FRenderLogCapture::Contains(const FString& Text) const
 	return false;
 }
 
-void FRenderLogCapture::Receive(const FLogCategory& Category, ELogVerbosity Verbosity, const FString& Line,
-	void* User)
+void FRenderLogCapture::Receive(const FLogCategory& Category, ELogVerbosity Verbosity, const FString& Line, void* User)
 {
 	if (Verbosity == ELogVerbosity::Error || Verbosity == ELogVerbosity::Warning)
 	{
@@ -101,8 +100,8 @@ AStaticMeshActor* SpawnTintedCube(UWorld& World, const FVector& Location, const 
 	UStaticMeshComponent* Mesh = Actor->GetStaticMeshComponent();
 	Mesh->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, TEXT("/Engine/BasicShapes/Cube.Cube")));
 	Mesh->SetRelativeScale3D(SizeCm * 0.01);
-	UMaterialInterface* Base = LoadObject<UMaterialInterface>(nullptr,
-		TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"));
+	UMaterialInterface* Base =
+		LoadObject<UMaterialInterface>(nullptr, TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial"));
 	UMaterialInstanceDynamic* Instance = UMaterialInstanceDynamic::Create(Base, Mesh);
 	Instance->SetVectorParameterValue(FName(TEXT("Tint")), Tint);
 	Mesh->SetMaterial(0, Instance);

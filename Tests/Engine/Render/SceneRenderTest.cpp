@@ -103,11 +103,11 @@ TEST_F(FSceneRenderTest, TintedCubesShowTheirLitTintAtTheirProjectedPixel)
 
 TEST_F(FSceneRenderTest, HiddenActorsAndInvisibleComponentsAreNotDrawn)
 {
-	AStaticMeshActor* HiddenActor = SpawnTintedCube(*World, FVector(500.0, -100.0, 0.0), FVector(100.0),
-		FLinearColor::Red);
+	AStaticMeshActor* HiddenActor =
+		SpawnTintedCube(*World, FVector(500.0, -100.0, 0.0), FVector(100.0), FLinearColor::Red);
 	HiddenActor->SetActorHiddenInGame(true);
-	AStaticMeshActor* InvisibleComponent = SpawnTintedCube(*World, FVector(500.0, 100.0, 0.0), FVector(100.0),
-		FLinearColor::Green);
+	AStaticMeshActor* InvisibleComponent =
+		SpawnTintedCube(*World, FVector(500.0, 100.0, 0.0), FVector(100.0), FLinearColor::Green);
 	InvisibleComponent->GetStaticMeshComponent()->SetVisibility(false);
 	const FRenderImage Image = RenderFrame();
 	const FColor Background = BackgroundColor();

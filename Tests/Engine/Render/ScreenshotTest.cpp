@@ -36,7 +36,8 @@ protected:
 		SpawnWhiteLights(*World, FRotator(-40.0, 20.0, 0.0), 2.0f, 0.65f);
 		SpawnTintedCube(*World, FVector(500.0, -120.0, 0.0), FVector(100.0), FLinearColor(0.8f, 0.2f, 0.1f));
 		SpawnTintedCube(*World, FVector(500.0, 120.0, 0.0), FVector(100.0), FLinearColor(0.1f, 0.3f, 0.8f));
-		GetHUD()->OnDraw = [](AHUD& HUD, UCanvas& Canvas) {
+		GetHUD()->OnDraw = [](AHUD& HUD, UCanvas& Canvas)
+		{
 			HUD.DrawRect(MarkerColor, 4.0f, 4.0f, 12.0f, 12.0f);
 			HUD.DrawText(FString(TEXT("BASE // Equipo y mods")), FLinearColor::White, 20.0f, Canvas.ClipY - 24.0f);
 		};

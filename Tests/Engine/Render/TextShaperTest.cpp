@@ -121,7 +121,9 @@ TEST_F(FTextShaperTest, LinesBreakAtNewlinesAndControlsDrop)
 	EXPECT_DOUBLE_EQ(TwoLines.Y, 2.0 * Metrics.LineHeight);
 	EXPECT_EQ(Shaper.MeasureText(FString(TEXT("a\tb")), Font, 1.0f),
 		Shaper.MeasureText(FString(TEXT("a b")), Font, 1.0f));
-	EXPECT_EQ(Shaper.MeasureText(FString(TEXT("a\x01\x7F" "b")), Font, 1.0f),
+	EXPECT_EQ(Shaper.MeasureText(FString(TEXT("a\x01\x7F"
+											  "b")),
+				  Font, 1.0f),
 		Shaper.MeasureText(FString(TEXT("ab")), Font, 1.0f));
 	EXPECT_DOUBLE_EQ(Shaper.MeasureText(FString(TEXT("end\n")), Font, 1.0f).Y, 2.0 * Metrics.LineHeight);
 }
@@ -138,8 +140,8 @@ TEST_F(FTextShaperTest, EmptyTextAndBadScalesMeasureNothing)
 TEST_F(FTextShaperTest, KerningNarrowsPairsAndScaleGrowsText)
 {
 	const double Pair = Shaper.MeasureText(FString(TEXT("AV")), Font, 2.0f).X;
-	const double Apart = Shaper.MeasureText(FString(TEXT("A")), Font, 2.0f).X
-		+ Shaper.MeasureText(FString(TEXT("V")), Font, 2.0f).X;
+	const double Apart =
+		Shaper.MeasureText(FString(TEXT("A")), Font, 2.0f).X + Shaper.MeasureText(FString(TEXT("V")), Font, 2.0f).X;
 	EXPECT_LT(Pair, Apart);
 	const double Small = Shaper.MeasureText(FString(TEXT("VELDRAN 0.3.14")), Font, 1.0f).X;
 	const double Large = Shaper.MeasureText(FString(TEXT("VELDRAN 0.3.14")), Font, 1.3f).X;

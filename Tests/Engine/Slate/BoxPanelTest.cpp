@@ -33,25 +33,21 @@ TEST(SBoxPanel, NestedBoxesWithFillAndPaddingMatchHandComputedRectangles)
 	TSharedPtr<SSpacer> Filler;
 	TSharedPtr<STextBlock> Footer;
 	TSharedPtr<SHorizontalBox> Columns;
-	const TSharedRef<SBorder> Root = SNew(SBorder)
-		.BorderImage(FCoreStyle::Get().GetBrush(FName(TEXT("WhiteBrush"))))
-		.Padding(FMargin(36.0f, 24.0f))
-		[
-			SNew(SVerticalBox)
-			+ SVerticalBox::Slot().AutoHeight()[Label(TEXT("TITLE"), &Title)]
-			+ SVerticalBox::Slot().AutoHeight().Padding(0.0f, 4.0f)
-			[
-				SAssignNew(Columns, SHorizontalBox)
-				+ SHorizontalBox::Slot().AutoWidth().Padding(0.0f, 0.0f, 7.0f, 0.0f)
-					[SAssignNew(FixedColumn, SBox).WidthOverride(100.0f).HeightOverride(30.0f)]
-				+ SHorizontalBox::Slot().FillWidth(1.0f)[SAssignNew(NarrowFill, SSpacer).Size(FVector2D(10.0, 10.0))]
-				+ SHorizontalBox::Slot().FillWidth(3.0f).Padding(5.0f, 0.0f)
-					[SAssignNew(WideFill, SSpacer).Size(FVector2D(20.0, 40.0))]
-			]
-			+ SVerticalBox::Slot().FillHeight(1.0f)[SAssignNew(Body, SBorder).BorderImage(nullptr).Padding(0.0f)]
-			+ SVerticalBox::Slot().FillHeight(2.0f).Padding(0.0f, 2.0f)[SAssignNew(Filler, SSpacer)]
-			+ SVerticalBox::Slot().AutoHeight()[Label(TEXT("FOOTER"), &Footer)]
-		];
+	const TSharedRef<SBorder> Root =
+		SNew(SBorder)
+			.BorderImage(FCoreStyle::Get().GetBrush(FName(TEXT("WhiteBrush"))))
+			.Padding(FMargin(36.0f,
+				24.0f))[SNew(SVerticalBox) + SVerticalBox::Slot().AutoHeight()[Label(TEXT("TITLE"), &Title)]
+				+ SVerticalBox::Slot().AutoHeight().Padding(0.0f, 4.0f)[SAssignNew(Columns, SHorizontalBox)
+					+ SHorizontalBox::Slot().AutoWidth().Padding(0.0f, 0.0f, 7.0f,
+						0.0f)[SAssignNew(FixedColumn, SBox).WidthOverride(100.0f).HeightOverride(30.0f)]
+					+ SHorizontalBox::Slot().FillWidth(
+						1.0f)[SAssignNew(NarrowFill, SSpacer).Size(FVector2D(10.0, 10.0))]
+					+ SHorizontalBox::Slot().FillWidth(3.0f).Padding(5.0f,
+						0.0f)[SAssignNew(WideFill, SSpacer).Size(FVector2D(20.0, 40.0))]]
+				+ SVerticalBox::Slot().FillHeight(1.0f)[SAssignNew(Body, SBorder).BorderImage(nullptr).Padding(0.0f)]
+				+ SVerticalBox::Slot().FillHeight(2.0f).Padding(0.0f, 2.0f)[SAssignNew(Filler, SSpacer)]
+				+ SVerticalBox::Slot().AutoHeight()[Label(TEXT("FOOTER"), &Footer)]];
 	FShownTree Tree;
 	Tree.Show(Root);
 	Tree.Layout();
@@ -77,15 +73,14 @@ TEST(SBoxPanel, AlignmentKeepsTheDesiredSizeInsideTheSlot)
 	TSharedPtr<SSpacer> Bottom;
 	const TSharedRef<SVerticalBox> Root = SNew(SVerticalBox)
 		+ SVerticalBox::Slot().HAlign(HAlign_Right)[Label(TEXT("abcde"), &Right)]
-		+ SVerticalBox::Slot()
-		[
-			SNew(SHorizontalBox)
+		+ SVerticalBox::Slot()[SNew(SHorizontalBox)
 			+ SHorizontalBox::Slot().AutoWidth()[SNew(SSpacer).Size(FVector2D(50.0, 60.0))]
-			+ SHorizontalBox::Slot().FillWidth(1.0f).HAlign(HAlign_Center).VAlign(VAlign_Center)
-				[Label(TEXT("ab"), &Centre)]
-			+ SHorizontalBox::Slot().AutoWidth().VAlign(VAlign_Bottom)
-				[SAssignNew(Bottom, SSpacer).Size(FVector2D(30.0, 10.0))]
-		];
+			+ SHorizontalBox::Slot()
+				  .FillWidth(1.0f)
+				  .HAlign(HAlign_Center)
+				  .VAlign(VAlign_Center)[Label(TEXT("ab"), &Centre)]
+			+ SHorizontalBox::Slot().AutoWidth().VAlign(
+				VAlign_Bottom)[SAssignNew(Bottom, SSpacer).Size(FVector2D(30.0, 10.0))]];
 	FShownTree Tree;
 	Tree.Show(Root);
 	Tree.Layout(FViewportSize{400, 300});
@@ -103,14 +98,12 @@ TEST(SBoxPanel, CollapsedChildrenAndTheirPaddingTakeNoSpaceAndFollowABoundVisibi
 	TSharedPtr<STextBlock> Notice;
 	TSharedPtr<STextBlock> Below;
 	const TSharedRef<SVerticalBox> Root = SNew(SVerticalBox)
-		+ SVerticalBox::Slot().Padding(0.0f, 4.0f)
-		[
-			SAssignNew(Notice, STextBlock)
-				.Text(ToText(TEXT("notice")))
-				.Font(TestFont())
-				.Visibility(TAttribute<EVisibility>::Create(
-					[&bNoticeShown] { return bNoticeShown ? EVisibility::Visible : EVisibility::Collapsed; }))
-		]
+		+ SVerticalBox::Slot().Padding(0.0f,
+			4.0f)[SAssignNew(Notice, STextBlock)
+					  .Text(ToText(TEXT("notice")))
+					  .Font(TestFont())
+					  .Visibility(TAttribute<EVisibility>::Create(
+						  [&bNoticeShown] { return bNoticeShown ? EVisibility::Visible : EVisibility::Collapsed; }))]
 		+ SVerticalBox::Slot()[Label(TEXT("below"), &Below)];
 	FShownTree Tree;
 	Tree.Show(Root);

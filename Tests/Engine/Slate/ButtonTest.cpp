@@ -29,14 +29,15 @@ struct FButtonPage
 	FButtonPage()
 	{
 		const TSharedRef<SVerticalBox> Column = SNew(SVerticalBox)
-			+ SVerticalBox::Slot().AutoHeight()
-			[
-				SAssignNew(Button, SButton)
-					.ButtonColorAndOpacity(ButtonColour)
-					.ContentPadding(FMargin(12.0f, 7.0f))
-					.OnClicked([this] { ++Clicks; return FReply::Handled(); })
-					[Label(TEXT("GUARDAR"), &ButtonLabel)]
-			]
+			+ SVerticalBox::Slot().AutoHeight()[SAssignNew(Button, SButton)
+													.ButtonColorAndOpacity(ButtonColour)
+													.ContentPadding(FMargin(12.0f, 7.0f))
+													.OnClicked(
+														[this]
+														{
+															++Clicks;
+															return FReply::Handled();
+														})[Label(TEXT("GUARDAR"), &ButtonLabel)]]
 			+ SVerticalBox::Slot().AutoHeight()[Label(TEXT("texto"), &Plain)];
 		Tree.Show(Column);
 		Tree.Layout();
@@ -66,11 +67,11 @@ TEST_P(FButtonClicks, AClickIsAPressInsideFollowedByAReleaseInside)
 	const FVector2D OnButton = CentreOf(*Page.Button);
 	const FVector2D OnPlain = CentreOf(*Page.Plain);
 	FSlateApplication& Application = Page.Tree.Application;
-	EXPECT_TRUE(Application.ProcessInputEvent(KeyEvent(EKeys::LeftMouseButton, IE_Pressed,
-		Case.bPressOnButton ? OnButton : OnPlain)));
+	EXPECT_TRUE(Application.ProcessInputEvent(
+		KeyEvent(EKeys::LeftMouseButton, IE_Pressed, Case.bPressOnButton ? OnButton : OnPlain)));
 	EXPECT_EQ(Page.Button->IsPressed(), Case.bPressOnButton);
-	EXPECT_TRUE(Application.ProcessInputEvent(KeyEvent(EKeys::LeftMouseButton, IE_Released,
-		Case.bReleaseOnButton ? OnButton : OnPlain)));
+	EXPECT_TRUE(Application.ProcessInputEvent(
+		KeyEvent(EKeys::LeftMouseButton, IE_Released, Case.bReleaseOnButton ? OnButton : OnPlain)));
 	EXPECT_EQ(Page.Clicks, Case.ExpectedClicks);
 	EXPECT_FALSE(Page.Button->IsPressed());
 	EXPECT_EQ(Application.GetMouseCaptor(), nullptr);
@@ -98,16 +99,16 @@ TEST(SButton, AHandlerMayRebuildTheWholeTreeItSitsIn)
 		}
 		++Rebuilds;
 		TSharedPtr<SButton> Button;
-		MenuWidget = SNew(SBorder)
-		[
-			SNew(SVerticalBox)
-			+ SVerticalBox::Slot().AutoHeight()
-			[
-				SAssignNew(Button, SButton)
-					.OnClicked([&Rebuild] { Rebuild(); return FReply::Handled(); })
-					[SNew(STextBlock).Text(FText::FromString(FString::Printf(TEXT("rebuild %d"), Rebuilds)))]
-			]
-		];
+		MenuWidget = SNew(SBorder)[SNew(SVerticalBox)
+			+ SVerticalBox::Slot().AutoHeight()[SAssignNew(Button, SButton)
+													.OnClicked(
+														[&Rebuild]
+														{
+															Rebuild();
+															return FReply::Handled();
+														})[SNew(STextBlock)
+															   .Text(FText::FromString(
+																   FString::Printf(TEXT("rebuild %d"), Rebuilds)))]]];
 		if (!FirstButton.IsValid() && Rebuilds == 1)
 		{
 			FirstTree = MenuWidget;
@@ -143,7 +144,12 @@ TEST(SButton, AHandlerMayRebuildTheWholeTreeItSitsIn)
 TEST(SButton, SimulateClickRunsTheHandlerAndReturnsItsReply)
 {
 	int32 Clicks = 0;
-	const TSharedRef<SButton> Button = SNew(SButton).OnClicked([&Clicks] { ++Clicks; return FReply::Handled(); });
+	const TSharedRef<SButton> Button = SNew(SButton).OnClicked(
+		[&Clicks]
+		{
+			++Clicks;
+			return FReply::Handled();
+		});
 	EXPECT_TRUE(Button->SimulateClick().IsEventHandled());
 	EXPECT_EQ(Clicks, 1);
 	const TSharedRef<SButton> WithoutHandler = SNew(SButton);

@@ -25,15 +25,13 @@ struct FNoteBox
 	explicit FNoteBox(int32 MaxLength = 0, const FString& Initial = FString())
 	{
 		const TSharedRef<SVerticalBox> Column = SNew(SVerticalBox)
-			+ SVerticalBox::Slot()
-			[
-				SAssignNew(Box, SEditableTextBox)
-					.Text(FText::FromString(Initial))
-					.HintText(FText::FromString(Hint))
-					.Font(TestFont())
-					.MaxTextLength(MaxLength)
-					.OnTextChanged([this](const FText& Text) { Changes.push_back(Text.ToString().ToUtf8()); })
-			];
+			+ SVerticalBox::Slot()[SAssignNew(Box, SEditableTextBox)
+									   .Text(FText::FromString(Initial))
+									   .HintText(FText::FromString(Hint))
+									   .Font(TestFont())
+									   .MaxTextLength(MaxLength)
+									   .OnTextChanged(
+										   [this](const FText& Text) { Changes.push_back(Text.ToString().ToUtf8()); })];
 		Tree.Show(Column);
 		Tree.Layout(FViewportSize{400, 200});
 		EXPECT_TRUE(Click(Tree.Application, CentreOf(*Box)));
@@ -126,7 +124,8 @@ TEST(SEditableTextBox, TheMaximumLengthCutsTypedTextWithoutSplittingASurrogatePa
 TEST(SEditableTextBox, ControlCharactersAndLineBreaksAreNotTyped)
 {
 	FNoteBox Note;
-	EXPECT_TRUE(Note.Type(FString(TEXT("a\nb\tc\r\x7f" "d"))));
+	EXPECT_TRUE(Note.Type(FString(TEXT("a\nb\tc\r\x7f"
+									   "d"))));
 	EXPECT_EQ(Note.Text(), "abcd");
 }
 

@@ -28,14 +28,13 @@ struct FRebindRow
 		FTextBlockStyle MenuTextStyle;
 		MenuTextStyle.SetFont(TestFont()).SetColorAndOpacity(FLinearColor(0.8f, 0.89f, 0.89f, 1.0f));
 		const TSharedRef<SVerticalBox> Column = SNew(SVerticalBox)
-			+ SVerticalBox::Slot().AutoHeight().HAlign(HAlign_Left)
-			[
-				SAssignNew(Selector, SInputKeySelector)
-					.SelectedKey(EKeys::SpaceBar)
-					.TextStyle(&MenuTextStyle)
-					.KeySelectionText(FText::FromString(WaitingText))
-					.OnKeySelected([this](const FKey& Key) { Selected.push_back(Key.ToString().ToUtf8()); })
-			]
+			+ SVerticalBox::Slot().AutoHeight().HAlign(
+				HAlign_Left)[SAssignNew(Selector, SInputKeySelector)
+								 .SelectedKey(EKeys::SpaceBar)
+								 .TextStyle(&MenuTextStyle)
+								 .KeySelectionText(FText::FromString(WaitingText))
+								 .OnKeySelected(
+									 [this](const FKey& Key) { Selected.push_back(Key.ToString().ToUtf8()); })]
 			+ SVerticalBox::Slot().AutoHeight()[Label(TEXT("x"), &Plain)];
 		Tree.Show(Column);
 		Tree.Layout();
@@ -148,14 +147,15 @@ TEST(SInputKeySelector, TheCallbackMayDestroyTheSelector)
 			Tree.Application.GetGameViewport().RemoveViewportWidgetContent(Page.ToSharedRef());
 		}
 		TSharedPtr<SInputKeySelector> Selector;
-		Page = SNew(SVerticalBox) + SVerticalBox::Slot().AutoHeight()
-		[
-			SAssignNew(Selector, SInputKeySelector).SelectedKey(Bound).OnKeySelected([&](const FKey& Key)
-			{
-				Bound = Key;
-				Rebuild();
-			})
-		];
+		Page = SNew(SVerticalBox)
+			+ SVerticalBox::Slot().AutoHeight()[SAssignNew(Selector, SInputKeySelector)
+													.SelectedKey(Bound)
+													.OnKeySelected(
+														[&](const FKey& Key)
+														{
+															Bound = Key;
+															Rebuild();
+														})];
 		Weak = Selector;
 		Tree.Application.GetGameViewport().AddViewportWidgetContent(Page.ToSharedRef(), 100);
 	};

@@ -30,14 +30,15 @@ TSharedRef<SBorder> MakeRoot(const char* Name, const FLinearColor& Colour, std::
 	TSharedPtr<SButton>* OutButton = nullptr)
 {
 	TSharedPtr<SButton> Button;
-	const TSharedRef<SBorder> Root = SNew(SBorder).BorderImage(nullptr).Padding(0.0f)
-	[
-		SAssignNew(Button, SButton).ButtonColorAndOpacity(Colour).OnClicked([Name, &Log]
-		{
-			Log.push_back(Name);
-			return FReply::Handled();
-		})
-	];
+	const TSharedRef<SBorder> Root =
+		SNew(SBorder).BorderImage(nullptr).Padding(0.0f)[SAssignNew(Button, SButton)
+															 .ButtonColorAndOpacity(Colour)
+															 .OnClicked(
+																 [Name, &Log]
+																 {
+																	 Log.push_back(Name);
+																	 return FReply::Handled();
+																 })];
 	if (OutButton != nullptr)
 	{
 		*OutButton = Button;
@@ -91,11 +92,13 @@ TEST(FSlateApplication, PointerEventsBubbleFromTheDeepestWidgetAndAreConsumedOve
 	TSharedPtr<STextBlock> ButtonLabel;
 	TSharedPtr<STextBlock> Plain;
 	const TSharedRef<SVerticalBox> Root = SNew(SVerticalBox)
-		+ SVerticalBox::Slot().AutoHeight()
-		[
-			SAssignNew(Button, SButton).OnClicked([&Clicks] { ++Clicks; return FReply::Handled(); })
-			[Label(TEXT("label"), &ButtonLabel)]
-		]
+		+ SVerticalBox::Slot().AutoHeight()[SAssignNew(Button, SButton)
+												.OnClicked(
+													[&Clicks]
+													{
+														++Clicks;
+														return FReply::Handled();
+													})[Label(TEXT("label"), &ButtonLabel)]]
 		+ SVerticalBox::Slot().AutoHeight()[Label(TEXT("plain"), &Plain)];
 	Tree.Show(Root);
 	Tree.Layout();
@@ -123,11 +126,14 @@ TEST(FSlateApplication, KeysGoToTheFocusedWidgetBubbleUpAndOtherwiseGoOn)
 	int32 Clicks = 0;
 	TSharedPtr<SButton> Button;
 	TSharedPtr<STextBlock> ButtonLabel;
-	const TSharedRef<SBorder> Root = SNew(SBorder)
-	[
-		SAssignNew(Button, SButton).OnClicked([&Clicks] { ++Clicks; return FReply::Handled(); })
-		[SAssignNew(ButtonLabel, STextBlock).Text(ToText(TEXT("OK")))]
-	];
+	const TSharedRef<SBorder> Root =
+		SNew(SBorder)[SAssignNew(Button, SButton)
+						  .OnClicked(
+							  [&Clicks]
+							  {
+								  ++Clicks;
+								  return FReply::Handled();
+							  })[SAssignNew(ButtonLabel, STextBlock).Text(ToText(TEXT("OK")))]];
 	Tree.Show(Root);
 	Tree.Layout();
 	EXPECT_FALSE(TapKey(Tree.Application, EKeys::Enter)) << "no focus: every key is the player's";
@@ -171,10 +177,14 @@ TEST(FSlateApplication, DisabledWidgetsAndTheirChildrenGetNoInput)
 	bool bEnabled = false;
 	int32 Clicks = 0;
 	TSharedPtr<SButton> Button;
-	const TSharedRef<SBorder> Root = SNew(SBorder).IsEnabled(TAttribute<bool>::Create([&bEnabled] { return bEnabled; }))
-	[
-		SAssignNew(Button, SButton).OnClicked([&Clicks] { ++Clicks; return FReply::Handled(); })
-	];
+	const TSharedRef<SBorder> Root = SNew(SBorder).IsEnabled(
+		TAttribute<bool>::Create([&bEnabled] { return bEnabled; }))[SAssignNew(Button, SButton)
+																		.OnClicked(
+																			[&Clicks]
+																			{
+																				++Clicks;
+																				return FReply::Handled();
+																			})];
 	Tree.Show(Root);
 	Tree.Layout();
 	EXPECT_TRUE(Click(Tree.Application, CentreOf(*Button)));
@@ -231,7 +241,8 @@ TEST_F(FSlateApplicationOnEngine, TheFrameLoopLaysOutAndTheViewportWidgetFollows
 
 	ASSERT_TRUE(Engine->SetViewportSize(FViewportSize{400, 300}));
 	EXPECT_EQ(Application.GetGameViewport().GetGameViewportWidget()->GetCachedGeometry().GetLocalSize(),
-		FVector2D(400.0, 300.0)) << "before any frame runs";
+		FVector2D(400.0, 300.0))
+		<< "before any frame runs";
 	Engine->Tick();
 	ExpectRect(*Menu, 0.0, 0.0, 400.0, 300.0);
 }

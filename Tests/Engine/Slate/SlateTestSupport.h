@@ -31,9 +31,9 @@ inline void PrintTo(const FVector2D& Vector, std::ostream* Out)
 
 namespace KVSlateTest
 {
-constexpr int32 FontSize = 12;           // points
-constexpr double CharWidthPx = 8.0;      // at FontSize with the fixed measurer
-constexpr double LineHeightPx = 20.0;    // at FontSize with the fixed measurer
+constexpr int32 FontSize = 12;        // points
+constexpr double CharWidthPx = 8.0;   // at FontSize with the fixed measurer
+constexpr double LineHeightPx = 20.0; // at FontSize with the fixed measurer
 constexpr double GeometryTolerance = 1e-3;
 constexpr FViewportSize Viewport720{1280, 720};
 

@@ -24,8 +24,10 @@ FPointerEvent LeftButtonAt(const FVector2D& Position)
 struct FSliderFixture
 {
 	std::vector<float> Reported;
-	TSharedRef<SSlider> Slider = SNew(SSlider).Value(0.75f).StepSize(VolumeStep).OnValueChanged(
-		[this](float Value) { Reported.push_back(Value); });
+	TSharedRef<SSlider> Slider = SNew(SSlider)
+									 .Value(0.75f)
+									 .StepSize(VolumeStep)
+									 .OnValueChanged([this](float Value) { Reported.push_back(Value); });
 };
 } // namespace
 
@@ -122,9 +124,9 @@ TEST(SSlider, ABoundValueIsReportedButNotOverwritten)
 	float Stored = 0.2f;
 	std::vector<float> Reported;
 	const TSharedRef<SSlider> Slider = SNew(SSlider)
-		.Value(TAttribute<float>::Create([&Stored] { return Stored; }))
-		.StepSize(VolumeStep)
-		.OnValueChanged([&Reported](float Value) { Reported.push_back(Value); });
+										   .Value(TAttribute<float>::Create([&Stored] { return Stored; }))
+										   .StepSize(VolumeStep)
+										   .OnValueChanged([&Reported](float Value) { Reported.push_back(Value); });
 	(void)Slider->OnMouseButtonDown(FGeometry::MakeRoot(FVector2D(200.0, 40.0)), LeftButtonAt(FVector2D(100.0, 20.0)));
 	EXPECT_EQ(Reported, std::vector<float>({0.5f}));
 	EXPECT_EQ(Slider->GetValue(), 0.2f);

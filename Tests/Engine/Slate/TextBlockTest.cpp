@@ -97,14 +97,11 @@ TEST_P(FTextBlockWrapping, TheSmallerPositiveWrapWidthWinsAndTheHeightIsKnownInT
 	TSharedPtr<STextBlock> Text;
 	TSharedPtr<STextBlock> Next;
 	const TSharedRef<SVerticalBox> Column = SNew(SVerticalBox)
-		+ SVerticalBox::Slot()
-		[
-			SAssignNew(Text, STextBlock)
-				.Text(FText::FromString(FString(FiveWords)))
-				.Font(TestFont())
-				.AutoWrapText(Case.bAutoWrap)
-				.WrapTextAt(Case.WrapTextAt)
-		]
+		+ SVerticalBox::Slot()[SAssignNew(Text, STextBlock)
+								   .Text(FText::FromString(FString(FiveWords)))
+								   .Font(TestFont())
+								   .AutoWrapText(Case.bAutoWrap)
+								   .WrapTextAt(Case.WrapTextAt)]
 		+ SVerticalBox::Slot()[Label(TEXT("next"), &Next)];
 	FShownTree Tree;
 	Tree.Show(Column);
@@ -123,14 +120,11 @@ TEST(STextBlock, ABoundTextFollowsItsSourceAtEveryLayoutWithoutARebuild)
 	int32 Seconds = 15;
 	TSharedPtr<STextBlock> Countdown;
 	const TSharedRef<SVerticalBox> Column = SNew(SVerticalBox)
-		+ SVerticalBox::Slot()
-		[
-			SAssignNew(Countdown, STextBlock)
-				.Text(TAttribute<FText>::Create(
-					[&Seconds] { return FText::FromString(FString::Printf(TEXT("%d s"), Seconds)); }))
-				.Font(TestFont())
-				.AutoWrapText(true)
-		];
+		+ SVerticalBox::Slot()[SAssignNew(Countdown, STextBlock)
+								   .Text(TAttribute<FText>::Create([&Seconds]
+									   { return FText::FromString(FString::Printf(TEXT("%d s"), Seconds)); }))
+								   .Font(TestFont())
+								   .AutoWrapText(true)];
 	FShownTree Tree;
 	Tree.Show(Column);
 	Tree.Layout();
@@ -150,9 +144,9 @@ TEST(STextBlock, TheStyleGivesFontAndColourUnlessTheyAreGiven)
 	EXPECT_EQ(Styled->GetFont().Size, 17);
 	EXPECT_EQ(Styled->GetColorAndOpacity(), FLinearColor(0.25f, 0.85f, 0.84f, 1.0f));
 	const TSharedRef<STextBlock> Overridden = SNew(STextBlock)
-		.TextStyle(&Style)
-		.Font(FSlateFontInfo(FName(TEXT("Regular")), 22))
-		.ColorAndOpacity(FLinearColor::Red);
+												  .TextStyle(&Style)
+												  .Font(FSlateFontInfo(FName(TEXT("Regular")), 22))
+												  .ColorAndOpacity(FLinearColor::Red);
 	EXPECT_EQ(Overridden->GetFont().Size, 22);
 	EXPECT_EQ(Overridden->GetColorAndOpacity(), FLinearColor::Red);
 	// The style is copied: changing it later does not change the text block.
@@ -170,16 +164,11 @@ TEST(STextBlock, AWrappingLabelLaidOutAtItsOwnWidthStaysOnOneLine)
 	{
 		TSharedPtr<STextBlock> Text;
 		const TSharedRef<SHorizontalBox> Row = SNew(SHorizontalBox)
-			+ SHorizontalBox::Slot().AutoWidth().Padding(7.3f, 0.0f)
-			[
-				SNew(SButton).ContentPadding(FMargin(12.1f, 7.0f))
-				[
-					SAssignNew(Text, STextBlock)
-						.Text(FText::FromString(FString::ChrN(Length, TEXT('a')) + FString(TEXT(" b"))))
-						.Font(TestFont())
-						.AutoWrapText(true)
-				]
-			];
+			+ SHorizontalBox::Slot().AutoWidth().Padding(7.3f, 0.0f)[SNew(SButton).ContentPadding(FMargin(12.1f,
+				7.0f))[SAssignNew(Text, STextBlock)
+						   .Text(FText::FromString(FString::ChrN(Length, TEXT('a')) + FString(TEXT(" b"))))
+						   .Font(TestFont())
+						   .AutoWrapText(true)]];
 		FSlateApplication Application;
 		Application.GetGameViewport().AddViewportWidgetContent(Row);
 		Application.Layout(Viewport720, Fractional);

@@ -63,8 +63,7 @@ TSharedRef<SButton> MenuButton(const FString& Label, const FLinearColor& Colour,
 	SAssignNew(Button, SButton)
 		.ButtonColorAndOpacity(Colour)
 		.ContentPadding(FMargin(12.0f, 7.0f))
-		.OnClicked([] { return FReply::Handled(); })
-		[MenuText(Label, 12, TextColour)];
+		.OnClicked([] { return FReply::Handled(); })[MenuText(Label, 12, TextColour)];
 	if (OutButton != nullptr)
 	{
 		*OutButton = Button;
@@ -142,75 +141,65 @@ TEST_F(FWidgetScreenshot, APageWithEveryWidgetTypeRendersCleanly)
 	FTextBlockStyle KeyStyle = FCoreStyle::Get().GetWidgetStyle<FTextBlockStyle>(FName(TEXT("NormalText")));
 	KeyStyle.SetFont(Regular(12)).SetColorAndOpacity(TextColour);
 
-	const TSharedRef<SBorder> Root = SNew(SBorder)
-		.BorderImage(FCoreStyle::Get().GetBrush(FName(TEXT("WhiteBrush"))))
-		.BorderBackgroundColor(Panel)
-		.Padding(FMargin(36.0f, 24.0f))
-		[
-			SNew(SVerticalBox)
-			+ SVerticalBox::Slot().AutoHeight()
-				[SAssignNew(Title, STextBlock).Text(ToText(TEXT("ESKARVEN  /  VELDRAN"))).Font(Regular(22))
-					.ColorAndOpacity(Heading)]
-			+ SVerticalBox::Slot().AutoHeight().Padding(0.0f, 4.0f)
-				[MenuText(TEXT("PROTOTIPO 0.3.14  //  INDIVIDUAL - PC  |  progreso local"), 12, Muted)]
-			+ SVerticalBox::Slot().AutoHeight().Padding(0.0f, 10.0f)[SAssignNew(Tabs, SHorizontalBox)]
-			+ SVerticalBox::Slot().FillHeight(1.0f)
-				[SAssignNew(Scroll, SScrollBox) + SScrollBox::Slot()[SAssignNew(Body, SVerticalBox)]]
-			+ SVerticalBox::Slot().AutoHeight().Padding(0.0f, 12.0f)
-				[MenuText(TEXT("PROTOTIPO JUGABLE  /  arte provisional  /  solo individual"), 11, Muted)]
-		];
+	const TSharedRef<SBorder> Root =
+		SNew(SBorder)
+			.BorderImage(FCoreStyle::Get().GetBrush(FName(TEXT("WhiteBrush"))))
+			.BorderBackgroundColor(Panel)
+			.Padding(FMargin(36.0f, 24.0f))[SNew(SVerticalBox)
+				+ SVerticalBox::Slot().AutoHeight()[SAssignNew(Title, STextBlock)
+														.Text(ToText(TEXT("ESKARVEN  /  VELDRAN")))
+														.Font(Regular(22))
+														.ColorAndOpacity(Heading)]
+				+ SVerticalBox::Slot().AutoHeight().Padding(0.0f,
+					4.0f)[MenuText(TEXT("PROTOTIPO 0.3.14  //  INDIVIDUAL - PC  |  progreso local"), 12, Muted)]
+				+ SVerticalBox::Slot().AutoHeight().Padding(0.0f, 10.0f)[SAssignNew(Tabs, SHorizontalBox)]
+				+ SVerticalBox::Slot().FillHeight(
+					1.0f)[SAssignNew(Scroll, SScrollBox) + SScrollBox::Slot()[SAssignNew(Body, SVerticalBox)]]
+				+ SVerticalBox::Slot().AutoHeight().Padding(0.0f,
+					12.0f)[MenuText(TEXT("PROTOTIPO JUGABLE  /  arte provisional  /  solo individual"), 11, Muted)]];
 	const TCHAR* const TabNames[] = {TEXT("MISION"), TEXT("EQUIPO"), TEXT("FABRICA"), TEXT("OPCIONES"), TEXT("AYUDA")};
 	for (int32 Tab = 0; Tab < 5; ++Tab)
 	{
 		TSharedPtr<SButton>* Keep = Tab == 1 ? &HoveredTab : (Tab == 2 ? &IdleTab : nullptr);
-		Tabs->AddSlot().AutoWidth().Padding(0.0f, 0.0f, 7.0f, 0.0f)
-			[MenuButton(TabNames[Tab], Tab == 3 ? TabActive : TabIdle, Keep)];
+		Tabs->AddSlot().AutoWidth().Padding(0.0f, 0.0f, 7.0f,
+			0.0f)[MenuButton(TabNames[Tab], Tab == 3 ? TabActive : TabIdle, Keep)];
 	}
 
 	Body->AddSlot().AutoHeight().Padding(0.0f, 4.0f)[MenuText(TEXT("Ajustes confirmados y guardados."), 14, Amber)];
-	Body->AddSlot().AutoHeight().Padding(0.0f, 4.0f)[MenuText(TEXT(
-		"HIPÓTESIS DE ADAPTACIÓN: soporte mineral del relé, organización en bastidor y conductores, activación por "
-		"la captura existente, efecto visible en su indicador. No añade potencia, recursos ni reglas; el fabricante, "
-		"la autonomía y la tecnología del T0 siguen siendo propuestas."), 13, TextColour)];
+	Body->AddSlot().AutoHeight().Padding(0.0f, 4.0f)[MenuText(
+		TEXT(
+			"HIPÓTESIS DE ADAPTACIÓN: soporte mineral del relé, organización en bastidor y conductores, activación por "
+			"la captura existente, efecto visible en su indicador. No añade potencia, recursos ni reglas; el "
+			"fabricante, "
+			"la autonomía y la tecnología del T0 siguen siendo propuestas."),
+		13, TextColour)];
 	for (int32 Row = 0; Row < 3; ++Row)
 	{
 		static const TCHAR* const Actions[] = {TEXT("Avanzar"), TEXT("Saltar"), TEXT("Apuntar")};
 		const FKey Keys[] = {EKeys::W, EKeys::SpaceBar, EKeys::RightMouseButton};
 		TSharedPtr<SInputKeySelector> Selector;
-		Body->AddSlot().AutoHeight().Padding(0.0f, 3.0f)
-		[
-			SNew(SHorizontalBox)
+		Body->AddSlot().AutoHeight().Padding(0.0f, 3.0f)[SNew(SHorizontalBox)
 			+ SHorizontalBox::Slot().FillWidth(0.6f).VAlign(VAlign_Center)[MenuText(Actions[Row], 13, TextColour)]
-			+ SHorizontalBox::Slot().FillWidth(0.4f)
-			[
-				SAssignNew(Selector, SInputKeySelector)
-					.SelectedKey(Keys[Row])
-					.TextStyle(&KeyStyle)
-					.KeySelectionText(ToText(TEXT("Pulsa tecla / ESC cancela")))
-			]
-		];
+			+ SHorizontalBox::Slot().FillWidth(0.4f)[SAssignNew(Selector, SInputKeySelector)
+														 .SelectedKey(Keys[Row])
+														 .TextStyle(&KeyStyle)
+														 .KeySelectionText(ToText(TEXT("Pulsa tecla / ESC cancela")))]];
 		if (Row == 2)
 		{
 			WaitingSelector = Selector;
 		}
 	}
-	Body->AddSlot().AutoHeight().Padding(0.0f, 9.0f, 0.0f, 0.0f)
-		[SNew(STextBlock).Text(ToText(TEXT("General: 75%"))).Font(Regular(14))];
+	Body->AddSlot().AutoHeight().Padding(0.0f, 9.0f, 0.0f,
+		0.0f)[SNew(STextBlock).Text(ToText(TEXT("General: 75%"))).Font(Regular(14))];
 	Body->AddSlot().AutoHeight().Padding(0.0f, 8.0f)[SNew(SSlider).Value(0.75f).StepSize(0.05f)];
-	Body->AddSlot().AutoHeight().Padding(0.0f, 5.0f)
-	[
-		SNew(SEditableTextBox).HintText(ToText(TEXT("Que funciono, que no y como reproducirlo..."))).Font(Regular(12))
-	];
-	Body->AddSlot().AutoHeight().Padding(0.0f, 5.0f)
-	[
-		SAssignNew(TypedBox, SEditableTextBox).Font(Regular(12))
-	];
-	Body->AddSlot().AutoHeight().Padding(0.0f, 5.0f)
-	[
-		SNew(SHorizontalBox)
+	Body->AddSlot().AutoHeight().Padding(0.0f,
+		5.0f)[SNew(SEditableTextBox)
+				  .HintText(ToText(TEXT("Que funciono, que no y como reproducirlo...")))
+				  .Font(Regular(12))];
+	Body->AddSlot().AutoHeight().Padding(0.0f, 5.0f)[SAssignNew(TypedBox, SEditableTextBox).Font(Regular(12))];
+	Body->AddSlot().AutoHeight().Padding(0.0f, 5.0f)[SNew(SHorizontalBox)
 		+ SHorizontalBox::Slot().FillWidth(1.0f)[MenuButton(TEXT("CONSERVAR GRAFICOS"), ButtonFill, &FocusedButton)]
-		+ SHorizontalBox::Slot().FillWidth(1.0f).Padding(8.0f, 0.0f)[MenuButton(TEXT("REVERTIR AHORA"), ButtonFill)]
-	];
+		+ SHorizontalBox::Slot().FillWidth(1.0f).Padding(8.0f, 0.0f)[MenuButton(TEXT("REVERTIR AHORA"), ButtonFill)]];
 	for (int32 Row = 0; Row < 12; ++Row)
 	{
 		const FString Line = FString::Printf(TEXT("Fila %d de la lista: ALMACEN  |  Hierro 12  |  Cobre 4"), Row + 1);
@@ -238,9 +227,7 @@ TEST_F(FWidgetScreenshot, APageWithEveryWidgetTypeRendersCleanly)
 		return PixelAt(Image, Geometry.GetAbsolutePosition() + FVector2D(5.0, Geometry.GetLocalSize().Y * 0.5));
 	};
 	const auto TopEdgeOf = [](const FRenderImage& Image, const SWidget& Widget)
-	{
-		return PixelAt(Image, Widget.GetCachedGeometry().GetAbsolutePosition() + FVector2D(10.0, 0.5));
-	};
+	{ return PixelAt(Image, Widget.GetCachedGeometry().GetAbsolutePosition() + FVector2D(10.0, 0.5)); };
 
 	// First picture: a tab under the pointer and a text box being typed in (focused: accent edge and caret).
 	ASSERT_TRUE(Click(Application, CentreOf(*TypedBox)));

@@ -81,30 +81,16 @@ TEST(SWidget, EveryWidgetReportsItsTypeName)
 TEST(SWidget, AWalkVisitsTextBlocksDepthFirstInIndexOrderWithBoundTextsUpToDate)
 {
 	FString Notice(TEXT("aviso"));
-	const TSharedRef<SBorder> Root = SNew(SBorder)
-	[
-		SNew(SVerticalBox)
-		+ SVerticalBox::Slot()[MakeLabel(TEXT("ESKARVEN"))]
-		+ SVerticalBox::Slot()
-		[
-			SNew(SHorizontalBox)
-			+ SHorizontalBox::Slot()[SNew(SButton)[MakeLabel(TEXT("MISION"))]]
-			+ SHorizontalBox::Slot()[SNew(SButton).Text(ToText(TEXT("EQUIPO")))]
-		]
-		+ SVerticalBox::Slot()
-		[
-			SNew(SScrollBox) + SScrollBox::Slot()
-			[
-				SNew(SVerticalBox)
+	const TSharedRef<SBorder> Root = SNew(
+		SBorder)[SNew(SVerticalBox) + SVerticalBox::Slot()[MakeLabel(TEXT("ESKARVEN"))]
+		+ SVerticalBox::Slot()[SNew(SHorizontalBox) + SHorizontalBox::Slot()[SNew(SButton)[MakeLabel(TEXT("MISION"))]]
+			+ SHorizontalBox::Slot()[SNew(SButton).Text(ToText(TEXT("EQUIPO")))]]
+		+ SVerticalBox::Slot()[SNew(SScrollBox)
+			+ SScrollBox::Slot()[SNew(SVerticalBox)
 				+ SVerticalBox::Slot()
-				[
-					SNew(STextBlock).Text(TAttribute<FText>::Create([&Notice] { return FText::FromString(Notice); }))
-				]
+					[SNew(STextBlock).Text(TAttribute<FText>::Create([&Notice] { return FText::FromString(Notice); }))]
 				+ SVerticalBox::Slot()[SNew(SInputKeySelector).SelectedKey(EKeys::W)]
-				+ SVerticalBox::Slot()[MakeLabel(TEXT("pie"))]
-			]
-		]
-	];
+				+ SVerticalBox::Slot()[MakeLabel(TEXT("pie"))]]]];
 	Notice = FString(TEXT("aviso nuevo"));
 	std::vector<std::string> Texts;
 	WalkTextBlocks(Root, [&Texts](const FString& Text, SWidget&) { Texts.push_back(Text.ToUtf8()); });
@@ -114,22 +100,19 @@ TEST(SWidget, AWalkVisitsTextBlocksDepthFirstInIndexOrderWithBoundTextsUpToDate)
 TEST(SWidget, AWalkWhoseProbeShrinksTheTreeVisitsOnlyWhatIsLeft)
 {
 	TSharedPtr<SVerticalBox> Rows;
-	const TSharedRef<SBorder> Root = SNew(SBorder)
-	[
-		SAssignNew(Rows, SVerticalBox)
-		+ SVerticalBox::Slot()[MakeLabel(TEXT("one"))]
-		+ SVerticalBox::Slot()[MakeLabel(TEXT("two"))]
-		+ SVerticalBox::Slot()[MakeLabel(TEXT("three"))]
-	];
+	const TSharedRef<SBorder> Root =
+		SNew(SBorder)[SAssignNew(Rows, SVerticalBox) + SVerticalBox::Slot()[MakeLabel(TEXT("one"))]
+			+ SVerticalBox::Slot()[MakeLabel(TEXT("two"))] + SVerticalBox::Slot()[MakeLabel(TEXT("three"))]];
 	std::vector<std::string> Texts;
-	WalkTextBlocks(Root, [&](const FString& Text, SWidget&)
-	{
-		Texts.push_back(Text.ToUtf8());
-		if (Text == FString(TEXT("one")))
+	WalkTextBlocks(Root,
+		[&](const FString& Text, SWidget&)
 		{
-			Rows->ClearChildren();
-		}
-	});
+			Texts.push_back(Text.ToUtf8());
+			if (Text == FString(TEXT("one")))
+			{
+				Rows->ClearChildren();
+			}
+		});
 	EXPECT_EQ(Texts, std::vector<std::string>({"one"}));
 }
 
@@ -137,11 +120,8 @@ TEST(SWidget, AWalkWhoseProbeShrinksTheTreeVisitsOnlyWhatIsLeft)
 TEST(SWidget, CachedGeometryGivesSizePositionAndTheAccumulatedTransformAtScaleOne)
 {
 	TSharedPtr<STextBlock> Deep;
-	const TSharedRef<SBorder> Root = SNew(SBorder).Padding(FMargin(36.0f, 24.0f))
-	[
-		SNew(SVerticalBox)
-		+ SVerticalBox::Slot().Padding(0.0f, 4.0f)[Label(TEXT("x"), &Deep)]
-	];
+	const TSharedRef<SBorder> Root = SNew(SBorder).Padding(
+		FMargin(36.0f, 24.0f))[SNew(SVerticalBox) + SVerticalBox::Slot().Padding(0.0f, 4.0f)[Label(TEXT("x"), &Deep)]];
 	FShownTree Tree;
 	Tree.Show(Root, 100);
 	Tree.Layout();
@@ -170,8 +150,7 @@ TEST(SWidget, SAssignNewStoresTheWidgetInAPointerOfItsTypeOrABase)
 {
 	TSharedPtr<SWidget> AsWidget;
 	TSharedPtr<SButton> AsButton;
-	const TSharedRef<SVerticalBox> Box = SNew(SVerticalBox)
-		+ SVerticalBox::Slot()[SAssignNew(AsWidget, SBorder)]
+	const TSharedRef<SVerticalBox> Box = SNew(SVerticalBox) + SVerticalBox::Slot()[SAssignNew(AsWidget, SBorder)]
 		+ SVerticalBox::Slot()[SAssignNew(AsButton, SButton)];
 	EXPECT_EQ(Box->GetChildren()->GetChildAt(0), AsWidget);
 	EXPECT_EQ(Box->GetChildren()->GetChildAt(1), TSharedPtr<SWidget>(AsButton));

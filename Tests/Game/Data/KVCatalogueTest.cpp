@@ -40,50 +40,50 @@ struct FPieceRow
 };
 
 const FPieceRow PieceRows[] = {
-	{u"P1-T0-SL01", u"Planta izquierda T0", 0, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 0
-	{u"P1-T0-SL02", u"Planta derecha T0", 1, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 1
-	{u"P1-T0-SL03", u"Pie izquierdo T0", 2, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 2
-	{u"P1-T0-SL04", u"Pie derecho T0", 3, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 3
-	{u"P1-T0-SL05", u"Rodilla izquierda T0", 4, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 4
-	{u"P1-T0-SL06", u"Rodilla derecha T0", 5, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 5
-	{u"P1-T0-SL07", u"Muslo izquierdo T0", 6, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 6
-	{u"P1-T0-SL08", u"Muslo derecho T0", 7, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 7
-	{u"P1-T0-SL09", u"Pelvis T0", 8, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 8
-	{u"P1-T0-SL10", u"Abdomen T0", 9, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 9
-	{u"P1-T0-SL11", u"Torso T0", 10, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 10
-	{u"P1-T0-SL12", u"Hombro izquierdo T0", 11, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 11
-	{u"P1-T0-SL13", u"Hombro derecho T0", 12, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 12
-	{u"P1-T0-SL14", u"Antebrazo izquierdo T0", 13, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 13
-	{u"P1-T0-SL15", u"Antebrazo derecho T0", 14, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 14
-	{u"P1-T0-SL16", u"Codo izquierdo T0", 15, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 15
-	{u"P1-T0-SL17", u"Codo derecho T0", 16, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 16
-	{u"P1-T0-SL18", u"Brazo izquierdo T0", 17, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 17
-	{u"P1-T0-SL19", u"Brazo derecho T0", 18, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 18
-	{u"P1-T0-SL20", u"Linea T0", 19, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 19
-	{u"P1-T0-SL21", u"Impacto T0", 20, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 20
-	{u"P1-T0-SL22", u"Cuello T0", 21, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 21
-	{u"P1-T0-SL23", u"Cabeza T0", 22, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 22
-	{u"P1-T0-SL24", u"Espalda estructural T0", 23, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 23
-	{u"P1-T0-SL25", u"Modulo dorsal T0", 24, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0}, // 24
-	{u"P1-HAND-L-FAN", u"Abanico T0", 19, 0, 1, 0, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0}, // 25
-	{u"P1-HAND-L-AREA", u"Area T0", 19, 0, 2, 0, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0}, // 26
-	{u"P1-HAND-R-PIERCE", u"Perforacion T0", 20, 0, 0, 1, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0}, // 27
-	{u"P1-HAND-R-BRAKE", u"Frenado T0", 20, 2, 0, 2, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0}, // 28
-	{u"P1-THIGH-L-RUN", u"Muslo corredor I", 6, 3, 0, 0, 0, -1, 0, {20, 6, 15, 4, 0, 100}, 600.0}, // 29
-	{u"P1-THIGH-R-RUN", u"Muslo corredor D", 7, 3, 0, 0, 0, -1, 0, {20, 6, 15, 4, 0, 100}, 600.0}, // 30
-	{u"P1-TORSO-GUARD", u"Torso Guardia", 10, 1, 0, 0, 0, -1, 0, {80, 20, 30, 20, 2, 600}, 1800.0}, // 31
-	{u"P1-HEAD-ACQUIRE", u"Cabeza Adquisicion", 22, 4, 0, 0, 0, -1, 0, {10, 30, 5, 8, 1, 250}, 1200.0}, // 32
-	{u"P1-PACK-COOL", u"Modulo Radiador", 24, 5, 0, 0, 0, -1, 0, {25, 20, 10, 20, 2, 500}, 1800.0}, // 33
-	{u"P1-T0-SL20-T1", u"Linea T1", 19, -1, 0, 0, 1, 19, 0, {25, 15, 13, 10, 1, 175}, 1800.0}, // 34
-	{u"P1-HAND-L-FAN-T1", u"Abanico T1", 19, 0, 1, 0, 1, 25, 0, {70, 52, 30, 18, 3, 550}, 1800.0}, // 35
-	{u"P1-HAND-L-AREA-T1", u"Area T1", 19, 0, 2, 0, 1, 26, 0, {70, 52, 30, 18, 3, 550}, 1800.0}, // 36
-	{u"P1-T0-SL21-T1", u"Impacto T1", 20, -1, 0, 0, 1, 20, 0, {25, 15, 13, 10, 1, 175}, 1800.0}, // 37
+	{u"P1-T0-SL01", u"Planta izquierda T0", 0, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},           // 0
+	{u"P1-T0-SL02", u"Planta derecha T0", 1, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},             // 1
+	{u"P1-T0-SL03", u"Pie izquierdo T0", 2, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},              // 2
+	{u"P1-T0-SL04", u"Pie derecho T0", 3, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                // 3
+	{u"P1-T0-SL05", u"Rodilla izquierda T0", 4, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},          // 4
+	{u"P1-T0-SL06", u"Rodilla derecha T0", 5, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},            // 5
+	{u"P1-T0-SL07", u"Muslo izquierdo T0", 6, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},            // 6
+	{u"P1-T0-SL08", u"Muslo derecho T0", 7, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},              // 7
+	{u"P1-T0-SL09", u"Pelvis T0", 8, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                     // 8
+	{u"P1-T0-SL10", u"Abdomen T0", 9, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                    // 9
+	{u"P1-T0-SL11", u"Torso T0", 10, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                     // 10
+	{u"P1-T0-SL12", u"Hombro izquierdo T0", 11, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},          // 11
+	{u"P1-T0-SL13", u"Hombro derecho T0", 12, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},            // 12
+	{u"P1-T0-SL14", u"Antebrazo izquierdo T0", 13, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},       // 13
+	{u"P1-T0-SL15", u"Antebrazo derecho T0", 14, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},         // 14
+	{u"P1-T0-SL16", u"Codo izquierdo T0", 15, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},            // 15
+	{u"P1-T0-SL17", u"Codo derecho T0", 16, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},              // 16
+	{u"P1-T0-SL18", u"Brazo izquierdo T0", 17, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},           // 17
+	{u"P1-T0-SL19", u"Brazo derecho T0", 18, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},             // 18
+	{u"P1-T0-SL20", u"Linea T0", 19, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                     // 19
+	{u"P1-T0-SL21", u"Impacto T0", 20, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                   // 20
+	{u"P1-T0-SL22", u"Cuello T0", 21, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                    // 21
+	{u"P1-T0-SL23", u"Cabeza T0", 22, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},                    // 22
+	{u"P1-T0-SL24", u"Espalda estructural T0", 23, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},       // 23
+	{u"P1-T0-SL25", u"Modulo dorsal T0", 24, -1, 0, 0, 0, -1, 0, {5, 3, 3, 2, 0, 25}, 300.0},             // 24
+	{u"P1-HAND-L-FAN", u"Abanico T0", 19, 0, 1, 0, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0},            // 25
+	{u"P1-HAND-L-AREA", u"Area T0", 19, 0, 2, 0, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0},              // 26
+	{u"P1-HAND-R-PIERCE", u"Perforacion T0", 20, 0, 0, 1, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0},     // 27
+	{u"P1-HAND-R-BRAKE", u"Frenado T0", 20, 2, 0, 2, 0, -1, 0, {50, 40, 20, 10, 2, 400}, 600.0},          // 28
+	{u"P1-THIGH-L-RUN", u"Muslo corredor I", 6, 3, 0, 0, 0, -1, 0, {20, 6, 15, 4, 0, 100}, 600.0},        // 29
+	{u"P1-THIGH-R-RUN", u"Muslo corredor D", 7, 3, 0, 0, 0, -1, 0, {20, 6, 15, 4, 0, 100}, 600.0},        // 30
+	{u"P1-TORSO-GUARD", u"Torso Guardia", 10, 1, 0, 0, 0, -1, 0, {80, 20, 30, 20, 2, 600}, 1800.0},       // 31
+	{u"P1-HEAD-ACQUIRE", u"Cabeza Adquisicion", 22, 4, 0, 0, 0, -1, 0, {10, 30, 5, 8, 1, 250}, 1200.0},   // 32
+	{u"P1-PACK-COOL", u"Modulo Radiador", 24, 5, 0, 0, 0, -1, 0, {25, 20, 10, 20, 2, 500}, 1800.0},       // 33
+	{u"P1-T0-SL20-T1", u"Linea T1", 19, -1, 0, 0, 1, 19, 0, {25, 15, 13, 10, 1, 175}, 1800.0},            // 34
+	{u"P1-HAND-L-FAN-T1", u"Abanico T1", 19, 0, 1, 0, 1, 25, 0, {70, 52, 30, 18, 3, 550}, 1800.0},        // 35
+	{u"P1-HAND-L-AREA-T1", u"Area T1", 19, 0, 2, 0, 1, 26, 0, {70, 52, 30, 18, 3, 550}, 1800.0},          // 36
+	{u"P1-T0-SL21-T1", u"Impacto T1", 20, -1, 0, 0, 1, 20, 0, {25, 15, 13, 10, 1, 175}, 1800.0},          // 37
 	{u"P1-HAND-R-PIERCE-T1", u"Perforacion T1", 20, 0, 0, 1, 1, 27, 0, {70, 52, 30, 18, 3, 550}, 1800.0}, // 38
-	{u"P1-HAND-R-BRAKE-T1", u"Frenado T1", 20, 2, 0, 2, 1, 28, 0, {70, 52, 30, 18, 3, 550}, 1800.0}, // 39
-	{u"P3-FOOT-L-AGILE", u"Pie agil I", 2, 3, 0, 0, 0, -1, 1, {15, 5, 12, 4, 0, 75}, 600.0}, // 40
-	{u"P3-FOOT-R-AGILE", u"Pie agil D", 3, 3, 0, 0, 0, -1, 1, {15, 5, 12, 4, 0, 75}, 600.0}, // 41
-	{u"P3-FOOT-L-JUMP", u"Pie de salto I", 2, 4, 0, 0, 0, -1, 2, {12, 10, 8, 6, 0, 75}, 600.0}, // 42
-	{u"P3-FOOT-R-JUMP", u"Pie de salto D", 3, 4, 0, 0, 0, -1, 2, {12, 10, 8, 6, 0, 75}, 600.0}, // 43
+	{u"P1-HAND-R-BRAKE-T1", u"Frenado T1", 20, 2, 0, 2, 1, 28, 0, {70, 52, 30, 18, 3, 550}, 1800.0},      // 39
+	{u"P3-FOOT-L-AGILE", u"Pie agil I", 2, 3, 0, 0, 0, -1, 1, {15, 5, 12, 4, 0, 75}, 600.0},              // 40
+	{u"P3-FOOT-R-AGILE", u"Pie agil D", 3, 3, 0, 0, 0, -1, 1, {15, 5, 12, 4, 0, 75}, 600.0},              // 41
+	{u"P3-FOOT-L-JUMP", u"Pie de salto I", 2, 4, 0, 0, 0, -1, 2, {12, 10, 8, 6, 0, 75}, 600.0},           // 42
+	{u"P3-FOOT-R-JUMP", u"Pie de salto D", 3, 4, 0, 0, 0, -1, 2, {12, 10, 8, 6, 0, 75}, 600.0},           // 43
 };
 
 struct FModRow
@@ -100,18 +100,18 @@ struct FModRow
 };
 
 const FModRow ModRows[] = {
-	{u"MOD-C-V5-SOLE-01", u"Apoyo de avance", {0, 1}, 3, 2, 5, 0.3f, 0.3f, 0.16f}, // 0
-	{u"MOD-C-V5-FOOT-01", u"Impulso corto", {2, 3}, 4, 5, 6, 0.2f, 0.3f, 0.15f}, // 1
-	{u"MOD-C-V5-THIGH-01", u"Marcha ligera", {6, 7}, 1, 2, 0, 0.2f, 0.25f, 0.18f}, // 2
-	{u"MOD-C-V5-PELVIS-01", u"Centro firme", {8}, 7, 3, 1, 0.25f, 0.25f, 0.25f}, // 3
-	{u"MOD-C-V5-TORSO-01", u"Nucleo reforzado", {10}, 0, 7, 2, 0.2f, 0.2f, 0.2f}, // 4
-	{u"MOD-C-V5-HAND-01", u"Ciclo contenido", {19, 20}, 9, 10, 8, 0.2f, 0.4f, 0.12f}, // 5
-	{u"MOD-C-V5-HEAD-01", u"Adquisicion extendida", {22}, 12, 13, 0, 0.2f, 0.2f, 0.25f}, // 6
-	{u"MOD-C-V5-PACK-01", u"Radiador amplio", {24}, 11, 10, 1, 0.2f, 0.2f, 0.15f}, // 7
-	{u"MOD-S-V5-KNEE-01", u"Junta termica", {4, 5}, -1, -1, -1, 0.0f, 0.0f, 0.0f}, // 8
+	{u"MOD-C-V5-SOLE-01", u"Apoyo de avance", {0, 1}, 3, 2, 5, 0.3f, 0.3f, 0.16f},                // 0
+	{u"MOD-C-V5-FOOT-01", u"Impulso corto", {2, 3}, 4, 5, 6, 0.2f, 0.3f, 0.15f},                  // 1
+	{u"MOD-C-V5-THIGH-01", u"Marcha ligera", {6, 7}, 1, 2, 0, 0.2f, 0.25f, 0.18f},                // 2
+	{u"MOD-C-V5-PELVIS-01", u"Centro firme", {8}, 7, 3, 1, 0.25f, 0.25f, 0.25f},                  // 3
+	{u"MOD-C-V5-TORSO-01", u"Nucleo reforzado", {10}, 0, 7, 2, 0.2f, 0.2f, 0.2f},                 // 4
+	{u"MOD-C-V5-HAND-01", u"Ciclo contenido", {19, 20}, 9, 10, 8, 0.2f, 0.4f, 0.12f},             // 5
+	{u"MOD-C-V5-HEAD-01", u"Adquisicion extendida", {22}, 12, 13, 0, 0.2f, 0.2f, 0.25f},          // 6
+	{u"MOD-C-V5-PACK-01", u"Radiador amplio", {24}, 11, 10, 1, 0.2f, 0.2f, 0.15f},                // 7
+	{u"MOD-S-V5-KNEE-01", u"Junta termica", {4, 5}, -1, -1, -1, 0.0f, 0.0f, 0.0f},                // 8
 	{u"MOD-S-V5-ELBOW-01", u"Articulacion antiescarcha", {15, 16}, -1, -1, -1, 0.0f, 0.0f, 0.0f}, // 9
-	{u"MOD-S-V5-NECK-01", u"Enlace protegido", {21}, -1, -1, -1, 0.0f, 0.0f, 0.0f}, // 10
-	{u"MOD-S-V5-BACK-01", u"Aterrizaje amortiguado", {23}, -1, -1, -1, 0.0f, 0.0f, 0.0f}, // 11
+	{u"MOD-S-V5-NECK-01", u"Enlace protegido", {21}, -1, -1, -1, 0.0f, 0.0f, 0.0f},               // 10
+	{u"MOD-S-V5-BACK-01", u"Aterrizaje amortiguado", {23}, -1, -1, -1, 0.0f, 0.0f, 0.0f},         // 11
 };
 
 TEST(KVCatalogue, PieceDesignsMatchTheDesignTableFieldByField)
@@ -334,28 +334,28 @@ FLookupResult RunLookup(const FLookupCase& Case)
 	const std::vector<int32>& In = Case.Inputs;
 	switch (Case.Function)
 	{
-	case ELookup::EnemyMaxHealth:
-		return GetEnemyMaxHealth(In[0]);
-	case ELookup::EnemyElement:
-		return GetEnemyElement(In[0]);
-	case ELookup::EnemyName:
-		return Utf8(GetEnemyName(In[0]));
-	case ELookup::ElementMultiplier:
-		return ElementMultiplier(In[0], In[1]);
-	case ELookup::WeaponText:
-		return Utf8(GetWeaponText(In[0], In[1]));
-	case ELookup::UpgradeCost:
-		return ToVector(GetUpgradeCost(In[0]));
-	case ELookup::FindUpgradeOf:
-		return FindUpgradeOf(In[0]);
-	case ELookup::ZeroCost:
-		return ToVector(ZeroCost());
-	case ELookup::MakeCost:
-		return ToVector(MakeCost(In[0], In[1], In[2], In[3], In[4], In[5]));
-	case ELookup::ObjectiveLoot:
-		return ToVector(ObjectiveLoot());
-	case ELookup::GuardianLoot:
-		return ToVector(GuardianLoot());
+		case ELookup::EnemyMaxHealth:
+			return GetEnemyMaxHealth(In[0]);
+		case ELookup::EnemyElement:
+			return GetEnemyElement(In[0]);
+		case ELookup::EnemyName:
+			return Utf8(GetEnemyName(In[0]));
+		case ELookup::ElementMultiplier:
+			return ElementMultiplier(In[0], In[1]);
+		case ELookup::WeaponText:
+			return Utf8(GetWeaponText(In[0], In[1]));
+		case ELookup::UpgradeCost:
+			return ToVector(GetUpgradeCost(In[0]));
+		case ELookup::FindUpgradeOf:
+			return FindUpgradeOf(In[0]);
+		case ELookup::ZeroCost:
+			return ToVector(ZeroCost());
+		case ELookup::MakeCost:
+			return ToVector(MakeCost(In[0], In[1], In[2], In[3], In[4], In[5]));
+		case ELookup::ObjectiveLoot:
+			return ToVector(ObjectiveLoot());
+		case ELookup::GuardianLoot:
+			return ToVector(GuardianLoot());
 	}
 	return FLookupResult();
 }

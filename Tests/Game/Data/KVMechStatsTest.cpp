@@ -28,7 +28,20 @@ constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 // Every stat of the 25 base designs at reference height 200 (H 350).
 constexpr float BaseValues[EKVMechStat::Num] = {
-	100.0f, 525.0f, 1400.0f, 2100.0f, 175.0f, 262.5f, 0.5f, 1.0f, 36.0f, 4200.0f, 20.0f, 100.0f, 2100.0f, 4.0f,
+	100.0f,
+	525.0f,
+	1400.0f,
+	2100.0f,
+	175.0f,
+	262.5f,
+	0.5f,
+	1.0f,
+	36.0f,
+	4200.0f,
+	20.0f,
+	100.0f,
+	2100.0f,
+	4.0f,
 };
 
 const std::string MissingPieces = "Faltan piezas del mecha";
@@ -690,24 +703,24 @@ FHelperResult RunHelper(const FHelperCase& Case)
 	const auto Int = [&In](size_t Index) { return static_cast<int32>(In[Index]); };
 	switch (Case.Function)
 	{
-	case EHelper::WeaponDamage:
-		return WeaponDamage(Int(0), Int(1), Int(2));
-	case EHelper::WeaponHeat:
-		return WeaponHeat(Int(0), Int(1), Int(2));
-	case EHelper::WeaponInterval:
-		return WeaponInterval(Int(0), Int(1));
-	case EHelper::WeaponRange:
-		return WeaponRange(Int(0), Int(1));
-	case EHelper::MaxModsPerPiece:
-	{
-		FKVLoadout Loadout;
-		Loadout.BalanceRevision = Int(0);
-		return MaxModsPerPiece(Loadout);
-	}
-	case EHelper::StatName:
-		return Utf8(GetStatName(Int(0)));
-	case EHelper::FormatStat:
-		return Utf8(FormatStat(Int(0), In[1], In[2]));
+		case EHelper::WeaponDamage:
+			return WeaponDamage(Int(0), Int(1), Int(2));
+		case EHelper::WeaponHeat:
+			return WeaponHeat(Int(0), Int(1), Int(2));
+		case EHelper::WeaponInterval:
+			return WeaponInterval(Int(0), Int(1));
+		case EHelper::WeaponRange:
+			return WeaponRange(Int(0), Int(1));
+		case EHelper::MaxModsPerPiece:
+		{
+			FKVLoadout Loadout;
+			Loadout.BalanceRevision = Int(0);
+			return MaxModsPerPiece(Loadout);
+		}
+		case EHelper::StatName:
+			return Utf8(GetStatName(Int(0)));
+		case EHelper::FormatStat:
+			return Utf8(FormatStat(Int(0), In[1], In[2]));
 	}
 	return FHelperResult();
 }
@@ -746,12 +759,36 @@ TEST(KVMechStats, SumsInSinglePrecisionInSlotOrder)
 	ASSERT_TRUE(Stats.Valid) << Utf8(Stats.Message);
 
 	const float ExpectedStats[EKVMechStat::Num] = {
-		0x1.feb332p+6f, 0x1.3ca4p+9f, 0x1.bec66cp+10f, 0x1.554p+11f, 0x1.6cp+7f, 0x1.6e3002p+8f, 0x1.8cccccp-2f,
-		0x1.4cccccp+0f, 0x1.019c78p+5f, 0x1.ffdffep+11f, 0x1.c9999cp+4f, 0x1.38p+7f, 0x1.89cp+11f, 0x1.70a3d8p+2f,
+		0x1.feb332p+6f,
+		0x1.3ca4p+9f,
+		0x1.bec66cp+10f,
+		0x1.554p+11f,
+		0x1.6cp+7f,
+		0x1.6e3002p+8f,
+		0x1.8cccccp-2f,
+		0x1.4cccccp+0f,
+		0x1.019c78p+5f,
+		0x1.ffdffep+11f,
+		0x1.c9999cp+4f,
+		0x1.38p+7f,
+		0x1.89cp+11f,
+		0x1.70a3d8p+2f,
 	};
 	const float ExpectedPreCost[EKVMechStat::Num] = {
-		0x1.9cp+6f, 0x1.16e8p+9f, 0x1.5fc002p+10f, 0x1.068p+11f, 0x1.18p+7f, 0x1.3bp+8f, 0x1.0p-1f, 0x1.0p+0f,
-		0x1.3a28f6p+5f, 0x1.89cp+11f, 0x1.6p+4f, 0x1.e00002p+6f, 0x1.482p+11f, 0x1.333334p+2f,
+		0x1.9cp+6f,
+		0x1.16e8p+9f,
+		0x1.5fc002p+10f,
+		0x1.068p+11f,
+		0x1.18p+7f,
+		0x1.3bp+8f,
+		0x1.0p-1f,
+		0x1.0p+0f,
+		0x1.3a28f6p+5f,
+		0x1.89cp+11f,
+		0x1.6p+4f,
+		0x1.e00002p+6f,
+		0x1.482p+11f,
+		0x1.333334p+2f,
 	};
 	for (int32 Stat = 0; Stat < EKVMechStat::Num; ++Stat)
 	{

@@ -69,20 +69,26 @@ void AddPlayerTimerCases(std::vector<FMutationCase>& Cases)
 	struct FTimer
 	{
 		const char* Name;
-		float FKVPlayerState::* Field;
+		float FKVPlayerState::*Field;
 	};
 	const FTimer Timers[] = {
-		{"GuardTime", &FKVPlayerState::GuardTime}, {"GuardWait", &FKVPlayerState::GuardWait},
-		{"RadarTime", &FKVPlayerState::RadarTime}, {"RadarWait", &FKVPlayerState::RadarWait},
-		{"ShotWait", &FKVPlayerState::ShotWait}, {"CoolWait", &FKVPlayerState::CoolWait},
-		{"DashWait", &FKVPlayerState::DashWait}, {"DashTime", &FKVPlayerState::DashTime},
-		{"MeleeWait", &FKVPlayerState::MeleeWait}, {"LandingWait", &FKVPlayerState::LandingWait},
-		{"DownTime", &FKVPlayerState::DownTime}, {"ReviveProgress", &FKVPlayerState::ReviveProgress},
+		{"GuardTime", &FKVPlayerState::GuardTime},
+		{"GuardWait", &FKVPlayerState::GuardWait},
+		{"RadarTime", &FKVPlayerState::RadarTime},
+		{"RadarWait", &FKVPlayerState::RadarWait},
+		{"ShotWait", &FKVPlayerState::ShotWait},
+		{"CoolWait", &FKVPlayerState::CoolWait},
+		{"DashWait", &FKVPlayerState::DashWait},
+		{"DashTime", &FKVPlayerState::DashTime},
+		{"MeleeWait", &FKVPlayerState::MeleeWait},
+		{"LandingWait", &FKVPlayerState::LandingWait},
+		{"DownTime", &FKVPlayerState::DownTime},
+		{"ReviveProgress", &FKVPlayerState::ReviveProgress},
 		{"Protection", &FKVPlayerState::Protection},
 	};
 	for (const FTimer& Timer : Timers)
 	{
-		float FKVPlayerState::* const Field = Timer.Field;
+		float FKVPlayerState::*const Field = Timer.Field;
 		Cases.push_back(
 			{std::string("Player") + Timer.Name + "NaN", [Field](UKVProfile& P) { P.Run.Player.*Field = NaN; }, false});
 		Cases.push_back({std::string("Player") + Timer.Name + "BelowZero",
@@ -96,7 +102,13 @@ std::vector<FMutationCase> MakeProfileCases()
 		{"SoundFixture", [](UKVProfile&) {}, true},
 		{"SequenceNegative", [](UKVProfile& P) { P.Sequence = -1; }, false},
 		{"CriticalEpochNegative", [](UKVProfile& P) { P.CriticalEpoch = -1; }, false},
-		{"CountersZero", [](UKVProfile& P) { P.Sequence = 0; P.CriticalEpoch = 0; }, true},
+		{"CountersZero",
+			[](UKVProfile& P)
+			{
+				P.Sequence = 0;
+				P.CriticalEpoch = 0;
+			},
+			true},
 		{"ResourcesFiveEntries", [](UKVProfile& P) { P.Resources.SetNum(5); }, false},
 		{"ResourcesSevenEntries", [](UKVProfile& P) { P.Resources.Add(0); }, false},
 		{"LoadoutPartNotInCatalogue", [](UKVProfile& P) { P.Loadout.Slots[3].Part = 99999; }, false},
@@ -216,9 +228,27 @@ std::vector<FMutationCase> MakeRunCases()
 		{"ThirteenChunks", [](UKVProfile& P) { P.Run.Chunks.SetNum(13); }, false},
 		{"TwoObjectives", [](UKVProfile& P) { P.Run.Objectives.SetNum(2); }, false},
 		{"LootFiveEntries", [](UKVProfile& P) { P.Run.Loot.SetNum(5); }, false},
-		{"Stage5", [](UKVProfile& P) { P.Run.Stage = 5; P.Run.Carrying = false; }, false},
-		{"StageNegative", [](UKVProfile& P) { P.Run.Stage = -1; P.Run.Carrying = false; }, false},
-		{"Stage4Extraction", [](UKVProfile& P) { P.Run.Stage = 4; P.Run.Carrying = false; }, true},
+		{"Stage5",
+			[](UKVProfile& P)
+			{
+				P.Run.Stage = 5;
+				P.Run.Carrying = false;
+			},
+			false},
+		{"StageNegative",
+			[](UKVProfile& P)
+			{
+				P.Run.Stage = -1;
+				P.Run.Carrying = false;
+			},
+			false},
+		{"Stage4Extraction",
+			[](UKVProfile& P)
+			{
+				P.Run.Stage = 4;
+				P.Run.Carrying = false;
+			},
+			true},
 		{"Focus12", [](UKVProfile& P) { P.Run.Focus = 12; }, false},
 		{"PlayerLocationNaN", [](UKVProfile& P) { P.Run.Player.Location.Y = NaND; }, false},
 		{"PlayerLocationInfinite", [](UKVProfile& P) { P.Run.Player.Location.Z = InfD; }, false},
@@ -370,7 +400,11 @@ std::vector<FMutationCase> MakeRunCases()
 		{"LootPropFiveResources", [](UKVProfile& P) { P.Run.Props[0].Resources.SetNum(5); }, false},
 		{"LootPropNoResources", [](UKVProfile& P) { P.Run.Props[0].Resources.Empty(); }, false},
 		{"CoverPropSixResources", [](UKVProfile& P) { P.Run.Props[2].Resources = ZeroCost(); }, true},
-		{"CoverPropThreeResources", [](UKVProfile& P) { P.Run.Props[2].Resources = {1, 2, 3}; }, false},
+		{"CoverPropThreeResources",
+			[](UKVProfile& P) {
+				P.Run.Props[2].Resources = {1, 2, 3};
+			},
+			false},
 		{"LootPropResourceNegative", [](UKVProfile& P) { P.Run.Props[0].Resources[0] = -1; }, false},
 		{"LootPropMod99999", [](UKVProfile& P) { P.Run.Props[0].Mods = {99999}; }, false},
 		{"LootPropMod12", [](UKVProfile& P) { P.Run.Props[0].Mods.Add(12); }, false},
@@ -379,7 +413,10 @@ std::vector<FMutationCase> MakeRunCases()
 		{"HostileShotOwnerNotSaved", [](UKVProfile& P) { P.Run.Shots[1].OwnerId = Fixture::CoverPropId; }, false},
 		{"HostileShotOwnedByDeadEnemy", [](UKVProfile& P) { P.Run.Shots[1].OwnerId = Fixture::DeadEnemyId; }, true},
 		{"HostileShotWithHits",
-			[](UKVProfile& P) { P.Run.Shots[1].Hits.Add(FKVHitRecord{Fixture::AliveEnemyId, 1.0f}); }, false},
+			[](UKVProfile& P) {
+				P.Run.Shots[1].Hits.Add(FKVHitRecord{Fixture::AliveEnemyId, 1.0f});
+			},
+			false},
 		{"MechShotWithOwner", [](UKVProfile& P) { P.Run.Shots[0].OwnerId = Fixture::AliveEnemyId; }, false},
 		{"ShotAccelerationInfinite", [](UKVProfile& P) { P.Run.Shots[1].Acceleration.X = InfD; }, false},
 		{"ShotAccelerationNaN", [](UKVProfile& P) { P.Run.Shots[1].Acceleration.Z = NaND; }, false},

@@ -232,9 +232,9 @@ TEST_F(FKVTypesTest, RegistryMatchesTheHandWrittenSchema)
 	{
 		++FirstDifference;
 	}
-	EXPECT_EQ(FirstDifference, Expected.size()) << "first difference: registry has \""
-		<< (FirstDifference < Dump.size() ? Dump[FirstDifference] : "<end>") << "\", the tables say \""
-		<< (FirstDifference < Expected.size() ? Expected[FirstDifference] : "<end>") << "\"";
+	EXPECT_EQ(FirstDifference, Expected.size())
+		<< "first difference: registry has \"" << (FirstDifference < Dump.size() ? Dump[FirstDifference] : "<end>")
+		<< "\", the tables say \"" << (FirstDifference < Expected.size() ? Expected[FirstDifference] : "<end>") << "\"";
 	EXPECT_EQ(Dump.size(), Expected.size());
 }
 
@@ -391,7 +391,7 @@ TEST_F(FKVTypesTest, CopiesAreDeepAtEveryDepth)
 // After a move: the target equals what the source held, the source keeps every scalar (nested ones and the
 // player state included) and holds no text and no array anywhere.
 template <typename T>
-void ExpectMoveSemantics(const char* Name, T&& (*Move)(T&))
+void ExpectMoveSemantics(const char* Name, T && (*Move)(T&))
 {
 	SCOPED_TRACE(Name);
 	const T Expected = Filled<T>(1);
@@ -470,7 +470,8 @@ const FRangeCase RangeCases[] = {
 TEST_F(FKVTypesTest, CopyConstructRangeCopiesInsideRangesAndRefusesOthers)
 {
 	const FKVRun Run = Filled<FKVRun>(1);
-	const UKVProfile* Profile = [] {
+	const UKVProfile* Profile = []
+	{
 		UKVProfile* Made = NewProfileObject(nullptr);
 		Fill(*UKVProfile::StaticClass(), Made, 1);
 		return Made;

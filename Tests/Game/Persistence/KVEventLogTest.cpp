@@ -101,7 +101,8 @@ TEST_F(FKVEventLogTest, DetailWithQuotesBackslashesLineBreaksAndAccentsRoundTrip
 	const std::string Bytes = ReadBytes(LogPath());
 	EXPECT_EQ(Bytes,
 		"{\"utc\":\"2026-03-05T07:08:09.045Z\",\"kind\":\"human_feedback\",\"detail\":\"Dijo \\\"listo\\\" en "
-		"C:\\\\Rel\xC3\xA9\\r\\nse\xC3\xB1" "al \xC3\xB1\",\"qa\":false,\"automation\":false,\"runId\":\"\"}\r\n");
+		"C:\\\\Rel\xC3\xA9\\r\\nse\xC3\xB1"
+		"al \xC3\xB1\",\"qa\":false,\"automation\":false,\"runId\":\"\"}\r\n");
 
 	const FString Line = FString::FromUtf8(Bytes.substr(0, Bytes.size() - 2));
 	TSharedPtr<FJsonObject> Parsed;

@@ -270,8 +270,9 @@ const FOperationCase SetModCases[] = {
 	{"MountsFreeCopiesInOwnedOrder", [](UKVGameInstance& Game) { AddCopies(*Game.Profile, HandModKind, 2); },
 		[](UKVGameInstance& Game) { return Game.SetModCopies(HandLeft, HandModKind, 2); }, true, AppliedText, 1,
 		"mod_count", "slot=19 kind=5 copies=2 valid=1",
-		[](FProfileFields& Expected, const UKVProfile&)
-		{ SlotOf(Expected, HandLeft).Mods = {ModGuid(1), ModGuid(3)}; }},
+		[](FProfileFields& Expected, const UKVProfile&) {
+			SlotOf(Expected, HandLeft).Mods = {ModGuid(1), ModGuid(3)};
+		}},
 	{"LoweringTwoToOneKeepsTheFirstFreeCopies",
 		[](UKVGameInstance& Game)
 		{
@@ -293,14 +294,14 @@ const FOperationCase SetModCases[] = {
 		},
 		[](UKVGameInstance& Game) { return Game.SetModCopies(HandLeft, HandModKind, 4); }, true, CapWarningText, 1,
 		"mod_count", "slot=19 kind=5 copies=4 valid=1",
-		[](FProfileFields& Expected, const UKVProfile&)
-		{ SlotOf(Expected, HandLeft).Mods = {ModGuid(1), ModGuid(3), ModGuid(4), ModGuid(5)}; }},
+		[](FProfileFields& Expected, const UKVProfile&) {
+			SlotOf(Expected, HandLeft).Mods = {ModGuid(1), ModGuid(3), ModGuid(4), ModGuid(5)};
+		}},
 	{"SixAtRevisionThreeRejectsWithLimitFive", nullptr,
 		[](UKVGameInstance& Game) { return Game.SetModCopies(HandLeft, HandModKind, 6); }, false, LimitFiveText, 0},
 	{"SixAtRevisionTwoPassesTheLimit", [](UKVGameInstance& Game) { Game.Profile->Loadout.BalanceRevision = 2; },
 		[](UKVGameInstance& Game) { return Game.SetModCopies(HandLeft, HandModKind, 6); }, false, NotEnoughText, 0},
-	{"ElevenAtRevisionTwoRejectsWithLimitTen",
-		[](UKVGameInstance& Game) { Game.Profile->Loadout.BalanceRevision = 2; },
+	{"ElevenAtRevisionTwoRejectsWithLimitTen", [](UKVGameInstance& Game) { Game.Profile->Loadout.BalanceRevision = 2; },
 		[](UKVGameInstance& Game) { return Game.SetModCopies(HandLeft, HandModKind, 11); }, false,
 		"Maximo 10 mods por pieza; no se cambio ninguna asignacion.", 0},
 	{"NegativeCountRejects", nullptr,
@@ -356,8 +357,9 @@ const FOperationCase AddModCases[] = {
 		},
 		[](UKVGameInstance& Game) { return Game.AddModCopies(HandLeft, HandModKind, 1); }, true, AppliedText, 1,
 		"mod_count", "slot=19 kind=5 copies=2 valid=1",
-		[](FProfileFields& Expected, const UKVProfile&)
-		{ SlotOf(Expected, HandLeft).Mods = {ModGuid(1), ModGuid(3)}; }},
+		[](FProfileFields& Expected, const UKVProfile&) {
+			SlotOf(Expected, HandLeft).Mods = {ModGuid(1), ModGuid(3)};
+		}},
 	{"TakesOneAway", [](UKVGameInstance& Game) { SlotOf(Game, HandLeft).Mods = {ModGuid(1)}; },
 		[](UKVGameInstance& Game) { return Game.AddModCopies(HandLeft, HandModKind, -1); }, true, AppliedText, 1,
 		"mod_count", "slot=19 kind=5 copies=0 valid=1",
@@ -399,8 +401,9 @@ const FOperationCase MirrorCases[] = {
 	{"FillsTheOppositeWithDistinctCopies", MountHandPair,
 		[](UKVGameInstance& Game) { return Game.MirrorModsToOppositeSide(HandLeft); }, true, MirroredText, 1, nullptr,
 		nullptr,
-		[](FProfileFields& Expected, const UKVProfile&)
-		{ SlotOf(Expected, HandRight).Mods = {ModGuid(4), ModGuid(5)}; }},
+		[](FProfileFields& Expected, const UKVProfile&) {
+			SlotOf(Expected, HandRight).Mods = {ModGuid(4), ModGuid(5)};
+		}},
 	{"RightToLeft",
 		[](UKVGameInstance& Game)
 		{
@@ -472,8 +475,8 @@ void MountOneOfEach(UKVGameInstance& Game)
 }
 
 const FOperationCase ClearAndSacrificeCases[] = {
-	{"ClearEmptiesEverySlotKeepingTheCopies", MountOneOfEach,
-		[](UKVGameInstance& Game) { return Game.ClearAllMods(); }, true, ClearedText, 1, nullptr, nullptr,
+	{"ClearEmptiesEverySlotKeepingTheCopies", MountOneOfEach, [](UKVGameInstance& Game) { return Game.ClearAllMods(); },
+		true, ClearedText, 1, nullptr, nullptr,
 		[](FProfileFields& Expected, const UKVProfile&)
 		{
 			for (FKVSlot& Slot : Expected.Loadout.Slots)
@@ -536,7 +539,9 @@ const FOperationCase RecycleCases[] = {
 		}},
 	// Design 0 costs 5 3 3 2 0 25.
 	{"RefundRoundsDown",
-		[](UKVGameInstance& Game) { Game.Profile->Pieces.Add(FKVPiece{PieceGuid(StartingPieceCount), 0}); },
+		[](UKVGameInstance& Game) {
+			Game.Profile->Pieces.Add(FKVPiece{PieceGuid(StartingPieceCount), 0});
+		},
 		[](UKVGameInstance& Game) { return Game.RecyclePiece(0); }, true, nullptr, 1, nullptr, nullptr,
 		[](FProfileFields& Expected, const UKVProfile&)
 		{

@@ -204,8 +204,9 @@ TEST_F(FKVBindingsTest, ApplyBindingsRebuildsEveryMappingFromTheDefaults)
 	Instance->ApplyBindings(Controller);
 
 	EXPECT_EQ(Controller->PlayerInput->GetNumQueuedEvents(), 0); // held and queued keys were flushed first
-	EXPECT_EQ(AxisLines(), (std::vector<std::string>{"Forward W 1", "Forward S -1", "Right A -1", "Right D 1",
-							   "Turn MouseX 1", "Look MouseY -1"}));
+	EXPECT_EQ(AxisLines(),
+		(std::vector<std::string>{"Forward W 1", "Forward S -1", "Right A -1", "Right D 1", "Turn MouseX 1",
+			"Look MouseY -1"}));
 	EXPECT_EQ(ActionLines(),
 		(std::vector<std::string>{"Jump SpaceBar", "Sprint LeftShift", "Aim RightMouseButton", "Fire LeftMouseButton",
 			"Dash LeftControl", "Melee F", "Interact E", "Lock Q", "Revive R", "Defense One", "Utility Two",

@@ -39,8 +39,14 @@ constexpr const char* MismatchText =
 	"No se puede instalar: la pieza de origen no coincide. Orden y recursos preservados.";
 
 // Design 25 costs 50 40 20 10 2 400; every T1 kit costs 20 12 10 8 1 150.
-TArray<int32> FanCost() { return MakeCost(50, 40, 20, 10, 2, 400); }
-TArray<int32> KitCost() { return MakeCost(20, 12, 10, 8, 1, 150); }
+TArray<int32> FanCost()
+{
+	return MakeCost(50, 40, 20, 10, 2, 400);
+}
+TArray<int32> KitCost()
+{
+	return MakeCost(20, 12, 10, 8, 1, 150);
+}
 
 void GiveResources(UKVGameInstance& Game)
 {
@@ -111,8 +117,7 @@ const FOperationCase CraftCases[] = {
 		[](FProfileFields& Expected, const UKVProfile& After)
 		{
 			Expected.Resources = Minus(Expected.Resources, FanCost());
-			Expected.Orders.Add(
-				ExpectedOrder(After, FGuid(), 25, FixedUtcSeconds + 300.0, FanBuildSeconds, FanCost()));
+			Expected.Orders.Add(ExpectedOrder(After, FGuid(), 25, FixedUtcSeconds + 300.0, FanBuildSeconds, FanCost()));
 		}},
 	{"ClockNeverBelowTheHighestSaved",
 		[](UKVGameInstance& Game)
@@ -168,13 +173,12 @@ const FOperationCase CraftCases[] = {
 				MakeOrder(0, 34, PieceGuid(HandLeft), FixedUtcSeconds, FixedUtcSeconds + KitSeconds, KitCost()));
 		},
 		[](UKVGameInstance& Game) { return Game.StartCraft(34); }, false, CraftPendingText, 0},
-	{"OneShortRejects",
-		[](UKVGameInstance& Game) { Game.Profile->Resources = MakeCost(50, 40, 20, 10, 2, 399); },
+	{"OneShortRejects", [](UKVGameInstance& Game) { Game.Profile->Resources = MakeCost(50, 40, 20, 10, 2, 399); },
 		[](UKVGameInstance& Game) { return Game.StartCraft(25); }, false, CraftResourcesText, 0},
 	{"DesignOutsideTheCatalogueRefuses", GiveResources, [](UKVGameInstance& Game) { return Game.StartCraft(44); },
 		false, nullptr, 0},
-	{"NegativeDesignRefuses", GiveResources, [](UKVGameInstance& Game) { return Game.StartCraft(-1); }, false,
-		nullptr, 0},
+	{"NegativeDesignRefuses", GiveResources, [](UKVGameInstance& Game) { return Game.StartCraft(-1); }, false, nullptr,
+		0},
 	{"ActiveRunRefuses",
 		[](UKVGameInstance& Game)
 		{
@@ -335,8 +339,8 @@ const FOperationCase CancelCases[] = {
 			Game.Profile->Orders[0].Delivered = true;
 		},
 		[](UKVGameInstance& Game) { return Game.CancelOrder(0); }, false, nullptr, 0},
-	{"IndexPastTheEndRefuses", AddOpenCraft, [](UKVGameInstance& Game) { return Game.CancelOrder(1); }, false,
-		nullptr, 0},
+	{"IndexPastTheEndRefuses", AddOpenCraft, [](UKVGameInstance& Game) { return Game.CancelOrder(1); }, false, nullptr,
+		0},
 	{"NegativeIndexRefuses", AddOpenCraft, [](UKVGameInstance& Game) { return Game.CancelOrder(-1); }, false, nullptr,
 		0},
 	{"ActiveRunRefuses",
@@ -372,8 +376,7 @@ void AddFinishedKit(UKVGameInstance& Game)
 
 const FOperationCase CollectCases[] = {
 	{"CraftAddsANewPiece",
-		[](UKVGameInstance& Game)
-		{
+		[](UKVGameInstance& Game) {
 			Game.Profile->Orders.Add(
 				MakeOrder(0, 25, FGuid(), FixedUtcSeconds - 700.0, FixedUtcSeconds - 100.0, FanCost()));
 		},
@@ -387,8 +390,8 @@ const FOperationCase CollectCases[] = {
 				Expected.Pieces.ContainsByPredicate([&NewId](const FKVPiece& Piece) { return Piece.Id == NewId; }));
 			Expected.Pieces.Add(FKVPiece{NewId, 25});
 		}},
-	{"KitIsInstalledInPlaceExactlyAtItsEnd", AddFinishedKit,
-		[](UKVGameInstance& Game) { return Game.CollectOrder(0); }, true, CollectedText, 1, nullptr, nullptr,
+	{"KitIsInstalledInPlaceExactlyAtItsEnd", AddFinishedKit, [](UKVGameInstance& Game) { return Game.CollectOrder(0); },
+		true, CollectedText, 1, nullptr, nullptr,
 		[](FProfileFields& Expected, const UKVProfile&)
 		{
 			Expected.Orders[0].Delivered = true;
@@ -398,8 +401,8 @@ const FOperationCase CollectCases[] = {
 	{"KitOfASparePieceChangesNoSlot",
 		[](UKVGameInstance& Game)
 		{
-			Game.Profile->Orders.Add(MakeOrder(
-				0, 35, PieceGuid(FanPieceIndex), FixedUtcSeconds - KitSeconds, FixedUtcSeconds, KitCost()));
+			Game.Profile->Orders.Add(
+				MakeOrder(0, 35, PieceGuid(FanPieceIndex), FixedUtcSeconds - KitSeconds, FixedUtcSeconds, KitCost()));
 		},
 		[](UKVGameInstance& Game) { return Game.CollectOrder(0); }, true, CollectedText, 1, nullptr, nullptr,
 		[](FProfileFields& Expected, const UKVProfile&)

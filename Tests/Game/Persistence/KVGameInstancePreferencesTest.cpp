@@ -173,10 +173,10 @@ TEST_F(FKVPreferencesMirrorTest, TakesTheProfileSensitivityClampedOrOneWhenNotFi
 enum class EFileAfter : uint8
 {
 	Absent,
-	OldCurrent,     // the current file's bytes before the attempt
-	OldBackup,      // the backup's bytes before the attempt
-	Attempted,      // the writer's text of the attempted record
-	Directory,      // the directory a fault put there
+	OldCurrent, // the current file's bytes before the attempt
+	OldBackup,  // the backup's bytes before the attempt
+	Attempted,  // the writer's text of the attempted record
+	Directory,  // the directory a fault put there
 };
 
 enum class EFault : uint8
@@ -210,38 +210,37 @@ struct FSaveCase
 constexpr const char* BlockedReason = "Guardado bloqueado por la prueba.";
 
 const FSaveCase SaveCases[] = {
-	{"NoFault", true, EFault::None, true, nullptr,
-		EFileAfter::Attempted, EFileAfter::OldCurrent, EFileAfter::Absent},
-	{"FirstBackup", false, EFault::None, true, nullptr,
-		EFileAfter::Attempted, EFileAfter::OldCurrent, EFileAfter::Absent},
-	{"ReadOnlyBackupIsReplaced", true, EFault::ReadOnlyBackup, true, nullptr,
-		EFileAfter::Attempted, EFileAfter::OldCurrent, EFileAfter::Absent},
-	{"ReadOnlyCurrentIsReplaced", true, EFault::ReadOnlyCurrent, true, nullptr,
-		EFileAfter::Attempted, EFileAfter::OldCurrent, EFileAfter::Absent},
-	{"CorruptCurrentNeverBecomesBackup", true, EFault::CorruptCurrent, true, nullptr,
-		EFileAfter::Attempted, EFileAfter::OldBackup, EFileAfter::Absent},
+	{"NoFault", true, EFault::None, true, nullptr, EFileAfter::Attempted, EFileAfter::OldCurrent, EFileAfter::Absent},
+	{"FirstBackup", false, EFault::None, true, nullptr, EFileAfter::Attempted, EFileAfter::OldCurrent,
+		EFileAfter::Absent},
+	{"ReadOnlyBackupIsReplaced", true, EFault::ReadOnlyBackup, true, nullptr, EFileAfter::Attempted,
+		EFileAfter::OldCurrent, EFileAfter::Absent},
+	{"ReadOnlyCurrentIsReplaced", true, EFault::ReadOnlyCurrent, true, nullptr, EFileAfter::Attempted,
+		EFileAfter::OldCurrent, EFileAfter::Absent},
+	{"CorruptCurrentNeverBecomesBackup", true, EFault::CorruptCurrent, true, nullptr, EFileAfter::Attempted,
+		EFileAfter::OldBackup, EFileAfter::Absent},
 	{"DirectoryAtStagedPath", true, EFault::DirectoryAtStaged, false, "No se pudieron escribir los ajustes.",
 		EFileAfter::OldCurrent, EFileAfter::OldBackup, EFileAfter::Directory},
 	{"UnreadableBackup", true, EFault::DirectoryAtBackup, false,
-		"No se pudo verificar el respaldo anterior de ajustes.",
-		EFileAfter::OldCurrent, EFileAfter::Directory, EFileAfter::Attempted},
+		"No se pudo verificar el respaldo anterior de ajustes.", EFileAfter::OldCurrent, EFileAfter::Directory,
+		EFileAfter::Attempted},
 	{"HeldBackup", true, EFault::HeldBackup, false, "No se pudo conservar el respaldo de ajustes.",
 		EFileAfter::OldCurrent, EFileAfter::OldBackup, EFileAfter::Attempted},
 	{"HeldCurrent", true, EFault::HeldCurrent, false,
-		"No se pudieron publicar los ajustes; respaldo anterior conservado.",
-		EFileAfter::OldCurrent, EFileAfter::OldBackup, EFileAfter::Attempted},
+		"No se pudieron publicar los ajustes; respaldo anterior conservado.", EFileAfter::OldCurrent,
+		EFileAfter::OldBackup, EFileAfter::Attempted},
 	{"HeldCurrentWithoutBackupBefore", false, EFault::HeldCurrent, false,
-		"No se pudieron publicar los ajustes; respaldo anterior conservado.",
-		EFileAfter::OldCurrent, EFileAfter::Absent, EFileAfter::Attempted},
+		"No se pudieron publicar los ajustes; respaldo anterior conservado.", EFileAfter::OldCurrent,
+		EFileAfter::Absent, EFileAfter::Attempted},
 	{"SavingBlocked", true, EFault::Blocked, false, "El perfil está protegido contra escritura.",
 		EFileAfter::OldCurrent, EFileAfter::OldBackup, EFileAfter::Absent},
-	{"SavingBlockedWithReason", true, EFault::BlockedWithReason, false, BlockedReason,
-		EFileAfter::OldCurrent, EFileAfter::OldBackup, EFileAfter::Absent},
-	{"VideoNotAllowed", true, EFault::InvalidVideo, false, "Ajustes no válidos.",
-		EFileAfter::OldCurrent, EFileAfter::OldBackup, EFileAfter::Absent},
+	{"SavingBlockedWithReason", true, EFault::BlockedWithReason, false, BlockedReason, EFileAfter::OldCurrent,
+		EFileAfter::OldBackup, EFileAfter::Absent},
+	{"VideoNotAllowed", true, EFault::InvalidVideo, false, "Ajustes no válidos.", EFileAfter::OldCurrent,
+		EFileAfter::OldBackup, EFileAfter::Absent},
 	{"TextScaleOutOfRange", true, EFault::TextScaleOutOfRange, false,
-		"Ajustes fuera de rango; el archivo anterior permanece intacto.",
-		EFileAfter::OldCurrent, EFileAfter::OldBackup, EFileAfter::Absent},
+		"Ajustes fuera de rango; el archivo anterior permanece intacto.", EFileAfter::OldCurrent, EFileAfter::OldBackup,
+		EFileAfter::Absent},
 };
 
 class FKVSavePreferencesTest : public FPreferencesTest, public testing::WithParamInterface<FSaveCase>
@@ -251,15 +250,15 @@ protected:
 	{
 		switch (After)
 		{
-		case EFileAfter::OldCurrent:
-			return OldCurrent;
-		case EFileAfter::OldBackup:
-			return OldBackup;
-		case EFileAfter::Attempted:
-			return AttemptedText;
-		case EFileAfter::Absent:
-		case EFileAfter::Directory:
-			break;
+			case EFileAfter::OldCurrent:
+				return OldCurrent;
+			case EFileAfter::OldBackup:
+				return OldBackup;
+			case EFileAfter::Attempted:
+				return AttemptedText;
+			case EFileAfter::Absent:
+			case EFileAfter::Directory:
+				break;
 		}
 		return "";
 	}
@@ -269,16 +268,16 @@ protected:
 		SCOPED_TRACE(File);
 		switch (After)
 		{
-		case EFileAfter::Absent:
-			EXPECT_FALSE(Exists(At(File)));
-			break;
-		case EFileAfter::Directory:
-			EXPECT_TRUE(IsDirectory(At(File)));
-			break;
-		default:
-			ASSERT_TRUE(Exists(At(File)));
-			EXPECT_EQ(ReadBytes(At(File)), Expected(After));
-			break;
+			case EFileAfter::Absent:
+				EXPECT_FALSE(Exists(At(File)));
+				break;
+			case EFileAfter::Directory:
+				EXPECT_TRUE(IsDirectory(At(File)));
+				break;
+			default:
+				ASSERT_TRUE(Exists(At(File)));
+				EXPECT_EQ(ReadBytes(At(File)), Expected(After));
+				break;
 		}
 	}
 
@@ -321,37 +320,37 @@ TEST_P(FKVSavePreferencesTest, PublishesOrRollsBackAsTheFailureTableSays)
 	IFileManager& Files = IFileManager::Get();
 	switch (Case.Fault)
 	{
-	case EFault::DirectoryAtStaged:
-		std::filesystem::create_directories(At(StagedFile));
-		break;
-	case EFault::ReadOnlyBackup:
-		ASSERT_TRUE(Files.SetReadOnly(PathOf(BackupFile), true));
-		break;
-	case EFault::ReadOnlyCurrent:
-		ASSERT_TRUE(Files.SetReadOnly(PathOf(CurrentFile), true));
-		break;
-	case EFault::DirectoryAtBackup:
-		std::filesystem::remove(At(BackupFile));
-		std::filesystem::create_directories(At(BackupFile));
-		break;
-	case EFault::HeldBackup:
-		ASSERT_TRUE(Reader.Open(PathOf(BackupFile)));
-		break;
-	case EFault::HeldCurrent:
-		ASSERT_TRUE(Reader.Open(PathOf(CurrentFile)));
-		break;
-	case EFault::CorruptCurrent:
-		FKVTestFolder::WriteFile(At(CurrentFile), "{\"schema\": 1");
-		break;
-	case EFault::Blocked:
-		Instance->bSaveBlocked = true;
-		break;
-	case EFault::BlockedWithReason:
-		Instance->bSaveBlocked = true;
-		Instance->SaveError = FString::FromUtf8(BlockedReason);
-		break;
-	default:
-		break;
+		case EFault::DirectoryAtStaged:
+			std::filesystem::create_directories(At(StagedFile));
+			break;
+		case EFault::ReadOnlyBackup:
+			ASSERT_TRUE(Files.SetReadOnly(PathOf(BackupFile), true));
+			break;
+		case EFault::ReadOnlyCurrent:
+			ASSERT_TRUE(Files.SetReadOnly(PathOf(CurrentFile), true));
+			break;
+		case EFault::DirectoryAtBackup:
+			std::filesystem::remove(At(BackupFile));
+			std::filesystem::create_directories(At(BackupFile));
+			break;
+		case EFault::HeldBackup:
+			ASSERT_TRUE(Reader.Open(PathOf(BackupFile)));
+			break;
+		case EFault::HeldCurrent:
+			ASSERT_TRUE(Reader.Open(PathOf(CurrentFile)));
+			break;
+		case EFault::CorruptCurrent:
+			FKVTestFolder::WriteFile(At(CurrentFile), "{\"schema\": 1");
+			break;
+		case EFault::Blocked:
+			Instance->bSaveBlocked = true;
+			break;
+		case EFault::BlockedWithReason:
+			Instance->bSaveBlocked = true;
+			Instance->SaveError = FString::FromUtf8(BlockedReason);
+			break;
+		default:
+			break;
 	}
 	OldCurrent = ReadBytes(At(CurrentFile));
 	OldBackup = ReadBytes(At(BackupFile));
@@ -361,7 +360,8 @@ TEST_P(FKVSavePreferencesTest, PublishesOrRollsBackAsTheFailureTableSays)
 	Reader.Close();
 
 	ASSERT_EQ(bSaved, Case.bSaved);
-	const std::string ExpectedNotice = Case.bSaved ? std::string(SavedNotice) : Case.Reason + std::string(NotAppliedSuffix);
+	const std::string ExpectedNotice =
+		Case.bSaved ? std::string(SavedNotice) : Case.Reason + std::string(NotAppliedSuffix);
 	EXPECT_EQ(Instance->Notice.ToUtf8(), ExpectedNotice);
 	EXPECT_EQ(Instance->Preferences, Instance->ConfirmedPreferences);
 	EXPECT_EQ(Instance->ConfirmedPreferences, Case.bSaved ? Attempt : Before);

@@ -19,8 +19,8 @@ using KVStoreTestSupport::FStoreTest;
 
 constexpr double StartUtc = 1700000000.0;
 constexpr double NaND = std::numeric_limits<double>::quiet_NaN();
-constexpr int32 FanHandDesign = 25;     // built in 600 s
-constexpr int32 KneeModKind = 8;        // a situational mod for the knees: no stat cost
+constexpr int32 FanHandDesign = 25; // built in 600 s
+constexpr int32 KneeModKind = 8;    // a situational mod for the knees: no stat cost
 constexpr const char* RevisionNote =
 	"\nRevision 0.3: cinco espacios; copias sobrantes libres en inventario, sin perder piezas.";
 

@@ -34,10 +34,8 @@ constexpr const char* RecoveredNotice =
 	"Recuperado respaldo verificable, incluida escritura completa interrumpida. No se reinician resultados.";
 constexpr const char* NothingVerifiableText =
 	"No hay guardado verificable del ultimo cambio permanente. Archivos preservados; no se crea otro perfil encima.";
-constexpr const char* EpochMissingText =
-	"Falta el registro de transaccion; no se arriesga un retroceso de inventario.";
-constexpr const char* EpochDamagedText =
-	"Registro de transaccion danado; se preserva el perfil sin sobrescribirlo.";
+constexpr const char* EpochMissingText = "Falta el registro de transaccion; no se arriesga un retroceso de inventario.";
+constexpr const char* EpochDamagedText = "Registro de transaccion danado; se preserva el perfil sin sobrescribirlo.";
 
 std::string EpochText(const char* Prefix, const std::string& EpochToken)
 {
@@ -58,8 +56,8 @@ struct FLoadCase
 	const char* Name;
 	FPrepare Prepare;
 	bool bExpectLoaded;
-	const char* ExpectedError;      // SaveError afterwards; empty when none
-	int64 ExpectedSequence;         // of the installed profile; -1 when none is installed
+	const char* ExpectedError; // SaveError afterwards; empty when none
+	int64 ExpectedSequence;    // of the installed profile; -1 when none is installed
 	const char* ExpectedNotice;
 	std::set<std::string> ExpectedFiles; // empty: the folder must be byte-for-byte as Prepare left it
 };
@@ -329,8 +327,8 @@ TEST_P(FKVProfileStoreLoadTest, LoadsTheNewestAcceptableStateOrRefusesWithoutTou
 
 	if (std::string(Case.ExpectedError) == NothingVerifiableText)
 	{
-		const std::string Line = "LogTemp: Error: KRVL save blocked: " + std::string(NothingVerifiableText) + " ("
-			+ StoreDir + ")";
+		const std::string Line =
+			"LogTemp: Error: KRVL save blocked: " + std::string(NothingVerifiableText) + " (" + StoreDir + ")";
 		EXPECT_EQ(Log.Lines(), std::vector<std::string>{Line});
 	}
 	if (Loader->bSaveBlocked)

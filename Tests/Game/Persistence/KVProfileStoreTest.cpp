@@ -117,7 +117,8 @@ TEST_F(FKVProfileStoreTest, SaveKeepsOrdersAndNameWireAndReusesItsBuffers)
 	const int32 FileCapacity = Store->FileBuffer.Max();
 	const int32 PayloadCapacity = Store->PayloadBuffer.Max();
 	const int32 BlobCapacity = Store->BlobBuffer.Max();
-	EXPECT_EQ(static_cast<int64>(Store->FileBuffer.Num()), static_cast<int64>(ReadBytes(At(Dir(), "current.kvs")).size()));
+	EXPECT_EQ(static_cast<int64>(Store->FileBuffer.Num()),
+		static_cast<int64>(ReadBytes(At(Dir(), "current.kvs")).size()));
 
 	// The same profile again: same sizes, so every buffer keeps its storage.
 	SaveSeries(*Store, {false});
@@ -260,8 +261,7 @@ TEST_F(FKVProfileStoreTest, Version1SnapshotLoadsAndIsRewrittenAsVersion2)
 TEST_F(FKVProfileStoreTest, WritesTheRunReportAfterPublishingAndAFailedReportOnlyWarns)
 {
 	UKVGameInstance* const Store = NewThreeGenerationStore(Dir());
-	const std::string ReportPath =
-		Dir() + "/Reports/" + Store->Profile->Run.Id.ToString().ToUtf8() + ".json";
+	const std::string ReportPath = Dir() + "/Reports/" + Store->Profile->Run.Id.ToString().ToUtf8() + ".json";
 	Store->bAutomation = true;
 	struct FReportCase
 	{
@@ -290,8 +290,9 @@ TEST_F(FKVProfileStoreTest, WritesTheRunReportAfterPublishingAndAFailedReportOnl
 	EXPECT_TRUE(Store->SaveProfile(true));
 	EXPECT_FALSE(Store->bSaveBlocked);
 	EXPECT_TRUE(Store->SaveError.IsEmpty());
-	EXPECT_EQ(Log.Lines(), std::vector<std::string>{
-		"LogTemp: Warning: Local expedition report could not be written; durable gameplay save is intact."});
+	EXPECT_EQ(Log.Lines(),
+		std::vector<std::string>{
+			"LogTemp: Warning: Local expedition report could not be written; durable gameplay save is intact."});
 	EXPECT_EQ(CountersOf(At(Dir(), "current.kvs")), std::make_pair(int64{6}, int64{2}));
 	EXPECT_EQ(ReadBytes(ReportPath), ReportBefore);
 	EXPECT_EQ(Store->SaveCount, 6);
@@ -303,17 +304,17 @@ TEST_F(FKVProfileStoreTest, WritesTheRunReportAfterPublishingAndAFailedReportOnl
 struct FCrashCase
 {
 	const char* Phase;
-	bool bNewStateLoads;                 // the interrupted critical save's state, else the one before it
-	std::set<std::string> FilesAtCrash;  // what the kill leaves
-	bool bRecoveredNotice;               // the load finished the save from the staged file
+	bool bNewStateLoads;                // the interrupted critical save's state, else the one before it
+	std::set<std::string> FilesAtCrash; // what the kill leaves
+	bool bRecoveredNotice;              // the load finished the save from the staged file
 };
 
 const FCrashCase CrashCases[] = {
 	{"validation", false, ThreeGenerations, false},
 	{"serialization", false, ThreeGenerations, false},
 	{"publication", false, ThreeGenerations, false},
-	{"publication-partial", false,
-		{"commit.epoch", "current.kvs", "current.kvs.writing", "older.kvs", "previous.kvs"}, false},
+	{"publication-partial", false, {"commit.epoch", "current.kvs", "current.kvs.writing", "older.kvs", "previous.kvs"},
+		false},
 	{"staged", true, {"commit.epoch", "current.kvs", "current.kvs.writing", "older.kvs", "previous.kvs"}, true},
 	{"marker", true, {"commit.epoch", "current.kvs", "current.kvs.writing", "older.kvs", "previous.kvs"}, true},
 	{"rotated", true, {"commit.epoch", "current.kvs.writing", "older.kvs", "previous.kvs"}, true},
@@ -418,10 +419,10 @@ TEST_F(FKVProfileStoreTest, PartialPublicationStagesHalfTheFileWhichTheLoadRejec
 struct FObstructionCase
 {
 	const char* Name;
-	const char* Obstructed;        // the file replaced by a directory before the save
-	const char* ObstructAtPhase;   // or, when set, the file made a directory by the fault hook at that phase
+	const char* Obstructed;      // the file replaced by a directory before the save
+	const char* ObstructAtPhase; // or, when set, the file made a directory by the fault hook at that phase
 	const char* ExpectedError;
-	int64 ExpectedLoadedSequence;  // what a fresh store loads once the obstruction is removed
+	int64 ExpectedLoadedSequence; // what a fresh store loads once the obstruction is removed
 };
 
 const FObstructionCase ObstructionCases[] = {
@@ -434,8 +435,7 @@ const FObstructionCase ObstructionCases[] = {
 	{"PublishedName", "current.kvs", "rotated", "No se pudo publicar el guardado.", 4},
 };
 
-class FKVProfileStoreObstructionTest : public FKVProfileStoreTest,
-									   public testing::WithParamInterface<FObstructionCase>
+class FKVProfileStoreObstructionTest : public FKVProfileStoreTest, public testing::WithParamInterface<FObstructionCase>
 {
 };
 

@@ -268,8 +268,10 @@ TEST_F(KVRunReportTest, RebuildsOnlyTheSectionsWhoseDataChanged)
 		{"ModCopyKind", [](UKVProfile& Profile) { Profile.Mods[2].Kind = 7; }, 3, 1, 1, 1},
 		{"ModCopyRemoved", [](UKVProfile& Profile) { Profile.Mods.RemoveAt(2); }, 4, 1, 1, 1},
 		{"SlotModOrder",
-			[](UKVProfile& Profile) { Profile.Run.Loadout.Slots[19].Mods = {MakeId(100), MakeId(101)}; }, 5, 1, 1,
-			1},
+			[](UKVProfile& Profile) {
+				Profile.Run.Loadout.Slots[19].Mods = {MakeId(100), MakeId(101)};
+			},
+			5, 1, 1, 1},
 		{"ReferenceWidth", [](UKVProfile& Profile) { Profile.Run.Loadout.ReferenceWidth = 80.0f; }, 6, 1, 1, 1},
 		{"EnemyDead", [](UKVProfile& Profile) { Profile.Run.Enemies[0].Dead = true; }, 6, 1, 2, 1},
 		{"EnemyHealthAndPlaceOnly",
@@ -540,16 +542,16 @@ TEST_F(KVRunReportTest, OutcomeCountsOriginAndResumeFollowTheRun)
 			"HUMAN_UNREVIEWED"},
 		{"ActiveUnderAutomation", true, TEXT(""), 1, true, TEXT(""), true, "IN_PROGRESS", 0, 0, false, "INCOMPLETE",
 			"AUTOMATED"},
-		{"FailedLowerCaseWithSwitch", false, TEXT("failed"), 2, false, TEXT("-Unpaced -KRVLAutoTest"), false,
-			"failed", 1, 0, false, "FAILED", "AUTOMATED"},
+		{"FailedLowerCaseWithSwitch", false, TEXT("failed"), 2, false, TEXT("-Unpaced -KRVLAutoTest"), false, "failed",
+			1, 0, false, "FAILED", "AUTOMATED"},
 		{"ExtractedMixedCase", false, TEXT("Extracted"), 1, false, TEXT("-KRVLAutoTestX"), true, "Extracted", 0, 0,
 			true, "EXTRACTED", "HUMAN_UNREVIEWED"},
 		{"AbandonedOnResolvedRun", false, TEXT("ABANDONED"), 0, false, TEXT(""), false, "ABANDONED", 0, 1, false,
 			"ABANDONED", "HUMAN_UNREVIEWED"},
-		{"EmptyResolution", false, TEXT(""), 1, false, TEXT(""), false, "UNKNOWN_LEGACY", 0, 0, false,
-			"UNKNOWN_LEGACY", "HUMAN_UNREVIEWED"},
-		{"CorruptRevives", true, TEXT(""), std::numeric_limits<int32>::min(), false, TEXT(""), false, "IN_PROGRESS",
-			0, 2147483649.0, false, "INCOMPLETE", "HUMAN_UNREVIEWED"},
+		{"EmptyResolution", false, TEXT(""), 1, false, TEXT(""), false, "UNKNOWN_LEGACY", 0, 0, false, "UNKNOWN_LEGACY",
+			"HUMAN_UNREVIEWED"},
+		{"CorruptRevives", true, TEXT(""), std::numeric_limits<int32>::min(), false, TEXT(""), false, "IN_PROGRESS", 0,
+			2147483649.0, false, "INCOMPLETE", "HUMAN_UNREVIEWED"},
 	};
 	for (const FMemberCase& Case : Cases)
 	{
@@ -723,8 +725,9 @@ TEST_F(KVRunReportStoreTest, SaveWritesTheReportAndAFailedReportKeepsTheSave)
 	{
 		FKVLogCapture Log;
 		EXPECT_TRUE(Store->SaveProfile(false));
-		EXPECT_EQ(Log.Lines(), std::vector<std::string>{"LogTemp: Warning: Local expedition report could not be "
-														"written; durable gameplay save is intact."});
+		EXPECT_EQ(Log.Lines(),
+			std::vector<std::string>{"LogTemp: Warning: Local expedition report could not be "
+									 "written; durable gameplay save is intact."});
 	}
 	EXPECT_FALSE(Store->bSaveBlocked);
 	EXPECT_TRUE(Store->SaveError.IsEmpty());

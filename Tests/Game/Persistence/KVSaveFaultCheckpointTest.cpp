@@ -66,10 +66,7 @@ protected:
 
 	void TearDown() override { FCommandLine::Reset(); }
 
-	FString ReadyPath() const
-	{
-		return FPaths::Combine(Instance->SaveDir, KVEvidenceFolderName, KVFaultReadyFileName);
-	}
+	FString ReadyPath() const { return FPaths::Combine(Instance->SaveDir, KVEvidenceFolderName, KVFaultReadyFileName); }
 
 	std::string Fingerprint() const { return ProfileFingerprint(Instance->Profile.Get(), nullptr).ToUtf8(); }
 

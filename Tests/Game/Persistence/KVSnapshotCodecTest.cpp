@@ -149,8 +149,8 @@ const FDecodeCase DecodeCases[] = {
 		false, "Historial compacto invalido"},
 	{"CostCountSeven", [](UKVProfile& Profile) { return WithFirstRecord(Profile, 7, -1).File(); }, false,
 		"Orden compacta truncada"},
-	{"NegativeCostCount", [](UKVProfile& Profile) { return WithFirstRecord(Profile, 0xFFFFFFFFll, -1).File(); },
-		false, "Orden compacta truncada"},
+	{"NegativeCostCount", [](UKVProfile& Profile) { return WithFirstRecord(Profile, 0xFFFFFFFFll, -1).File(); }, false,
+		"Orden compacta truncada"},
 	{"RecordCutShort", RecordCutShort, false, "Orden compacta truncada"},
 	{"StateByteFour", [](UKVProfile& Profile) { return WithFirstRecord(Profile, -1, 4).File(); }, false,
 		"Estado de orden desconocido"},
@@ -295,7 +295,6 @@ TEST_P(FKVSnapshotDecodeTest, DecodesOrGivesTheReasonOfTheFirstFailingStep)
 
 INSTANTIATE_TEST_SUITE_P(Table, FKVSnapshotDecodeTest, testing::ValuesIn(DecodeCases),
 	[](const testing::TestParamInfo<FDecodeCase>& Info) { return std::string(Info.param.Name); });
-
 
 TEST_F(FKVSnapshotFileTest, RefusesFilesItCannotReadAndOversizedFilesBeforeReadingThem)
 {

@@ -27,17 +27,35 @@ constexpr int32 NextId = 9;
 constexpr int32 ChunkCount = 10;
 constexpr int32 SparePieceDesign = EKVBodySlot::HandLeft; // the base of the tier-1 design UpgradeDesign
 constexpr int32 UpgradeDesign = 34;
-constexpr int32 TorsoModKind = 4;                         // allowed only on the torso (slot 10)
+constexpr int32 TorsoModKind = 4; // allowed only on the torso (slot 10)
 constexpr float MechShotDamage = 36.0f;
 
 // Owned piece i (0..24) holds design i; the spare piece holds SparePieceDesign.
-inline FGuid PieceId(int32 Slot) { return FGuid(0x50000000u + static_cast<uint32>(Slot), 1u, 2u, 3u); }
-inline FGuid SparePieceId() { return FGuid(0x5000FFFFu, 1u, 2u, 3u); }
+inline FGuid PieceId(int32 Slot)
+{
+	return FGuid(0x50000000u + static_cast<uint32>(Slot), 1u, 2u, 3u);
+}
+inline FGuid SparePieceId()
+{
+	return FGuid(0x5000FFFFu, 1u, 2u, 3u);
+}
 // Owned mod copy N.
-inline FGuid ModId(int32 Number) { return FGuid(0x60000000u + static_cast<uint32>(Number), 4u, 5u, 6u); }
-inline FGuid RunId() { return FGuid(0x0123ABCDu, 0x89ABCDEFu, 0xDEADBEEFu, 0x00000001u); }
-inline FGuid SettledRunId() { return FGuid(0x0BADF00Du, 7u, 8u, 9u); }
-inline FGuid OrderId(int32 Number) { return FGuid(0x70000000u + static_cast<uint32>(Number), 1u, 1u, 1u); }
+inline FGuid ModId(int32 Number)
+{
+	return FGuid(0x60000000u + static_cast<uint32>(Number), 4u, 5u, 6u);
+}
+inline FGuid RunId()
+{
+	return FGuid(0x0123ABCDu, 0x89ABCDEFu, 0xDEADBEEFu, 0x00000001u);
+}
+inline FGuid SettledRunId()
+{
+	return FGuid(0x0BADF00Du, 7u, 8u, 9u);
+}
+inline FGuid OrderId(int32 Number)
+{
+	return FGuid(0x70000000u + static_cast<uint32>(Number), 1u, 1u, 1u);
+}
 
 inline void FillLoadout(FKVLoadout& Loadout)
 {
@@ -50,9 +68,9 @@ inline void FillLoadout(FKVLoadout& Loadout)
 		Loadout.Slots[Slot].PieceId = PieceId(Slot);
 		Loadout.Slots[Slot].Mods.Empty();
 	}
-	Loadout.Slots[EKVBodySlot::SoleLeft].Mods.Add(ModId(0));    // kind 0: soles
-	Loadout.Slots[EKVBodySlot::Torso].Mods.Add(ModId(1));       // kind 4: torso
-	Loadout.Slots[EKVBodySlot::HandLeft].Mods.Add(ModId(2));    // kind 5: hands
+	Loadout.Slots[EKVBodySlot::SoleLeft].Mods.Add(ModId(0)); // kind 0: soles
+	Loadout.Slots[EKVBodySlot::Torso].Mods.Add(ModId(1));    // kind 4: torso
+	Loadout.Slots[EKVBodySlot::HandLeft].Mods.Add(ModId(2)); // kind 5: hands
 }
 
 inline FKVOrder MakeOrder(int32 Number, int32 Design, const FGuid& UpgradePiece, bool bDelivered)

@@ -37,14 +37,26 @@ namespace KVArsenalTestSupport
 constexpr int64 FixedUtcMilliseconds = 1750000000000ll; // 2025-06-15T15:06:40Z
 constexpr double FixedUtcSeconds = 1750000000.0;
 constexpr const char* EarlierNotice = "aviso anterior"; // Notice before every operation, to see it kept
-constexpr int32 StartingPieceCount = 27;                 // designs 0..24, then 25 and 28
-constexpr int32 FanPieceIndex = 25;                      // Pieces index of the design-25 copy
-constexpr int32 BrakePieceIndex = 26;                    // Pieces index of the design-28 copy
+constexpr int32 StartingPieceCount = 27;                // designs 0..24, then 25 and 28
+constexpr int32 FanPieceIndex = 25;                     // Pieces index of the design-25 copy
+constexpr int32 BrakePieceIndex = 26;                   // Pieces index of the design-28 copy
 
-inline FGuid PieceGuid(int32 Index) { return FGuid(0xA0000000u + static_cast<uint32>(Index), 1u, 1u, 1u); }
-inline FGuid ModGuid(int32 Index) { return FGuid(0xB0000000u + static_cast<uint32>(Index), 2u, 2u, 2u); }
-inline FGuid OrderGuid(int32 Index) { return FGuid(0xC0000000u + static_cast<uint32>(Index), 3u, 3u, 3u); }
-inline FGuid UnownedGuid() { return FGuid(0xDEAD0000u, 4u, 4u, 4u); }
+inline FGuid PieceGuid(int32 Index)
+{
+	return FGuid(0xA0000000u + static_cast<uint32>(Index), 1u, 1u, 1u);
+}
+inline FGuid ModGuid(int32 Index)
+{
+	return FGuid(0xB0000000u + static_cast<uint32>(Index), 2u, 2u, 2u);
+}
+inline FGuid OrderGuid(int32 Index)
+{
+	return FGuid(0xC0000000u + static_cast<uint32>(Index), 3u, 3u, 3u);
+}
+inline FGuid UnownedGuid()
+{
+	return FGuid(0xDEAD0000u, 4u, 4u, 4u);
+}
 
 // Gives piece i the id PieceGuid(i) and mod copy i the id ModGuid(i), keeping every slot pointing at its piece.
 inline void Renumber(UKVProfile& Profile)

@@ -30,19 +30,32 @@ inline std::string TypeName(const FPropertyValueType& Type, const FPropertyValue
 {
 	switch (Type.Kind)
 	{
-	case EPropertyKind::Int: return "int32";
-	case EPropertyKind::Int64: return "int64";
-	case EPropertyKind::Float: return "float";
-	case EPropertyKind::Double: return "double";
-	case EPropertyKind::Bool: return "bool";
-	case EPropertyKind::Str: return "FString";
-	case EPropertyKind::Name: return "FName";
-	case EPropertyKind::Guid: return "FGuid";
-	case EPropertyKind::Vector: return "FVector";
-	case EPropertyKind::Rotator: return "FRotator";
-	case EPropertyKind::Struct: return Utf8(Type.GetStruct()->GetName());
-	case EPropertyKind::Array: return "TArray<" + (Inner != nullptr ? TypeName(*Inner) : std::string("?")) + ">";
-	case EPropertyKind::Object: return "Object";
+		case EPropertyKind::Int:
+			return "int32";
+		case EPropertyKind::Int64:
+			return "int64";
+		case EPropertyKind::Float:
+			return "float";
+		case EPropertyKind::Double:
+			return "double";
+		case EPropertyKind::Bool:
+			return "bool";
+		case EPropertyKind::Str:
+			return "FString";
+		case EPropertyKind::Name:
+			return "FName";
+		case EPropertyKind::Guid:
+			return "FGuid";
+		case EPropertyKind::Vector:
+			return "FVector";
+		case EPropertyKind::Rotator:
+			return "FRotator";
+		case EPropertyKind::Struct:
+			return Utf8(Type.GetStruct()->GetName());
+		case EPropertyKind::Array:
+			return "TArray<" + (Inner != nullptr ? TypeName(*Inner) : std::string("?")) + ">";
+		case EPropertyKind::Object:
+			return "Object";
 	}
 	return "?";
 }
@@ -71,31 +84,41 @@ inline std::string FormatValue(const FPropertyValueType& Type, const FArrayOps& 
 {
 	switch (Type.Kind)
 	{
-	case EPropertyKind::Int: return std::to_string(*static_cast<const int32*>(Value));
-	case EPropertyKind::Int64: return std::to_string(*static_cast<const int64*>(Value));
-	case EPropertyKind::Float: return FormatDouble(*static_cast<const float*>(Value));
-	case EPropertyKind::Double: return FormatDouble(*static_cast<const double*>(Value));
-	case EPropertyKind::Bool: return *static_cast<const bool*>(Value) ? "true" : "false";
-	case EPropertyKind::Str: return "\"" + Utf8(*static_cast<const FString*>(Value)) + "\"";
-	case EPropertyKind::Name: return Utf8(static_cast<const FName*>(Value)->ToString());
-	case EPropertyKind::Guid:
-	{
-		const FGuid& Guid = *static_cast<const FGuid*>(Value);
-		return Guid.IsValid() ? Utf8(Guid.ToString()) : "none";
-	}
-	case EPropertyKind::Vector:
-	{
-		const FVector& V = *static_cast<const FVector*>(Value);
-		return "(" + FormatDouble(V.X) + ", " + FormatDouble(V.Y) + ", " + FormatDouble(V.Z) + ")";
-	}
-	case EPropertyKind::Rotator:
-	{
-		const FRotator& R = *static_cast<const FRotator*>(Value);
-		return "(" + FormatDouble(R.Pitch) + ", " + FormatDouble(R.Yaw) + ", " + FormatDouble(R.Roll) + ")";
-	}
-	case EPropertyKind::Struct: return "{...}";
-	case EPropertyKind::Array: return "[" + std::to_string(Ops.Num(Value)) + "]";
-	case EPropertyKind::Object: return "object";
+		case EPropertyKind::Int:
+			return std::to_string(*static_cast<const int32*>(Value));
+		case EPropertyKind::Int64:
+			return std::to_string(*static_cast<const int64*>(Value));
+		case EPropertyKind::Float:
+			return FormatDouble(*static_cast<const float*>(Value));
+		case EPropertyKind::Double:
+			return FormatDouble(*static_cast<const double*>(Value));
+		case EPropertyKind::Bool:
+			return *static_cast<const bool*>(Value) ? "true" : "false";
+		case EPropertyKind::Str:
+			return "\"" + Utf8(*static_cast<const FString*>(Value)) + "\"";
+		case EPropertyKind::Name:
+			return Utf8(static_cast<const FName*>(Value)->ToString());
+		case EPropertyKind::Guid:
+		{
+			const FGuid& Guid = *static_cast<const FGuid*>(Value);
+			return Guid.IsValid() ? Utf8(Guid.ToString()) : "none";
+		}
+		case EPropertyKind::Vector:
+		{
+			const FVector& V = *static_cast<const FVector*>(Value);
+			return "(" + FormatDouble(V.X) + ", " + FormatDouble(V.Y) + ", " + FormatDouble(V.Z) + ")";
+		}
+		case EPropertyKind::Rotator:
+		{
+			const FRotator& R = *static_cast<const FRotator*>(Value);
+			return "(" + FormatDouble(R.Pitch) + ", " + FormatDouble(R.Yaw) + ", " + FormatDouble(R.Roll) + ")";
+		}
+		case EPropertyKind::Struct:
+			return "{...}";
+		case EPropertyKind::Array:
+			return "[" + std::to_string(Ops.Num(Value)) + "]";
+		case EPropertyKind::Object:
+			return "object";
 	}
 	return "?";
 }
@@ -105,19 +128,28 @@ inline std::string ZeroText(EPropertyKind Kind)
 {
 	switch (Kind)
 	{
-	case EPropertyKind::Int:
-	case EPropertyKind::Int64:
-	case EPropertyKind::Float:
-	case EPropertyKind::Double: return "0";
-	case EPropertyKind::Bool: return "false";
-	case EPropertyKind::Str: return "\"\"";
-	case EPropertyKind::Name: return "None";
-	case EPropertyKind::Guid: return "none";
-	case EPropertyKind::Vector:
-	case EPropertyKind::Rotator: return "(0, 0, 0)";
-	case EPropertyKind::Struct: return "{...}";
-	case EPropertyKind::Array: return "[0]";
-	case EPropertyKind::Object: return "object";
+		case EPropertyKind::Int:
+		case EPropertyKind::Int64:
+		case EPropertyKind::Float:
+		case EPropertyKind::Double:
+			return "0";
+		case EPropertyKind::Bool:
+			return "false";
+		case EPropertyKind::Str:
+			return "\"\"";
+		case EPropertyKind::Name:
+			return "None";
+		case EPropertyKind::Guid:
+			return "none";
+		case EPropertyKind::Vector:
+		case EPropertyKind::Rotator:
+			return "(0, 0, 0)";
+		case EPropertyKind::Struct:
+			return "{...}";
+		case EPropertyKind::Array:
+			return "[0]";
+		case EPropertyKind::Object:
+			return "object";
 	}
 	return "?";
 }
@@ -132,51 +164,51 @@ inline void CompareValue(const FPropertyValueType& Type, const FPropertyValueTyp
 {
 	switch (Type.Kind)
 	{
-	case EPropertyKind::Struct:
-		CompareStruct(*Type.GetStruct(), A, B, Path, OutDiffs);
-		return;
-	case EPropertyKind::Array:
-	{
-		const int32 NumA = Ops.Num(A);
-		const int32 NumB = Ops.Num(B);
-		if (NumA != NumB)
+		case EPropertyKind::Struct:
+			CompareStruct(*Type.GetStruct(), A, B, Path, OutDiffs);
+			return;
+		case EPropertyKind::Array:
 		{
-			OutDiffs.push_back(Path + ": " + std::to_string(NumA) + " elements != " + std::to_string(NumB));
+			const int32 NumA = Ops.Num(A);
+			const int32 NumB = Ops.Num(B);
+			if (NumA != NumB)
+			{
+				OutDiffs.push_back(Path + ": " + std::to_string(NumA) + " elements != " + std::to_string(NumB));
+				return;
+			}
+			const uint8* DataA = static_cast<const uint8*>(Ops.GetConstData(A));
+			const uint8* DataB = static_cast<const uint8*>(Ops.GetConstData(B));
+			for (int32 Index = 0; Index < NumA; ++Index)
+			{
+				const size_t Offset = static_cast<size_t>(Index) * static_cast<size_t>(Inner.SizeBytes);
+				CompareValue(Inner, FPropertyValueType(), FArrayOps(), DataA + Offset, DataB + Offset,
+					Path + "[" + std::to_string(Index) + "]", OutDiffs);
+			}
 			return;
 		}
-		const uint8* DataA = static_cast<const uint8*>(Ops.GetConstData(A));
-		const uint8* DataB = static_cast<const uint8*>(Ops.GetConstData(B));
-		for (int32 Index = 0; Index < NumA; ++Index)
+		case EPropertyKind::Float:
+		case EPropertyKind::Double:
+			if (std::memcmp(A, B, static_cast<size_t>(Type.SizeBytes)) != 0)
+			{
+				OutDiffs.push_back(Path + ": " + FormatValue(Type, Ops, A) + " != " + FormatValue(Type, Ops, B));
+			}
+			return;
+		case EPropertyKind::Object:
+			if (Type.GetObject(A) != Type.GetObject(B))
+			{
+				OutDiffs.push_back(Path + ": different objects");
+			}
+			return;
+		default:
 		{
-			const size_t Offset = static_cast<size_t>(Index) * static_cast<size_t>(Inner.SizeBytes);
-			CompareValue(Inner, FPropertyValueType(), FArrayOps(), DataA + Offset, DataB + Offset,
-				Path + "[" + std::to_string(Index) + "]", OutDiffs);
+			const std::string TextA = FormatValue(Type, Ops, A);
+			const std::string TextB = FormatValue(Type, Ops, B);
+			if (TextA != TextB)
+			{
+				OutDiffs.push_back(Path + ": " + TextA + " != " + TextB);
+			}
+			return;
 		}
-		return;
-	}
-	case EPropertyKind::Float:
-	case EPropertyKind::Double:
-		if (std::memcmp(A, B, static_cast<size_t>(Type.SizeBytes)) != 0)
-		{
-			OutDiffs.push_back(Path + ": " + FormatValue(Type, Ops, A) + " != " + FormatValue(Type, Ops, B));
-		}
-		return;
-	case EPropertyKind::Object:
-		if (Type.GetObject(A) != Type.GetObject(B))
-		{
-			OutDiffs.push_back(Path + ": different objects");
-		}
-		return;
-	default:
-	{
-		const std::string TextA = FormatValue(Type, Ops, A);
-		const std::string TextB = FormatValue(Type, Ops, B);
-		if (TextA != TextB)
-		{
-			OutDiffs.push_back(Path + ": " + TextA + " != " + TextB);
-		}
-		return;
-	}
 	}
 }
 
@@ -211,42 +243,57 @@ inline void FillValue(const FPropertyValueType& Type, const FPropertyValueType& 
 	const int32 N = Seed * 100000 + Counter;
 	switch (Type.Kind)
 	{
-	case EPropertyKind::Int: *static_cast<int32*>(Value) = N; return;
-	case EPropertyKind::Int64: *static_cast<int64*>(Value) = (static_cast<int64>(N) << 33) + 7; return;
-	case EPropertyKind::Float: *static_cast<float*>(Value) = static_cast<float>(N) + 0.25f; return;
-	case EPropertyKind::Double: *static_cast<double*>(Value) = static_cast<double>(N) + 0.125; return;
-	case EPropertyKind::Bool: *static_cast<bool*>(Value) = (Seed % 2) == 1; return;
-	case EPropertyKind::Str:
-		*static_cast<FString*>(Value) = FString::Printf(TEXT("Texto_%d_Maná ñ"), N);
-		return;
-	case EPropertyKind::Name: *static_cast<FName*>(Value) = FName(*FString::Printf(TEXT("Nombre_%d"), N)); return;
-	case EPropertyKind::Guid:
-		*static_cast<FGuid*>(Value) = FGuid(static_cast<uint32>(N), 0xA0000000u + static_cast<uint32>(Seed),
-			0x12345678u, static_cast<uint32>(Counter));
-		return;
-	case EPropertyKind::Vector:
-		*static_cast<FVector*>(Value) = FVector(N + 0.5, -N - 0.25, N * 2.0 + 0.125);
-		return;
-	case EPropertyKind::Rotator:
-		*static_cast<FRotator*>(Value) = FRotator(N + 0.75, -N - 0.5, N * 3.0 + 0.25);
-		return;
-	case EPropertyKind::Struct: FillStruct(*Type.GetStruct(), Value, Seed, Counter, ElementsPerArray); return;
-	case EPropertyKind::Array:
-	{
-		if (Ops.Num(Value) != ElementsPerArray)
+		case EPropertyKind::Int:
+			*static_cast<int32*>(Value) = N;
+			return;
+		case EPropertyKind::Int64:
+			*static_cast<int64*>(Value) = (static_cast<int64>(N) << 33) + 7;
+			return;
+		case EPropertyKind::Float:
+			*static_cast<float*>(Value) = static_cast<float>(N) + 0.25f;
+			return;
+		case EPropertyKind::Double:
+			*static_cast<double*>(Value) = static_cast<double>(N) + 0.125;
+			return;
+		case EPropertyKind::Bool:
+			*static_cast<bool*>(Value) = (Seed % 2) == 1;
+			return;
+		case EPropertyKind::Str:
+			*static_cast<FString*>(Value) = FString::Printf(TEXT("Texto_%d_Maná ñ"), N);
+			return;
+		case EPropertyKind::Name:
+			*static_cast<FName*>(Value) = FName(*FString::Printf(TEXT("Nombre_%d"), N));
+			return;
+		case EPropertyKind::Guid:
+			*static_cast<FGuid*>(Value) = FGuid(static_cast<uint32>(N), 0xA0000000u + static_cast<uint32>(Seed),
+				0x12345678u, static_cast<uint32>(Counter));
+			return;
+		case EPropertyKind::Vector:
+			*static_cast<FVector*>(Value) = FVector(N + 0.5, -N - 0.25, N * 2.0 + 0.125);
+			return;
+		case EPropertyKind::Rotator:
+			*static_cast<FRotator*>(Value) = FRotator(N + 0.75, -N - 0.5, N * 3.0 + 0.25);
+			return;
+		case EPropertyKind::Struct:
+			FillStruct(*Type.GetStruct(), Value, Seed, Counter, ElementsPerArray);
+			return;
+		case EPropertyKind::Array:
 		{
-			Ops.ResetToNum(Value, ElementsPerArray);
+			if (Ops.Num(Value) != ElementsPerArray)
+			{
+				Ops.ResetToNum(Value, ElementsPerArray);
+			}
+			uint8* Data = static_cast<uint8*>(Ops.GetData(Value));
+			for (int32 Index = 0; Index < ElementsPerArray; ++Index)
+			{
+				FillValue(Inner, FPropertyValueType(), FArrayOps(),
+					Data + static_cast<size_t>(Index) * static_cast<size_t>(Inner.SizeBytes), Seed, Counter,
+					ElementsPerArray);
+			}
+			return;
 		}
-		uint8* Data = static_cast<uint8*>(Ops.GetData(Value));
-		for (int32 Index = 0; Index < ElementsPerArray; ++Index)
-		{
-			FillValue(Inner, FPropertyValueType(), FArrayOps(),
-				Data + static_cast<size_t>(Index) * static_cast<size_t>(Inner.SizeBytes), Seed, Counter,
-				ElementsPerArray);
-		}
-		return;
-	}
-	case EPropertyKind::Object: return;
+		case EPropertyKind::Object:
+			return;
 	}
 }
 

@@ -89,7 +89,8 @@ inline void PutRecord(std::vector<uint8>& Out, const FRecord& Record)
 	PutUInt32(Out, static_cast<uint32>(Order.Design));
 	PutDouble(Out, Order.StartUtc);
 	PutDouble(Out, Order.EndUtc);
-	PutUInt32(Out, static_cast<uint32>(Record.CostCount >= 0 ? Record.CostCount : static_cast<int64>(Order.Cost.Num())));
+	PutUInt32(Out,
+		static_cast<uint32>(Record.CostCount >= 0 ? Record.CostCount : static_cast<int64>(Order.Cost.Num())));
 	for (const int32 Amount : Order.Cost)
 	{
 		PutUInt32(Out, static_cast<uint32>(Amount));
@@ -105,13 +106,13 @@ struct FSnapshotBuilder
 	uint32 Version = 2;
 	std::vector<FRecord> Records;
 	std::vector<uint8> Blob;
-	int64 OrderCountOverride = -1;  // written instead of Records.size() when 0 or more (as int32)
-	int64 BlobLengthOverride = -1;  // written instead of Blob.size() when 0 or more (as int32)
-	std::vector<uint8> Trailing;    // bytes after the blob
-	bool bUseRawPayload = false;    // RawPayload (then Trailing) instead of the layout above
+	int64 OrderCountOverride = -1; // written instead of Records.size() when 0 or more (as int32)
+	int64 BlobLengthOverride = -1; // written instead of Blob.size() when 0 or more (as int32)
+	std::vector<uint8> Trailing;   // bytes after the blob
+	bool bUseRawPayload = false;   // RawPayload (then Trailing) instead of the layout above
 	std::vector<uint8> RawPayload;
 	bool bCorruptCrc = false;
-	int64 PayloadLengthDelta = 0;   // added to the true payload length in the header
+	int64 PayloadLengthDelta = 0; // added to the true payload length in the header
 
 	std::vector<uint8> Payload() const
 	{

@@ -15,9 +15,24 @@ using FTriple = std::array<int32, 3>;
 // The 18 ordered triples written out by hand, in candidate order: first family 0, 3, 4 (outermost), second 1, 2, 5,
 // third 0, 3, 4 without the first.
 const std::vector<FTriple> AllTriples = {
-	{0, 1, 3}, {0, 1, 4}, {0, 2, 3}, {0, 2, 4}, {0, 5, 3}, {0, 5, 4},
-	{3, 1, 0}, {3, 1, 4}, {3, 2, 0}, {3, 2, 4}, {3, 5, 0}, {3, 5, 4},
-	{4, 1, 0}, {4, 1, 3}, {4, 2, 0}, {4, 2, 3}, {4, 5, 0}, {4, 5, 3},
+	{0, 1, 3},
+	{0, 1, 4},
+	{0, 2, 3},
+	{0, 2, 4},
+	{0, 5, 3},
+	{0, 5, 4},
+	{3, 1, 0},
+	{3, 1, 4},
+	{3, 2, 0},
+	{3, 2, 4},
+	{3, 5, 0},
+	{3, 5, 4},
+	{4, 1, 0},
+	{4, 1, 3},
+	{4, 2, 0},
+	{4, 2, 3},
+	{4, 5, 0},
+	{4, 5, 3},
 };
 
 std::vector<FTriple> CandidatesFor(int32 Priority)
@@ -136,7 +151,8 @@ TEST(KVObjectivePlan, ContractPlanRepeatsTheDeploymentDraws)
 			EXPECT_TRUE(Plan.Families == Families);
 
 			uint32 State = static_cast<uint32>(Seed);
-			const auto Draw = [&State]() {
+			const auto Draw = [&State]()
+			{
 				State = State * 196314165u + 907633515u;
 				return static_cast<int32>(static_cast<float>(State >> 9) / 8388608.0f * 2.0f);
 			};

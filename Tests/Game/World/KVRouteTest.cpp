@@ -448,7 +448,8 @@ TEST(KVRoute, FingerprintSeesEveryField)
 	bool bFallback = false;
 	const TArray<FKVChunk> Base = GenerateRoute(11, 350.0f, bFallback, 20);
 	const FString BaseFingerprint = RouteFingerprint(Base);
-	const auto Changed = [&Base](auto Edit) {
+	const auto Changed = [&Base](auto Edit)
+	{
 		TArray<FKVChunk> Copy = Base;
 		Edit(Copy[4]);
 		return RouteFingerprint(Copy);
