@@ -1,7 +1,9 @@
 #pragma once
 
-// AKVGameMode: the game mode of every level: it builds the levels and runs the mission rules.
-// Registered in "/Script/Korvanthel" at module start-up.
+// AKVGameMode: the game mode of every level: it builds the base and the expeditions from code, owns the live
+// world's four lists, runs the mission rules and dispatches the automation checks.
+// Registered in "/Script/Korvanthel" at module start-up. Distances are centimetres, times seconds.
+// Each block below belongs to one topic file (KVGameMode_<Topic>.cpp); add members inside their own block.
 
 #include "Engine/GameModeBase.h"
 
@@ -11,4 +13,48 @@ class AKVGameMode : public AGameModeBase
 
 public:
 	AKVGameMode() = default;
+
+	// ---- Lifecycle, lights, sky and the base (KVGameMode.cpp, KVGameMode_Base.cpp) ----
+	// ---- end lifecycle ----
+
+	// ---- Level building (KVGameMode_Level.cpp) ----
+	// ---- end level building ----
+
+	// ---- Spawning props and projectiles from records (KVGameMode_Spawn.cpp) ----
+	// ---- end spawning ----
+
+	// ---- Mission flow (KVGameMode_Mission.cpp) ----
+	// ---- end mission flow ----
+
+	// ---- Mission rules and interaction (KVGameMode_Rules.cpp) ----
+	// ---- end mission rules ----
+
+	// ---- Objective readouts for the HUD and the menu (KVGameMode_Readouts.cpp) ----
+	// ---- end readouts ----
+
+	// ---- Automation harness (Automation/KVHarness*.cpp) ----
+	// ---- end automation harness ----
+
+	// ---- Check drivers, one file each under Automation/ ----
+	// ---- end check drivers ----
+
+protected:
+	// ---- Protected: lifecycle ----
+	// ---- end protected lifecycle ----
+
+	// ---- Protected: level building ----
+	// ---- end protected level building ----
+
+	// ---- Protected: mission flow and rules ----
+	// ---- end protected mission flow and rules ----
+
+private:
+	// ---- Private state: lifecycle ----
+	// ---- end private lifecycle ----
+
+	// ---- Private state: mission flow and rules ----
+	// ---- end private mission flow and rules ----
+
+	// ---- Private state: automation ----
+	// ---- end private automation ----
 };
