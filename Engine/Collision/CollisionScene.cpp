@@ -10,8 +10,8 @@
 
 namespace
 {
-using KVCollision::FOrientedBox;
-using KVCollision::FRayEntry;
+using CollisionPrivate::FOrientedBox;
+using CollisionPrivate::FRayEntry;
 
 // Depth a shape must reach into another before it counts as an overlap or a start penetration; exactly
 // touching blocks (slab seams, a capsule resting on a floor) are not overlapping.
@@ -179,7 +179,7 @@ double CoreBoxDistanceLocal(const FOrientedBox& Box, const FVector& LocalBottom,
 	FVector LocalOnCore;
 	FVector LocalOnBox;
 	const double Distance =
-		KVCollision::SegmentLocalBoxDistance(LocalBottom, LocalTop, Box.Half, LocalOnCore, LocalOnBox);
+		CollisionPrivate::SegmentLocalBoxDistance(LocalBottom, LocalTop, Box.Half, LocalOnCore, LocalOnBox);
 	OutOnCore = Box.ToWorld(LocalOnCore);
 	OutOnBox = Box.ToWorld(LocalOnBox);
 	return Distance;
@@ -246,7 +246,7 @@ void CoreBoxPenetration(const FOrientedBox& Box, const FVector& LocalBottom, con
 double CoreCoreDistance(const FVector& BottomA, const FVector& TopA, const FVector& BottomB, const FVector& TopB,
 	FVector& OutOnA, FVector& OutOnB)
 {
-	return KVCollision::SegmentSegmentDistance(BottomA, TopA, BottomB, TopB, OutOnA, OutOnB);
+	return CollisionPrivate::SegmentSegmentDistance(BottomA, TopA, BottomB, TopB, OutOnA, OutOnB);
 }
 // Where a swept capsule centred at HitCenter touches a shape: the point on the shape and the normal from it
 // toward the capsule's core (against the path when they coincide).
@@ -320,7 +320,7 @@ struct FCollisionScene::FImpl
 {
 	std::vector<FShape> Shapes;
 	std::vector<FCollisionShapeId> FreeIds;
-	KVCollision::FShapeGrid Grid;
+	CollisionPrivate::FShapeGrid Grid;
 	int32 AliveCount = 0;
 	mutable std::vector<FCollisionShapeId> Candidates; // gather buffer: only its front holds a query's ids
 	mutable std::vector<FCollisionShapeId> Visible;    // candidates that pass a query's filter
@@ -534,15 +534,15 @@ bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, 
 		FRayEntry Entry;
 		if (Shape.Kind == EShapeKind::Box)
 		{
-			Entry =
-				KVCollision::RayLocalBox(Shape.Box.ToLocal(Start), Shape.Box.DirectionToLocal(Delta), Shape.Box.Half);
+			Entry = CollisionPrivate::RayLocalBox(Shape.Box.ToLocal(Start), Shape.Box.DirectionToLocal(Delta),
+				Shape.Box.Half);
 		}
 		else
 		{
 			FVector Bottom;
 			FVector Top;
 			CapsuleCore(Shape.Center, Shape.Radius, Shape.HalfHeight, Bottom, Top);
-			Entry = KVCollision::RayCapsule(Start, Delta, Bottom, Top, Shape.Radius);
+			Entry = CollisionPrivate::RayCapsule(Start, Delta, Bottom, Top, Shape.Radius);
 		}
 		if (Entry.bHit && (!Best.bHit || Entry.Time < Best.Time))
 		{
@@ -579,7 +579,7 @@ bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, 
 		CapsuleCore(Shape.Center, Shape.Radius, Shape.HalfHeight, Bottom, Top);
 		FVector OnCore;
 		FVector OnPoint;
-		KVCollision::SegmentSegmentDistance(Bottom, Top, OutHit.Location, OutHit.Location, OnCore, OnPoint);
+		CollisionPrivate::SegmentSegmentDistance(Bottom, Top, OutHit.Location, OutHit.Location, OnCore, OnPoint);
 		Normal = (OutHit.Location - OnCore).GetSafeNormal(0.0);
 	}
 	OutHit.Normal = Normal;
@@ -702,7 +702,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 	std::vector<FSweepCandidate>& Order = Impl->SweepOrder;
 	Order.clear();
 	const FVector Extent(R + SweepRejectMarginCm, R + SweepRejectMarginCm, Half + SweepRejectMarginCm);
-	const KVCollision::FRaySlabs Path(Start, Delta, ParallelRateCm);
+	const CollisionPrivate::FRaySlabs Path(Start, Delta, ParallelRateCm);
 	for (const FCollisionShapeId Id : Visible)
 	{
 		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
@@ -731,12 +731,12 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 				// The core stays vertical in the frame of an upright box: the contact set is the box made taller
 				// by the core and rounded by the radius.
 				const FVector Tall(Shape.Box.Half.X, Shape.Box.Half.Y, Shape.Box.Half.Z + CoreHalf);
-				Entry = KVCollision::RayRoundedLocalBox(LocalStart, LocalDelta, Tall, R);
+				Entry = CollisionPrivate::RayRoundedLocalBox(LocalStart, LocalDelta, Tall, R);
 			}
 			else
 			{
 				const FVector LocalUp = Shape.Box.DirectionToLocal(FVector(0.0, 0.0, CoreHalf));
-				Entry = KVCollision::SweepLocalSegmentBox(LocalStart, LocalDelta, LocalUp, Shape.Box.Half, R);
+				Entry = CollisionPrivate::SweepLocalSegmentBox(LocalStart, LocalDelta, LocalUp, Shape.Box.Half, R);
 			}
 		}
 		else
@@ -745,7 +745,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 			FVector Top;
 			CapsuleCore(Shape.Center, Shape.Radius, Shape.HalfHeight, Bottom, Top);
 			const FVector Stretch(0.0, 0.0, CoreHalf);
-			Entry = KVCollision::RayCapsule(Start, Delta, Bottom - Stretch, Top + Stretch, R + Shape.Radius);
+			Entry = CollisionPrivate::RayCapsule(Start, Delta, Bottom - Stretch, Top + Stretch, R + Shape.Radius);
 		}
 		// Tried out of id order, so a tie goes to the smaller id explicitly.
 		const bool bEarlier = Entry.Time < BestTime || (Entry.Time == BestTime && Candidate.Id < BestId);
@@ -796,7 +796,7 @@ bool FCollisionScene::OverlapBlockingBox(const FVector& Center, const FQuat& Rot
 		}
 		if (Shape.Kind == EShapeKind::Box)
 		{
-			if (KVCollision::BoxesOverlap(Query, Shape.Box, ContactToleranceCm))
+			if (CollisionPrivate::BoxesOverlap(Query, Shape.Box, ContactToleranceCm))
 			{
 				return true;
 			}

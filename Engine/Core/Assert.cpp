@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace KVAssert
+namespace AssertPrivate
 {
 void OnCheckFailed(const char* Expression, const char* File, int Line)
 {
@@ -18,4 +18,4 @@ void OnEnsureFailed(const char* Expression, const char* File, int Line)
 	std::fprintf(stdout, "LogCore: Error: Ensure condition failed: %s [%s:%d]\n", Expression, File, Line);
 	std::fflush(stdout);
 }
-} // namespace KVAssert
+} // namespace AssertPrivate

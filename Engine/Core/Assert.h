@@ -3,18 +3,18 @@
 // check() guards internal invariants (a failure is a bug: it logs expression, file and line and aborts);
 // ensure() logs the same once per call site and returns the condition so the caller can recover.
 
-namespace KVAssert
+namespace AssertPrivate
 {
 [[noreturn]] void OnCheckFailed(const char* Expression, const char* File, int Line);
 void OnEnsureFailed(const char* Expression, const char* File, int Line);
-} // namespace KVAssert
+} // namespace AssertPrivate
 
 #define check(Expression)                                                                                              \
 	do                                                                                                                 \
 	{                                                                                                                  \
 		if (!(Expression))                                                                                             \
 		{                                                                                                              \
-			::KVAssert::OnCheckFailed(#Expression, __FILE__, __LINE__);                                                \
+			::AssertPrivate::OnCheckFailed(#Expression, __FILE__, __LINE__);                                           \
 		}                                                                                                              \
 	} while (false)
 
@@ -31,7 +31,7 @@ void OnEnsureFailed(const char* Expression, const char* File, int Line);
 				if (!bEnsureReported)                                                                                  \
 				{                                                                                                      \
 					bEnsureReported = true;                                                                            \
-					::KVAssert::OnEnsureFailed(#Expression, __FILE__, __LINE__);                                       \
+					::AssertPrivate::OnEnsureFailed(#Expression, __FILE__, __LINE__);                                  \
 				}                                                                                                      \
 			}                                                                                                          \
 			return bEnsureValue;                                                                                       \

@@ -73,7 +73,7 @@ inline uint32 GetTypeHash(const void* Pointer)
 }
 
 // Hash functor for std containers: finds GetTypeHash by argument-dependent lookup.
-struct FKVTypeHasher
+struct FTypeHasher
 {
 	template <typename T>
 	size_t operator()(const T& Value) const

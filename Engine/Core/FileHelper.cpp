@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using KVPosixFile::ErrnoText;
-using KVPosixFile::FScopedDescriptor;
+using PosixFile::ErrnoText;
+using PosixFile::FScopedDescriptor;
 
 namespace
 {
@@ -168,14 +168,14 @@ bool WriteWholeFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, co
 		return Fail(TEXT("it is read-only"));
 	}
 	const std::string Native = Path.ToUtf8();
-	KVPosixFile::MakeParentDirectories(Native);
+	PosixFile::MakeParentDirectories(Native);
 	const int OpenFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (bAppend ? O_APPEND : O_TRUNC);
 	FScopedDescriptor File(open(Native.c_str(), OpenFlags, NewFileMode));
 	if (File.Descriptor < 0)
 	{
 		return Fail(ErrnoText(errno));
 	}
-	if (!KVPosixFile::WriteAll(File.Descriptor, Data, static_cast<size_t>(NumBytes)))
+	if (!PosixFile::WriteAll(File.Descriptor, Data, static_cast<size_t>(NumBytes)))
 	{
 		return Fail(ErrnoText(errno));
 	}

@@ -15,9 +15,9 @@
 #include <thread>
 #include <unistd.h>
 
-using KVPosixFile::ErrnoText;
-using KVPosixFile::FScopedDescriptor;
-using KVPosixFile::WriteAll;
+using PosixFile::ErrnoText;
+using PosixFile::FScopedDescriptor;
+using PosixFile::WriteAll;
 
 namespace
 {
@@ -220,7 +220,7 @@ bool IFileManager::Copy(const FString& To, const FString& From, bool bReplace, b
 	{
 		return Fail(ErrnoText(errno));
 	}
-	KVPosixFile::MakeParentDirectories(NativeTo);
+	PosixFile::MakeParentDirectories(NativeTo);
 	std::string TempPath = NativeTo + ".copy-XXXXXX";
 	FScopedDescriptor Temp(mkostemp(TempPath.data(), O_CLOEXEC));
 	if (Temp.Descriptor < 0)

@@ -122,7 +122,7 @@ public:
 
 private:
 	TArray<PairType> Pairs;
-	std::unordered_map<KeyType, int32, FKVTypeHasher> Index;
+	std::unordered_map<KeyType, int32, FTypeHasher> Index;
 };
 
 template <typename ElementType>
@@ -185,5 +185,5 @@ public:
 
 private:
 	TArray<ElementType> Items;
-	std::unordered_map<ElementType, int32, FKVTypeHasher> Index;
+	std::unordered_map<ElementType, int32, FTypeHasher> Index;
 };

@@ -88,9 +88,9 @@ void LoadString(FArchive& Ar, FString& Value)
 	Value.Reset();
 	std::string Raw;
 	bool bWide = false;
-	if (KVArchivePrivate::ReadStringUnits(Ar, Raw, bWide))
+	if (ArchivePrivate::ReadStringUnits(Ar, Raw, bWide))
 	{
-		Value = KVArchivePrivate::DecodeStringUnits(Raw, bWide, Ar.IsByteSwapping());
+		Value = ArchivePrivate::DecodeStringUnits(Raw, bWide, Ar.IsByteSwapping());
 	}
 }
 } // namespace
@@ -255,7 +255,7 @@ FArchive& operator<<(FArchive& Ar, FRotator& Value)
 	return Ar << Value.Pitch << Value.Yaw << Value.Roll;
 }
 
-namespace KVArchivePrivate
+namespace ArchivePrivate
 {
 bool ReadStringUnits(FArchive& Ar, std::string& OutRaw, bool& bOutWide)
 {
@@ -337,4 +337,4 @@ bool CheckLoadCount(FArchive& Ar, int32 Count, int64 MinElementBytes)
 	}
 	return true;
 }
-} // namespace KVArchivePrivate
+} // namespace ArchivePrivate

@@ -102,7 +102,7 @@ FArchive& operator<<(FArchive& Ar, FVector& Value);
 // Pitch, Yaw, Roll as doubles.
 FArchive& operator<<(FArchive& Ar, FRotator& Value);
 
-namespace KVArchivePrivate
+namespace ArchivePrivate
 {
 // The fewest bytes one element can take on the wire; loading refuses counts the remaining bytes cannot hold.
 template <typename T>
@@ -125,7 +125,7 @@ bool ReadStringUnits(FArchive& Ar, std::string& OutRaw, bool& bOutWide);
 FString DecodeStringUnits(const std::string& Raw, bool bWide, bool bByteSwapped);
 // Sets the error and returns false when Count is negative or cannot fit in the bytes left.
 bool CheckLoadCount(FArchive& Ar, int32 Count, int64 MinElementBytes);
-} // namespace KVArchivePrivate
+} // namespace ArchivePrivate
 
 // An int32 count, then each element. Loading replaces the contents; a bad count sets the error and empties it.
 template <typename T>
@@ -136,7 +136,7 @@ FArchive& operator<<(FArchive& Ar, TArray<T>& Value)
 	if (Ar.IsLoading())
 	{
 		Value.Empty();
-		if (!KVArchivePrivate::CheckLoadCount(Ar, Count, KVArchivePrivate::MinSerializedBytes<T>()))
+		if (!ArchivePrivate::CheckLoadCount(Ar, Count, ArchivePrivate::MinSerializedBytes<T>()))
 		{
 			return Ar;
 		}

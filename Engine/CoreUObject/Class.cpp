@@ -121,7 +121,7 @@ bool UClass::IsChildOf(const UClass* Other) const
 UClass* UClass::FindByPath(const FString& ClassPath)
 {
 	// The engine's own classes are always findable, even before anything else touched the object system.
-	KVRegisterClasses<UObject, UPackage, USaveGame>();
+	RegisterClasses<UObject, UPackage, USaveGame>();
 	UClass* const* Found = FReflectionRegistry::Get().ClassesByPath.Find(ClassPath);
 	return Found != nullptr ? *Found : nullptr;
 }
@@ -192,7 +192,7 @@ UClass* FStructBuilder::FinishClass()
 	return Class;
 }
 
-void KVRegisterScriptPackage(const FString& PackagePath)
+void RegisterScriptPackage(const FString& PackagePath)
 {
 	FReflectionRegistry::Get().ScriptPackages.Add(PackagePath);
 }

@@ -64,7 +64,7 @@ public:
 	int32 GetAlignmentBytes() const { return AlignmentBytes; }
 	const FOps& GetOps() const { return Ops; }
 
-	// The registered structure of that name, or nullptr. Registered means KVStaticStruct<T>() ran once.
+	// The registered structure of that name, or nullptr. Registered means StaticStruct<T>() ran once.
 	static UScriptStruct* FindByName(FName StructName);
 
 private:

@@ -262,7 +262,7 @@ UObject* FWeakObjectPtr::Get(bool bEvenIfGarbage) const
 	return FObjectRegistry::Get().FindByHandle(ObjectIndex, SerialNumber, bEvenIfGarbage);
 }
 
-namespace KVObjectPrivate
+namespace ObjectPrivate
 {
 void AddStrongReference(UObject* Object)
 {
@@ -279,4 +279,4 @@ void ReleaseStrongReference(const FWeakObjectPtr& Handle)
 		FObjectRegistry::ReleaseStrong(*Object);
 	}
 }
-} // namespace KVObjectPrivate
+} // namespace ObjectPrivate

@@ -30,7 +30,7 @@ FArchive& FNameAsStringProxyArchive::operator<<(FName& Value)
 	if (IsLoading())
 	{
 		bool bWide = false;
-		if (!KVArchivePrivate::ReadStringUnits(*this, Scratch, bWide))
+		if (!ArchivePrivate::ReadStringUnits(*this, Scratch, bWide))
 		{
 			Value = NAME_None;
 			return *this;
@@ -42,7 +42,7 @@ FArchive& FNameAsStringProxyArchive::operator<<(FName& Value)
 			Value = Found->second;
 			return *this;
 		}
-		const FName Name(KVArchivePrivate::DecodeStringUnits(Scratch.substr(1), bWide, IsByteSwapping()));
+		const FName Name(ArchivePrivate::DecodeStringUnits(Scratch.substr(1), bWide, IsByteSwapping()));
 		DecodedNames.emplace(Scratch, Name);
 		Value = Name;
 		return *this;

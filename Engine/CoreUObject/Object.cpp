@@ -10,8 +10,8 @@
 #include "CoreUObject/TaggedPropertySerializer.h"
 #include "ObjectRegistry.h"
 
-KV_BEGIN_CLASS(UObject, "/Script/CoreUObject")
-KV_END_CLASS()
+BEGIN_CLASS(UObject, "/Script/CoreUObject")
+END_CLASS()
 
 namespace
 {
@@ -74,7 +74,7 @@ UPackage* GetTransientPackage()
 	return FObjectRegistry::Get().GetTransientPackage();
 }
 
-namespace KVObjectPrivate
+namespace ObjectPrivate
 {
 UObject* CreateObject(UClass* Class, const UClass* Required, UObject* Outer, FName Name, EObjectFlags Flags)
 {
@@ -92,7 +92,7 @@ UObject* CreateObject(UClass* Class, const UClass* Required, UObject* Outer, FNa
 	}
 	return FObjectRegistry::Get().CreateObject(Class, Outer, Name, Flags);
 }
-} // namespace KVObjectPrivate
+} // namespace ObjectPrivate
 
 FObjectRegistry& FObjectRegistry::Get()
 {

@@ -3,7 +3,7 @@
 // UObject: the base of every engine and game object with a class, an outer and a name. Objects are made only by
 // NewObject (never new, never on the stack) and destroyed only by the garbage collector (never delete): an object
 // lives while it is reachable from a root through reflected object references (see GarbageCollection.h).
-// Class declaration: KV_DECLARE_CLASS(UMyThing, UObject) inside the body; registration in a .cpp (Reflection.h).
+// Class declaration: DECLARE_CLASS(UMyThing, UObject) inside the body; registration in a .cpp (Reflection.h).
 
 #include "Core/CoreTypes.h"
 #include "Core/Name.h"
@@ -47,8 +47,8 @@ constexpr bool HasAnyObjectFlags(EObjectFlags Flags, EObjectFlags Test)
 
 // Declares the reflection face of a class inside its body: StaticClass(), Super and ThisClass (leaves access
 // public). The matching
-// KV_BEGIN_CLASS ... KV_END_CLASS block in the class's .cpp defines StaticClass() and lists the reflected fields.
-#define KV_DECLARE_CLASS(TClass, TSuperClass)                                                                          \
+// BEGIN_CLASS ... END_CLASS block in the class's .cpp defines StaticClass() and lists the reflected fields.
+#define DECLARE_CLASS(TClass, TSuperClass)                                                                             \
 public:                                                                                                                \
 	using ThisClass = TClass;                                                                                          \
 	using Super = TSuperClass;                                                                                         \
@@ -128,12 +128,12 @@ private:
 // The package NewObject uses when given no outer ("/Engine/Transient"); rooted, lives until shutdown.
 UPackage* GetTransientPackage();
 
-namespace KVObjectPrivate
+namespace ObjectPrivate
 {
 // Makes an object of Class (which must derive from Required) in Outer; nullptr for an abstract or unrelated
 // class (logged). Outer nullptr means the transient package.
 UObject* CreateObject(UClass* Class, const UClass* Required, UObject* Outer, FName Name, EObjectFlags Flags);
-} // namespace KVObjectPrivate
+} // namespace ObjectPrivate
 
 // Makes a new object of T (or of Class, which must derive from T) inside Outer; nullptr when Class is abstract or
 // does not derive from T. A None name gives "<ClassName>_<N>". Flags may add RootSet or Transient.
@@ -142,10 +142,10 @@ T* NewObject(UObject* Outer = nullptr, UClass* Class = nullptr, FName Name = NAM
 	EObjectFlags Flags = EObjectFlags::None)
 {
 	static_assert(std::is_base_of_v<UObject, T>, "NewObject makes UObject classes only");
-	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks KV_DECLARE_CLASS in its body");
+	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks DECLARE_CLASS in its body");
 	UClass* const Required = T::StaticClass();
 	return static_cast<T*>(
-		KVObjectPrivate::CreateObject(Class != nullptr ? Class : Required, Required, Outer, Name, Flags));
+		ObjectPrivate::CreateObject(Class != nullptr ? Class : Required, Required, Outer, Name, Flags));
 }
 
 // True for a live object that is not marked as garbage; false for nullptr.
@@ -158,13 +158,13 @@ inline bool IsValid(const UObject* Object)
 template <typename T>
 T* Cast(UObject* Object)
 {
-	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks KV_DECLARE_CLASS in its body");
+	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks DECLARE_CLASS in its body");
 	return Object != nullptr && Object->IsA(T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
 }
 template <typename T>
 const T* Cast(const UObject* Object)
 {
-	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks KV_DECLARE_CLASS in its body");
+	static_assert(std::is_same_v<typename T::ThisClass, T>, "The class lacks DECLARE_CLASS in its body");
 	return Object != nullptr && Object->IsA(T::StaticClass()) ? static_cast<const T*>(Object) : nullptr;
 }
 

@@ -9,7 +9,7 @@ UObject* DuplicateObject(const UObject* Source, UObject* Outer, FName Name)
 		return nullptr;
 	}
 	UClass* const Class = Source->GetClass();
-	UObject* const Duplicate = KVObjectPrivate::CreateObject(Class, Class, Outer, Name, EObjectFlags::None);
+	UObject* const Duplicate = ObjectPrivate::CreateObject(Class, Class, Outer, Name, EObjectFlags::None);
 	if (Duplicate == nullptr)
 	{
 		return nullptr;

@@ -2,8 +2,8 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(UPackage, "/Script/CoreUObject")
-KV_END_CLASS()
+BEGIN_CLASS(UPackage, "/Script/CoreUObject")
+END_CLASS()
 
 UPackage* UPackage::CreatePackage(const FString& PathName)
 {

@@ -6,7 +6,7 @@
 
 class UPackage : public UObject
 {
-	KV_DECLARE_CLASS(UPackage, UObject)
+	DECLARE_CLASS(UPackage, UObject)
 
 public:
 	// Makes a new rooted package with this path name (such as "/Temp/Cases"); nullptr for an empty path.

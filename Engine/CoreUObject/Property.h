@@ -36,9 +36,9 @@ enum class EPropertyKind : uint8
 	Object,  // object reference; never written, walked by the collector, copied as a pointer
 };
 
-// The registered structure of T; defined by the KV_BEGIN_STRUCT block of T (a link error means T has none).
+// The registered structure of T; defined by the BEGIN_STRUCT block of T (a link error means T has none).
 template <typename T>
-UScriptStruct* KVStaticStruct();
+UScriptStruct* StaticStruct();
 
 // What a single value is: a field's own value, or an array's element.
 struct FPropertyValueType
@@ -89,26 +89,26 @@ struct TPropertyTypeTraits
 	static constexpr EPropertyKind Kind = EPropertyKind::Struct;
 };
 
-#define KV_PROPERTY_KIND_TRAIT(TType, TKind)                                                                           \
+#define PROPERTY_KIND_TRAIT(TType, TKind)                                                                              \
 	template <>                                                                                                        \
 	struct TPropertyTypeTraits<TType>                                                                                  \
 	{                                                                                                                  \
 		static constexpr EPropertyKind Kind = EPropertyKind::TKind;                                                    \
 	};
-KV_PROPERTY_KIND_TRAIT(int32, Int)
-KV_PROPERTY_KIND_TRAIT(int64, Int64)
-KV_PROPERTY_KIND_TRAIT(float, Float)
-KV_PROPERTY_KIND_TRAIT(double, Double)
-KV_PROPERTY_KIND_TRAIT(bool, Bool)
-KV_PROPERTY_KIND_TRAIT(FString, Str)
-KV_PROPERTY_KIND_TRAIT(FName, Name)
-KV_PROPERTY_KIND_TRAIT(FGuid, Guid)
-KV_PROPERTY_KIND_TRAIT(FVector, Vector)
-KV_PROPERTY_KIND_TRAIT(FRotator, Rotator)
-#undef KV_PROPERTY_KIND_TRAIT
+PROPERTY_KIND_TRAIT(int32, Int)
+PROPERTY_KIND_TRAIT(int64, Int64)
+PROPERTY_KIND_TRAIT(float, Float)
+PROPERTY_KIND_TRAIT(double, Double)
+PROPERTY_KIND_TRAIT(bool, Bool)
+PROPERTY_KIND_TRAIT(FString, Str)
+PROPERTY_KIND_TRAIT(FName, Name)
+PROPERTY_KIND_TRAIT(FGuid, Guid)
+PROPERTY_KIND_TRAIT(FVector, Vector)
+PROPERTY_KIND_TRAIT(FRotator, Rotator)
+#undef PROPERTY_KIND_TRAIT
 
 template <typename T>
-concept KVIsCompleteType = requires
+concept IsCompleteType = requires
 {
 	sizeof(T);
 };
@@ -116,7 +116,7 @@ concept KVIsCompleteType = requires
 template <typename T>
 struct TPropertyTypeTraits<T*>
 {
-	static_assert(KVIsCompleteType<T>,
+	static_assert(IsCompleteType<T>,
 		"A reflected object reference needs the referenced class's header included before the registration block");
 	static_assert(std::is_base_of_v<UObject, T>, "Only object pointers (UObject-derived) are reflected");
 	static constexpr EPropertyKind Kind = EPropertyKind::Object;
@@ -125,7 +125,7 @@ struct TPropertyTypeTraits<T*>
 template <typename T>
 struct TPropertyTypeTraits<TObjectPtr<T>>
 {
-	static_assert(KVIsCompleteType<T>,
+	static_assert(IsCompleteType<T>,
 		"A reflected object reference needs the referenced class's header included before the registration block");
 	static constexpr EPropertyKind Kind = EPropertyKind::Object;
 };
@@ -137,7 +137,7 @@ struct TPropertyTypeTraits<TArray<T>>
 	static constexpr EPropertyKind Kind = EPropertyKind::Array;
 };
 
-namespace KVPropertyPrivate
+namespace PropertyPrivate
 {
 template <typename T>
 UObject* GetObjectOf(const void* Value)
@@ -166,7 +166,7 @@ FPropertyValueType MakeValueType()
 	Type.SizeBytes = static_cast<int32>(sizeof(T));
 	if constexpr (TPropertyTypeTraits<T>::Kind == EPropertyKind::Struct)
 	{
-		Type.GetStruct = &KVStaticStruct<T>;
+		Type.GetStruct = &StaticStruct<T>;
 	}
 	if constexpr (TPropertyTypeTraits<T>::Kind == EPropertyKind::Object)
 	{
@@ -206,19 +206,19 @@ struct TArrayElement<TArray<T>>
 {
 	using Type = T;
 };
-} // namespace KVPropertyPrivate
+} // namespace PropertyPrivate
 
 // The descriptor of a field of C++ type T; the owner fills Name, OffsetBytes and bSaveGame.
 template <typename T>
 FProperty MakeProperty()
 {
 	FProperty Property;
-	Property.Value = KVPropertyPrivate::MakeValueType<T>();
+	Property.Value = PropertyPrivate::MakeValueType<T>();
 	if constexpr (TPropertyTypeTraits<T>::Kind == EPropertyKind::Array)
 	{
-		using FElement = typename KVPropertyPrivate::TArrayElement<T>::Type;
-		Property.Inner = KVPropertyPrivate::MakeValueType<FElement>();
-		Property.ArrayOps = KVPropertyPrivate::MakeArrayOps<FElement>();
+		using FElement = typename PropertyPrivate::TArrayElement<T>::Type;
+		Property.Inner = PropertyPrivate::MakeValueType<FElement>();
+		Property.ArrayOps = PropertyPrivate::MakeArrayOps<FElement>();
 	}
 	Property.Copy = [](void* Dest, const void* Source) { *static_cast<T*>(Dest) = *static_cast<const T*>(Source); };
 	return Property;

@@ -2,18 +2,18 @@
 
 // Registration of reflected structures and classes: one block per type in a .cpp, fields in declaration order.
 //
-//   KV_BEGIN_STRUCT(FKVSlot, "KVSlot")          // structures: the C++ type and the registered name
-//       KV_FIELD(Part) KV_FIELD(PieceId) KV_FIELD(Mods)
-//   KV_END_STRUCT()
+//   BEGIN_STRUCT(FTimeOfDay, "TimeOfDay")          // structures: the C++ type and the registered name
+//       FIELD(Hours) FIELD(Minutes)
+//   END_STRUCT()
 //
-//   KV_BEGIN_CLASS(UKVProfile, "/Script/Korvanthel")   // classes: KV_DECLARE_CLASS in the body, package here
-//       KV_FIELD(Format) KV_FIELD(BalanceVersion)
-//   KV_END_CLASS()
+//   BEGIN_CLASS(ASignalLamp, "/Script/Engine")     // classes: DECLARE_CLASS in the body, package here
+//       FIELD(Brightness) FIELD_NOSAVE(Light)
+//   END_CLASS()
 //
-// KV_FIELD marks the field as saved (value kinds) and reflects it; KV_FIELD_NOSAVE reflects without the save mark
+// FIELD marks the field as saved (value kinds) and reflects it; FIELD_NOSAVE reflects without the save mark
 // (duplicated and walked by the collector, never written). Object references are never saved either way.
-// A block is built the first time its StaticClass()/KVStaticStruct<T>() runs; the game calls
-// KVRegisterStructs<...>() and KVRegisterClasses<...>() from its start-up hook so that every type is registered
+// A block is built the first time its StaticClass()/StaticStruct<T>() runs; the module calls
+// RegisterStructs<...>() and RegisterClasses<...>() from its start-up hook so that every type is registered
 // (findable by name and class path) before any save is loaded. Blocks live at global namespace scope.
 
 #include "CoreUObject/Class.h"
@@ -64,7 +64,7 @@ private:
 	UStruct* Target = nullptr;
 };
 
-namespace KVReflectionPrivate
+namespace ReflectionPrivate
 {
 template <typename T>
 UClass* GetSuperClassOf()
@@ -92,68 +92,68 @@ UClass::FFactory GetFactoryOf()
 		return []() -> UObject* { return new T(); };
 	}
 }
-} // namespace KVReflectionPrivate
+} // namespace ReflectionPrivate
 
-#define KV_BEGIN_STRUCT(TStruct, RegisteredName)                                                                       \
+#define BEGIN_STRUCT(TStruct, RegisteredName)                                                                          \
 	template <>                                                                                                        \
-	UScriptStruct* KVStaticStruct<TStruct>()                                                                           \
+	UScriptStruct* StaticStruct<TStruct>()                                                                             \
 	{                                                                                                                  \
 		using FReflectedType = TStruct;                                                                                \
 		static UScriptStruct* const Registered = []() { \
 			FStructBuilder Builder = FStructBuilder::ForStruct<FReflectedType>(TEXT(RegisteredName));
 
-#define KV_END_STRUCT()                                                                                                \
+#define END_STRUCT()                                                                                                   \
 	return Builder.FinishStruct();                                                                                     \
 	}                                                                                                                  \
 	();                                                                                                                \
 	return Registered;                                                                                                 \
 	}
 
-#define KV_BEGIN_CLASS(TClass, PackagePath)                                                                            \
+#define BEGIN_CLASS(TClass, PackagePath)                                                                               \
 	UClass* TClass::StaticClass()                                                                                      \
 	{                                                                                                                  \
 		using FReflectedType = TClass;                                                                                 \
 		static_assert(std::is_same_v<FReflectedType::ThisClass, FReflectedType>,                                       \
-			"Declare KV_DECLARE_CLASS(" #TClass ", <base>) inside the class body");                                    \
+			"Declare DECLARE_CLASS(" #TClass ", <base>) inside the class body");                                       \
 		static UClass* const Registered = []() { \
 			FStructBuilder Builder = FStructBuilder::ForClass(TEXT(PackagePath), TEXT(#TClass), \
-				KVReflectionPrivate::GetSuperClassOf<FReflectedType>(), \
-				KVReflectionPrivate::GetFactoryOf<FReflectedType>());
+				ReflectionPrivate::GetSuperClassOf<FReflectedType>(), \
+				ReflectionPrivate::GetFactoryOf<FReflectedType>());
 
-#define KV_END_CLASS()                                                                                                 \
+#define END_CLASS()                                                                                                    \
 	return Builder.FinishClass();                                                                                      \
 	}                                                                                                                  \
 	();                                                                                                                \
 	return Registered;                                                                                                 \
 	}
 
-#define KV_FIELD(Member)                                                                                               \
+#define FIELD(Member)                                                                                                  \
 	Builder.AddField<decltype(FReflectedType::Member)>(TEXT(#Member), offsetof(FReflectedType, Member), true);
 
-#define KV_FIELD_NOSAVE(Member)                                                                                        \
+#define FIELD_NOSAVE(Member)                                                                                           \
 	Builder.AddField<decltype(FReflectedType::Member)>(TEXT(#Member), offsetof(FReflectedType, Member), false);
 
 // Declares, after a structure in its header, that its registration block exists in some .cpp. Optional (the
-// block links either way) but keeps every use of KVStaticStruct<T> well formed.
-#define KV_DECLARE_STRUCT(TStruct)                                                                                     \
+// block links either way) but keeps every use of StaticStruct<T> well formed.
+#define DECLARE_STRUCT(TStruct)                                                                                        \
 	template <>                                                                                                        \
-	UScriptStruct* KVStaticStruct<TStruct>();
+	UScriptStruct* StaticStruct<TStruct>();
 
 // Registers a script package ("/Script/Korvanthel") as compiled in; classes register theirs implicitly.
-void KVRegisterScriptPackage(const FString& PackagePath);
+void RegisterScriptPackage(const FString& PackagePath);
 // True once a package was registered, explicitly or by one of its classes.
 bool IsScriptPackageRegistered(const FString& PackagePath);
 
 // Runs the registration block of every listed structure.
 template <typename... TStructs>
-void KVRegisterStructs()
+void RegisterStructs()
 {
-	(static_cast<void>(KVStaticStruct<TStructs>()), ...);
+	(static_cast<void>(StaticStruct<TStructs>()), ...);
 }
 
 // Runs the registration block of every listed class (and of its base classes).
 template <typename... TClasses>
-void KVRegisterClasses()
+void RegisterClasses()
 {
 	(static_cast<void>(TClasses::StaticClass()), ...);
 }

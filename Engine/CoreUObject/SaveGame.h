@@ -7,5 +7,5 @@
 
 class USaveGame : public UObject
 {
-	KV_DECLARE_CLASS(USaveGame, UObject)
+	DECLARE_CLASS(USaveGame, UObject)
 };

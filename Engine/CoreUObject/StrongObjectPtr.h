@@ -6,11 +6,11 @@
 
 #include "CoreUObject/WeakObjectPtr.h"
 
-namespace KVObjectPrivate
+namespace ObjectPrivate
 {
 void AddStrongReference(UObject* Object);
 void ReleaseStrongReference(const FWeakObjectPtr& Handle);
-} // namespace KVObjectPrivate
+} // namespace ObjectPrivate
 
 template <typename T>
 class TStrongObjectPtr
@@ -39,12 +39,12 @@ public:
 	{
 		if (Handle.Get(true) != nullptr)
 		{
-			KVObjectPrivate::ReleaseStrongReference(Handle);
+			ObjectPrivate::ReleaseStrongReference(Handle);
 		}
 		Handle = FWeakObjectPtr(Object);
 		if (Object != nullptr)
 		{
-			KVObjectPrivate::AddStrongReference(Object);
+			ObjectPrivate::AddStrongReference(Object);
 		}
 	}
 

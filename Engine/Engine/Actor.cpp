@@ -6,11 +6,11 @@
 #include "Engine/SceneComponent.h"
 #include "Engine/World.h"
 
-KV_BEGIN_CLASS(AActor, "/Script/Engine")
-KV_FIELD_NOSAVE(RootComponent)
-KV_FIELD_NOSAVE(OwnedComponents)
-KV_FIELD_NOSAVE(Owner)
-KV_END_CLASS()
+BEGIN_CLASS(AActor, "/Script/Engine")
+FIELD_NOSAVE(RootComponent)
+FIELD_NOSAVE(OwnedComponents)
+FIELD_NOSAVE(Owner)
+END_CLASS()
 
 AActor::AActor() {}
 

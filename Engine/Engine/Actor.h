@@ -26,7 +26,7 @@ class UWorld;
 
 class AActor : public UObject
 {
-	KV_DECLARE_CLASS(AActor, UObject)
+	DECLARE_CLASS(AActor, UObject)
 
 public:
 	AActor();

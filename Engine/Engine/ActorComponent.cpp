@@ -4,8 +4,8 @@
 #include "Engine/Actor.h"
 #include "Engine/World.h"
 
-KV_BEGIN_CLASS(UActorComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UActorComponent, "/Script/Engine")
+END_CLASS()
 
 UActorComponent::UActorComponent() {}
 

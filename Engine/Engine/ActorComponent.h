@@ -13,7 +13,7 @@ class UWorld;
 
 class UActorComponent : public UObject
 {
-	KV_DECLARE_CLASS(UActorComponent, UObject)
+	DECLARE_CLASS(UActorComponent, UObject)
 
 public:
 	UActorComponent();

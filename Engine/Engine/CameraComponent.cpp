@@ -3,8 +3,8 @@
 #include "Core/MathUtility.h"
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(UCameraComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UCameraComponent, "/Script/Engine")
+END_CLASS()
 
 UCameraComponent::UCameraComponent() {}
 

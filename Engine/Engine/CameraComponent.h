@@ -8,7 +8,7 @@
 
 class UCameraComponent : public USceneComponent
 {
-	KV_DECLARE_CLASS(UCameraComponent, USceneComponent)
+	DECLARE_CLASS(UCameraComponent, USceneComponent)
 
 public:
 	UCameraComponent();

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-KV_BEGIN_CLASS(UCanvas, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UCanvas, "/Script/Engine")
+END_CLASS()
 
 void UCanvas::BeginFrame(const FViewportSize& Size, const FRenderView& InView, ITextMeasurer* InMeasurer,
 	FDrawList2D* InDrawList)

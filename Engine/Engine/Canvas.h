@@ -20,7 +20,7 @@ class FDrawList2D;
 
 class UCanvas : public UObject
 {
-	KV_DECLARE_CLASS(UCanvas, UObject)
+	DECLARE_CLASS(UCanvas, UObject)
 
 public:
 	// The canvas size in pixels (whole numbers), as floats for layout and as integers.

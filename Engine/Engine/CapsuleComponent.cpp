@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-KV_BEGIN_CLASS(UCapsuleComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UCapsuleComponent, "/Script/Engine")
+END_CLASS()
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 class UCapsuleComponent : public UPrimitiveComponent
 {
-	KV_DECLARE_CLASS(UCapsuleComponent, UPrimitiveComponent)
+	DECLARE_CLASS(UCapsuleComponent, UPrimitiveComponent)
 
 public:
 	UCapsuleComponent();

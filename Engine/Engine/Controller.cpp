@@ -2,9 +2,9 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(AController, "/Script/Engine")
-KV_FIELD_NOSAVE(Pawn)
-KV_END_CLASS()
+BEGIN_CLASS(AController, "/Script/Engine")
+FIELD_NOSAVE(Pawn)
+END_CLASS()
 
 AController::AController()
 {

@@ -9,7 +9,7 @@
 
 class AController : public AActor
 {
-	KV_DECLARE_CLASS(AController, AActor)
+	DECLARE_CLASS(AController, AActor)
 
 public:
 	AController();

@@ -3,9 +3,9 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/DirectionalLightComponent.h"
 
-KV_BEGIN_CLASS(ADirectionalLight, "/Script/Engine")
-KV_FIELD_NOSAVE(LightComponent)
-KV_END_CLASS()
+BEGIN_CLASS(ADirectionalLight, "/Script/Engine")
+FIELD_NOSAVE(LightComponent)
+END_CLASS()
 
 ADirectionalLight::ADirectionalLight()
 {

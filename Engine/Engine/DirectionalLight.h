@@ -9,7 +9,7 @@ class UDirectionalLightComponent;
 
 class ADirectionalLight : public AActor
 {
-	KV_DECLARE_CLASS(ADirectionalLight, AActor)
+	DECLARE_CLASS(ADirectionalLight, AActor)
 
 public:
 	ADirectionalLight();

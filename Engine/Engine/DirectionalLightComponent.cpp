@@ -2,7 +2,7 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(UDirectionalLightComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UDirectionalLightComponent, "/Script/Engine")
+END_CLASS()
 
 UDirectionalLightComponent::UDirectionalLightComponent() {}

@@ -6,7 +6,7 @@
 
 class UDirectionalLightComponent : public ULightComponent
 {
-	KV_DECLARE_CLASS(UDirectionalLightComponent, ULightComponent)
+	DECLARE_CLASS(UDirectionalLightComponent, ULightComponent)
 
 public:
 	UDirectionalLightComponent();

@@ -17,11 +17,11 @@
 
 #include <cmath>
 
-KV_BEGIN_CLASS(UGameEngine, "/Script/Engine")
-KV_FIELD_NOSAVE(GameInstance)
-KV_FIELD_NOSAVE(World)
-KV_FIELD_NOSAVE(GameUserSettings)
-KV_END_CLASS()
+BEGIN_CLASS(UGameEngine, "/Script/Engine")
+FIELD_NOSAVE(GameInstance)
+FIELD_NOSAVE(World)
+FIELD_NOSAVE(GameUserSettings)
+END_CLASS()
 
 UGameEngine::UGameEngine() {}
 

@@ -45,7 +45,7 @@ struct FEngineStartupParams
 
 class UGameEngine : public UObject
 {
-	KV_DECLARE_CLASS(UGameEngine, UObject)
+	DECLARE_CLASS(UGameEngine, UObject)
 
 public:
 	UGameEngine();

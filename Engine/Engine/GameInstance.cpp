@@ -4,9 +4,9 @@
 #include "Engine/GameEngine.h"
 #include "Engine/World.h"
 
-KV_BEGIN_CLASS(UGameInstance, "/Script/Engine")
-KV_FIELD_NOSAVE(World)
-KV_END_CLASS()
+BEGIN_CLASS(UGameInstance, "/Script/Engine")
+FIELD_NOSAVE(World)
+END_CLASS()
 
 void UGameInstance::Init()
 {

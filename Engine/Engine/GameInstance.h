@@ -13,7 +13,7 @@ class UWorld;
 
 class UGameInstance : public UObject
 {
-	KV_DECLARE_CLASS(UGameInstance, UObject)
+	DECLARE_CLASS(UGameInstance, UObject)
 
 public:
 	virtual void Init();

@@ -7,8 +7,8 @@
 #include "Engine/PlayerController.h"
 #include "Engine/World.h"
 
-KV_BEGIN_CLASS(AGameModeBase, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(AGameModeBase, "/Script/Engine")
+END_CLASS()
 
 AGameModeBase::AGameModeBase()
 {

@@ -16,7 +16,7 @@ class APlayerController;
 
 class AGameModeBase : public AActor
 {
-	KV_DECLARE_CLASS(AGameModeBase, AActor)
+	DECLARE_CLASS(AGameModeBase, AActor)
 
 public:
 	AGameModeBase();

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-KV_BEGIN_CLASS(UGameUserSettings, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UGameUserSettings, "/Script/Engine")
+END_CLASS()
 
 EWindowMode::Type EWindowMode::ConvertIntToWindowMode(int32 Value)
 {

@@ -53,7 +53,7 @@ public:
 
 class UGameUserSettings : public UObject
 {
-	KV_DECLARE_CLASS(UGameUserSettings, UObject)
+	DECLARE_CLASS(UGameUserSettings, UObject)
 
 public:
 	static constexpr int32 MaxScalabilityLevel = 3;

@@ -5,8 +5,8 @@
 #include "Engine/FontSpec.h"
 #include "Engine/PlayerController.h"
 
-KV_BEGIN_CLASS(AHUD, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(AHUD, "/Script/Engine")
+END_CLASS()
 
 AHUD::AHUD()
 {

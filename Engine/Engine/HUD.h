@@ -14,7 +14,7 @@ struct FFontSpec;
 
 class AHUD : public AActor
 {
-	KV_DECLARE_CLASS(AHUD, AActor)
+	DECLARE_CLASS(AHUD, AActor)
 
 public:
 	AHUD();

@@ -2,8 +2,8 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(UInputComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UInputComponent, "/Script/Engine")
+END_CLASS()
 
 bool FInputActionBinding::Execute() const
 {

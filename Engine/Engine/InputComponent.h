@@ -44,7 +44,7 @@ struct FInputAxisBinding
 
 class UInputComponent : public UActorComponent
 {
-	KV_DECLARE_CLASS(UInputComponent, UActorComponent)
+	DECLARE_CLASS(UInputComponent, UActorComponent)
 
 public:
 	UInputComponent();

@@ -304,65 +304,159 @@ const FKeyDetails* EKeys::FindKeyDetails(FName KeyName)
 	return KeyName.IsNone() ? nullptr : FKeyTable::Get().Find(KeyName);
 }
 
-#define KV_DEFINE_KEY(KeyName) const FKey EKeys::KeyName(TEXT(#KeyName));
+#define DEFINE_KEY(KeyName) const FKey EKeys::KeyName(TEXT(#KeyName))
 
 const FKey EKeys::Invalid;
-KV_DEFINE_KEY(AnyKey)
-KV_DEFINE_KEY(A)
-KV_DEFINE_KEY(B) KV_DEFINE_KEY(C) KV_DEFINE_KEY(D) KV_DEFINE_KEY(E) KV_DEFINE_KEY(F) KV_DEFINE_KEY(G) KV_DEFINE_KEY(
-	H) KV_DEFINE_KEY(I) KV_DEFINE_KEY(J) KV_DEFINE_KEY(K) KV_DEFINE_KEY(L) KV_DEFINE_KEY(M) KV_DEFINE_KEY(N)
-	KV_DEFINE_KEY(O) KV_DEFINE_KEY(P) KV_DEFINE_KEY(Q) KV_DEFINE_KEY(R) KV_DEFINE_KEY(S) KV_DEFINE_KEY(T) KV_DEFINE_KEY(
-		U) KV_DEFINE_KEY(V) KV_DEFINE_KEY(W) KV_DEFINE_KEY(X) KV_DEFINE_KEY(Y) KV_DEFINE_KEY(Z) KV_DEFINE_KEY(Zero)
-		KV_DEFINE_KEY(One) KV_DEFINE_KEY(Two) KV_DEFINE_KEY(Three) KV_DEFINE_KEY(Four) KV_DEFINE_KEY(
-			Five) KV_DEFINE_KEY(Six) KV_DEFINE_KEY(Seven) KV_DEFINE_KEY(Eight) KV_DEFINE_KEY(Nine) KV_DEFINE_KEY(F1)
-			KV_DEFINE_KEY(F2) KV_DEFINE_KEY(F3) KV_DEFINE_KEY(F4) KV_DEFINE_KEY(F5) KV_DEFINE_KEY(F6) KV_DEFINE_KEY(
-				F7) KV_DEFINE_KEY(F8) KV_DEFINE_KEY(F9) KV_DEFINE_KEY(F10) KV_DEFINE_KEY(F11) KV_DEFINE_KEY(F12) KV_DEFINE_KEY(SpaceBar)
-				KV_DEFINE_KEY(Enter) KV_DEFINE_KEY(Escape) KV_DEFINE_KEY(Tab) KV_DEFINE_KEY(BackSpace) KV_DEFINE_KEY(CapsLock) KV_DEFINE_KEY(
-					Pause) KV_DEFINE_KEY(ScrollLock) KV_DEFINE_KEY(NumLock) KV_DEFINE_KEY(LeftShift) KV_DEFINE_KEY(RightShift)
-					KV_DEFINE_KEY(LeftControl) KV_DEFINE_KEY(RightControl) KV_DEFINE_KEY(LeftAlt) KV_DEFINE_KEY(RightAlt) KV_DEFINE_KEY(
-						LeftCommand) KV_DEFINE_KEY(RightCommand) KV_DEFINE_KEY(Up) KV_DEFINE_KEY(Down) KV_DEFINE_KEY(Left)
-						KV_DEFINE_KEY(Right) KV_DEFINE_KEY(Insert) KV_DEFINE_KEY(Delete) KV_DEFINE_KEY(Home) KV_DEFINE_KEY(
-							End) KV_DEFINE_KEY(PageUp) KV_DEFINE_KEY(PageDown) KV_DEFINE_KEY(Tilde) KV_DEFINE_KEY(Semicolon)
-							KV_DEFINE_KEY(Equals) KV_DEFINE_KEY(Comma) KV_DEFINE_KEY(Hyphen) KV_DEFINE_KEY(
-								Period) KV_DEFINE_KEY(Slash) KV_DEFINE_KEY(LeftBracket)
-								KV_DEFINE_KEY(Backslash) KV_DEFINE_KEY(RightBracket) KV_DEFINE_KEY(Apostrophe) KV_DEFINE_KEY(
-									NumPadZero) KV_DEFINE_KEY(NumPadOne) KV_DEFINE_KEY(NumPadTwo)
-									KV_DEFINE_KEY(NumPadThree) KV_DEFINE_KEY(NumPadFour) KV_DEFINE_KEY(NumPadFive) KV_DEFINE_KEY(
-										NumPadSix) KV_DEFINE_KEY(NumPadSeven) KV_DEFINE_KEY(NumPadEight)
-										KV_DEFINE_KEY(NumPadNine) KV_DEFINE_KEY(Multiply) KV_DEFINE_KEY(
-											Add) KV_DEFINE_KEY(Subtract) KV_DEFINE_KEY(Decimal) KV_DEFINE_KEY(Divide)
-											KV_DEFINE_KEY(LeftMouseButton) KV_DEFINE_KEY(RightMouseButton) KV_DEFINE_KEY(
-												MiddleMouseButton) KV_DEFINE_KEY(ThumbMouseButton)
-												KV_DEFINE_KEY(ThumbMouseButton2) KV_DEFINE_KEY(MouseScrollUp) KV_DEFINE_KEY(
-													MouseScrollDown) KV_DEFINE_KEY(MouseX) KV_DEFINE_KEY(MouseY)
-													KV_DEFINE_KEY(MouseWheelAxis) KV_DEFINE_KEY(Mouse2D) KV_DEFINE_KEY(
-														Gamepad_LeftX) KV_DEFINE_KEY(Gamepad_LeftY) KV_DEFINE_KEY(Gamepad_RightX)
-														KV_DEFINE_KEY(Gamepad_RightY) KV_DEFINE_KEY(Gamepad_LeftTriggerAxis) KV_DEFINE_KEY(
-															Gamepad_RightTriggerAxis) KV_DEFINE_KEY(Gamepad_Left2D)
-															KV_DEFINE_KEY(Gamepad_Right2D) KV_DEFINE_KEY(Gamepad_FaceButton_Bottom) KV_DEFINE_KEY(
-																Gamepad_FaceButton_Right) KV_DEFINE_KEY(Gamepad_FaceButton_Left)
-																KV_DEFINE_KEY(Gamepad_FaceButton_Top) KV_DEFINE_KEY(
-																	Gamepad_LeftShoulder) KV_DEFINE_KEY(Gamepad_RightShoulder)
-																	KV_DEFINE_KEY(Gamepad_LeftTrigger) KV_DEFINE_KEY(
-																		Gamepad_RightTrigger) KV_DEFINE_KEY(Gamepad_Special_Left)
-																		KV_DEFINE_KEY(Gamepad_Special_Right) KV_DEFINE_KEY(
-																			Gamepad_LeftThumbstick) KV_DEFINE_KEY(Gamepad_RightThumbstick)
-																			KV_DEFINE_KEY(Gamepad_DPad_Up) KV_DEFINE_KEY(
-																				Gamepad_DPad_Down) KV_DEFINE_KEY(Gamepad_DPad_Left)
-																				KV_DEFINE_KEY(Gamepad_DPad_Right) KV_DEFINE_KEY(
-																					Tilt) KV_DEFINE_KEY(RotationRate)
-																					KV_DEFINE_KEY(Gravity) KV_DEFINE_KEY(
-																						Acceleration) KV_DEFINE_KEY(Touch1)
-																						KV_DEFINE_KEY(Touch2) KV_DEFINE_KEY(
-																							Touch3) KV_DEFINE_KEY(Touch4)
-																							KV_DEFINE_KEY(
-																								Touch5) KV_DEFINE_KEY(Touch6)
-																								KV_DEFINE_KEY(Touch7)
-																									KV_DEFINE_KEY(
-																										Touch8)
-																										KV_DEFINE_KEY(
-																											Touch9)
-																											KV_DEFINE_KEY(
-																												Touch10)
+DEFINE_KEY(AnyKey);
+DEFINE_KEY(A);
+DEFINE_KEY(B);
+DEFINE_KEY(C);
+DEFINE_KEY(D);
+DEFINE_KEY(E);
+DEFINE_KEY(F);
+DEFINE_KEY(G);
+DEFINE_KEY(H);
+DEFINE_KEY(I);
+DEFINE_KEY(J);
+DEFINE_KEY(K);
+DEFINE_KEY(L);
+DEFINE_KEY(M);
+DEFINE_KEY(N);
+DEFINE_KEY(O);
+DEFINE_KEY(P);
+DEFINE_KEY(Q);
+DEFINE_KEY(R);
+DEFINE_KEY(S);
+DEFINE_KEY(T);
+DEFINE_KEY(U);
+DEFINE_KEY(V);
+DEFINE_KEY(W);
+DEFINE_KEY(X);
+DEFINE_KEY(Y);
+DEFINE_KEY(Z);
+DEFINE_KEY(Zero);
+DEFINE_KEY(One);
+DEFINE_KEY(Two);
+DEFINE_KEY(Three);
+DEFINE_KEY(Four);
+DEFINE_KEY(Five);
+DEFINE_KEY(Six);
+DEFINE_KEY(Seven);
+DEFINE_KEY(Eight);
+DEFINE_KEY(Nine);
+DEFINE_KEY(F1);
+DEFINE_KEY(F2);
+DEFINE_KEY(F3);
+DEFINE_KEY(F4);
+DEFINE_KEY(F5);
+DEFINE_KEY(F6);
+DEFINE_KEY(F7);
+DEFINE_KEY(F8);
+DEFINE_KEY(F9);
+DEFINE_KEY(F10);
+DEFINE_KEY(F11);
+DEFINE_KEY(F12);
+DEFINE_KEY(SpaceBar);
+DEFINE_KEY(Enter);
+DEFINE_KEY(Escape);
+DEFINE_KEY(Tab);
+DEFINE_KEY(BackSpace);
+DEFINE_KEY(CapsLock);
+DEFINE_KEY(Pause);
+DEFINE_KEY(ScrollLock);
+DEFINE_KEY(NumLock);
+DEFINE_KEY(LeftShift);
+DEFINE_KEY(RightShift);
+DEFINE_KEY(LeftControl);
+DEFINE_KEY(RightControl);
+DEFINE_KEY(LeftAlt);
+DEFINE_KEY(RightAlt);
+DEFINE_KEY(LeftCommand);
+DEFINE_KEY(RightCommand);
+DEFINE_KEY(Up);
+DEFINE_KEY(Down);
+DEFINE_KEY(Left);
+DEFINE_KEY(Right);
+DEFINE_KEY(Insert);
+DEFINE_KEY(Delete);
+DEFINE_KEY(Home);
+DEFINE_KEY(End);
+DEFINE_KEY(PageUp);
+DEFINE_KEY(PageDown);
+DEFINE_KEY(Tilde);
+DEFINE_KEY(Semicolon);
+DEFINE_KEY(Equals);
+DEFINE_KEY(Comma);
+DEFINE_KEY(Hyphen);
+DEFINE_KEY(Period);
+DEFINE_KEY(Slash);
+DEFINE_KEY(LeftBracket);
+DEFINE_KEY(Backslash);
+DEFINE_KEY(RightBracket);
+DEFINE_KEY(Apostrophe);
+DEFINE_KEY(NumPadZero);
+DEFINE_KEY(NumPadOne);
+DEFINE_KEY(NumPadTwo);
+DEFINE_KEY(NumPadThree);
+DEFINE_KEY(NumPadFour);
+DEFINE_KEY(NumPadFive);
+DEFINE_KEY(NumPadSix);
+DEFINE_KEY(NumPadSeven);
+DEFINE_KEY(NumPadEight);
+DEFINE_KEY(NumPadNine);
+DEFINE_KEY(Multiply);
+DEFINE_KEY(Add);
+DEFINE_KEY(Subtract);
+DEFINE_KEY(Decimal);
+DEFINE_KEY(Divide);
+DEFINE_KEY(LeftMouseButton);
+DEFINE_KEY(RightMouseButton);
+DEFINE_KEY(MiddleMouseButton);
+DEFINE_KEY(ThumbMouseButton);
+DEFINE_KEY(ThumbMouseButton2);
+DEFINE_KEY(MouseScrollUp);
+DEFINE_KEY(MouseScrollDown);
+DEFINE_KEY(MouseX);
+DEFINE_KEY(MouseY);
+DEFINE_KEY(MouseWheelAxis);
+DEFINE_KEY(Mouse2D);
+DEFINE_KEY(Gamepad_LeftX);
+DEFINE_KEY(Gamepad_LeftY);
+DEFINE_KEY(Gamepad_RightX);
+DEFINE_KEY(Gamepad_RightY);
+DEFINE_KEY(Gamepad_LeftTriggerAxis);
+DEFINE_KEY(Gamepad_RightTriggerAxis);
+DEFINE_KEY(Gamepad_Left2D);
+DEFINE_KEY(Gamepad_Right2D);
+DEFINE_KEY(Gamepad_FaceButton_Bottom);
+DEFINE_KEY(Gamepad_FaceButton_Right);
+DEFINE_KEY(Gamepad_FaceButton_Left);
+DEFINE_KEY(Gamepad_FaceButton_Top);
+DEFINE_KEY(Gamepad_LeftShoulder);
+DEFINE_KEY(Gamepad_RightShoulder);
+DEFINE_KEY(Gamepad_LeftTrigger);
+DEFINE_KEY(Gamepad_RightTrigger);
+DEFINE_KEY(Gamepad_Special_Left);
+DEFINE_KEY(Gamepad_Special_Right);
+DEFINE_KEY(Gamepad_LeftThumbstick);
+DEFINE_KEY(Gamepad_RightThumbstick);
+DEFINE_KEY(Gamepad_DPad_Up);
+DEFINE_KEY(Gamepad_DPad_Down);
+DEFINE_KEY(Gamepad_DPad_Left);
+DEFINE_KEY(Gamepad_DPad_Right);
+DEFINE_KEY(Tilt);
+DEFINE_KEY(RotationRate);
+DEFINE_KEY(Gravity);
+DEFINE_KEY(Acceleration);
+DEFINE_KEY(Touch1);
+DEFINE_KEY(Touch2);
+DEFINE_KEY(Touch3);
+DEFINE_KEY(Touch4);
+DEFINE_KEY(Touch5);
+DEFINE_KEY(Touch6);
+DEFINE_KEY(Touch7);
+DEFINE_KEY(Touch8);
+DEFINE_KEY(Touch9);
+DEFINE_KEY(Touch10);
 
-#undef KV_DEFINE_KEY
+#undef DEFINE_KEY

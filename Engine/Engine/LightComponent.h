@@ -7,7 +7,7 @@
 
 class ULightComponent : public ULightComponentBase
 {
-	KV_DECLARE_CLASS(ULightComponent, ULightComponentBase)
+	DECLARE_CLASS(ULightComponent, ULightComponentBase)
 
 public:
 	int32 ForwardShadingPriority = 0;

@@ -2,8 +2,8 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(ULightComponentBase, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(ULightComponentBase, "/Script/Engine")
+END_CLASS()
 
 ULightComponentBase::ULightComponentBase() {}
 

@@ -8,7 +8,7 @@
 
 class ULightComponentBase : public USceneComponent
 {
-	KV_DECLARE_CLASS(ULightComponentBase, USceneComponent)
+	DECLARE_CLASS(ULightComponentBase, USceneComponent)
 
 public:
 	ULightComponentBase();

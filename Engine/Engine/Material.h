@@ -14,7 +14,7 @@ enum class EMaterialShadingModel : uint8
 
 class UMaterial : public UMaterialInterface
 {
-	KV_DECLARE_CLASS(UMaterial, UMaterialInterface)
+	DECLARE_CLASS(UMaterial, UMaterialInterface)
 
 public:
 	EMaterialShadingModel GetShadingModel() const { return ShadingModel; }

@@ -2,9 +2,9 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(UMaterialInstanceDynamic, "/Script/Engine")
-KV_FIELD_NOSAVE(Parent)
-KV_END_CLASS()
+BEGIN_CLASS(UMaterialInstanceDynamic, "/Script/Engine")
+FIELD_NOSAVE(Parent)
+END_CLASS()
 
 UMaterialInstanceDynamic* UMaterialInstanceDynamic::Create(UMaterialInterface* Parent, UObject* Outer)
 {

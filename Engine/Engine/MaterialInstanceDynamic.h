@@ -7,7 +7,7 @@
 
 class UMaterialInstanceDynamic : public UMaterialInterface
 {
-	KV_DECLARE_CLASS(UMaterialInstanceDynamic, UMaterialInterface)
+	DECLARE_CLASS(UMaterialInstanceDynamic, UMaterialInterface)
 
 public:
 	// A new instance of Parent inside Outer; nullptr when Parent is nullptr.

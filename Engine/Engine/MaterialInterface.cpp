@@ -2,8 +2,8 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(UMaterialInterface, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UMaterialInterface, "/Script/Engine")
+END_CLASS()
 
 namespace
 {

@@ -11,7 +11,7 @@
 
 class UMaterialInterface : public UObject
 {
-	KV_DECLARE_CLASS(UMaterialInterface, UObject)
+	DECLARE_CLASS(UMaterialInterface, UObject)
 
 public:
 	// The material this one derives from, or nullptr for a base material.

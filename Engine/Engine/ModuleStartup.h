@@ -2,7 +2,7 @@
 
 // The start-up hook of the primary game module. The executable calls RegisterPrimaryGameModule once, before
 // the game instance and any world exist; the game registers its script package, classes and structures there
-// (KVRegisterScriptPackage, KVRegisterClasses, KVRegisterStructs) and names its game instance and game mode
+// (RegisterScriptPackage, RegisterClasses, RegisterStructs) and names its game instance and game mode
 // classes. There are no configuration files: this is the only place those choices are made.
 
 #include "Core/String.h"

@@ -4,9 +4,9 @@
 #include "Engine/Actor.h"
 #include "Engine/SceneComponent.h"
 
-KV_BEGIN_CLASS(UMovementComponent, "/Script/Engine")
-KV_FIELD_NOSAVE(UpdatedComponent)
-KV_END_CLASS()
+BEGIN_CLASS(UMovementComponent, "/Script/Engine")
+FIELD_NOSAVE(UpdatedComponent)
+END_CLASS()
 
 UMovementComponent::UMovementComponent()
 {

@@ -10,7 +10,7 @@ class USceneComponent;
 
 class UMovementComponent : public UActorComponent
 {
-	KV_DECLARE_CLASS(UMovementComponent, UActorComponent)
+	DECLARE_CLASS(UMovementComponent, UActorComponent)
 
 public:
 	UMovementComponent();

@@ -5,9 +5,9 @@
 #include "Engine/PawnMovementComponent.h"
 #include "Engine/PlayerController.h"
 
-KV_BEGIN_CLASS(APawn, "/Script/Engine")
-KV_FIELD_NOSAVE(Controller)
-KV_END_CLASS()
+BEGIN_CLASS(APawn, "/Script/Engine")
+FIELD_NOSAVE(Controller)
+END_CLASS()
 
 APawn::APawn() {}
 

@@ -15,7 +15,7 @@ class UPawnMovementComponent;
 
 class APawn : public AActor
 {
-	KV_DECLARE_CLASS(APawn, AActor)
+	DECLARE_CLASS(APawn, AActor)
 
 public:
 	APawn();

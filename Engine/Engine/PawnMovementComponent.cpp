@@ -3,8 +3,8 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/Pawn.h"
 
-KV_BEGIN_CLASS(UPawnMovementComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UPawnMovementComponent, "/Script/Engine")
+END_CLASS()
 
 APawn* UPawnMovementComponent::GetPawnOwner() const
 {

@@ -8,7 +8,7 @@ class APawn;
 
 class UPawnMovementComponent : public UMovementComponent
 {
-	KV_DECLARE_CLASS(UPawnMovementComponent, UMovementComponent)
+	DECLARE_CLASS(UPawnMovementComponent, UMovementComponent)
 
 public:
 	// The owner as a pawn, or nullptr.

@@ -10,10 +10,10 @@
 #include "Engine/PlayerInput.h"
 #include "Engine/World.h"
 
-KV_BEGIN_CLASS(APlayerController, "/Script/Engine")
-KV_FIELD_NOSAVE(MyHUD)
-KV_FIELD_NOSAVE(PlayerInput)
-KV_END_CLASS()
+BEGIN_CLASS(APlayerController, "/Script/Engine")
+FIELD_NOSAVE(MyHUD)
+FIELD_NOSAVE(PlayerInput)
+END_CLASS()
 
 namespace
 {

@@ -23,7 +23,7 @@ class UPlayerInput;
 
 class APlayerController : public AController
 {
-	KV_DECLARE_CLASS(APlayerController, AController)
+	DECLARE_CLASS(APlayerController, AController)
 
 public:
 	APlayerController();

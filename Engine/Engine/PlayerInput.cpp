@@ -7,8 +7,8 @@
 #include <cmath>
 #include <utility>
 
-KV_BEGIN_CLASS(UPlayerInput, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UPlayerInput, "/Script/Engine")
+END_CLASS()
 
 namespace
 {

@@ -59,7 +59,7 @@ struct FInputAxisKeyMapping
 
 class UPlayerInput : public UObject
 {
-	KV_DECLARE_CLASS(UPlayerInput, UObject)
+	DECLARE_CLASS(UPlayerInput, UObject)
 
 public:
 	UPlayerInput();

@@ -5,8 +5,8 @@
 #include "Engine/EngineLog.h"
 #include "Engine/World.h"
 
-KV_BEGIN_CLASS(UPrimitiveComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UPrimitiveComponent, "/Script/Engine")
+END_CLASS()
 
 namespace
 {

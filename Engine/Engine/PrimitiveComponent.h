@@ -14,7 +14,7 @@
 
 class UPrimitiveComponent : public USceneComponent
 {
-	KV_DECLARE_CLASS(UPrimitiveComponent, USceneComponent)
+	DECLARE_CLASS(UPrimitiveComponent, USceneComponent)
 
 public:
 	UPrimitiveComponent();

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-KV_BEGIN_CLASS(USceneComponent, "/Script/Engine")
-KV_FIELD_NOSAVE(AttachParent)
-KV_FIELD_NOSAVE(AttachChildren)
-KV_END_CLASS()
+BEGIN_CLASS(USceneComponent, "/Script/Engine")
+FIELD_NOSAVE(AttachParent)
+FIELD_NOSAVE(AttachChildren)
+END_CLASS()
 
 namespace
 {

@@ -13,7 +13,7 @@
 
 class USceneComponent : public UActorComponent
 {
-	KV_DECLARE_CLASS(USceneComponent, UActorComponent)
+	DECLARE_CLASS(USceneComponent, UActorComponent)
 
 public:
 	USceneComponent();

@@ -3,9 +3,9 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/SkyLightComponent.h"
 
-KV_BEGIN_CLASS(ASkyLight, "/Script/Engine")
-KV_FIELD_NOSAVE(LightComponent)
-KV_END_CLASS()
+BEGIN_CLASS(ASkyLight, "/Script/Engine")
+FIELD_NOSAVE(LightComponent)
+END_CLASS()
 
 ASkyLight::ASkyLight()
 {

@@ -8,7 +8,7 @@ class USkyLightComponent;
 
 class ASkyLight : public AActor
 {
-	KV_DECLARE_CLASS(ASkyLight, AActor)
+	DECLARE_CLASS(ASkyLight, AActor)
 
 public:
 	ASkyLight();

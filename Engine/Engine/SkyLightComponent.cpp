@@ -2,5 +2,5 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(USkyLightComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(USkyLightComponent, "/Script/Engine")
+END_CLASS()

@@ -7,7 +7,7 @@
 
 class USkyLightComponent : public ULightComponentBase
 {
-	KV_DECLARE_CLASS(USkyLightComponent, ULightComponentBase)
+	DECLARE_CLASS(USkyLightComponent, ULightComponentBase)
 
 public:
 	bool bLowerHemisphereIsBlack = true; // light from below the horizon is black

@@ -2,5 +2,5 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(USoundBase, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(USoundBase, "/Script/Engine")
+END_CLASS()

@@ -7,7 +7,7 @@
 
 class USoundBase : public UObject
 {
-	KV_DECLARE_CLASS(USoundBase, UObject)
+	DECLARE_CLASS(USoundBase, UObject)
 
 public:
 	static constexpr float DefaultPriority = 1.0f;

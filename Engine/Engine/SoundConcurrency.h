@@ -25,7 +25,7 @@ struct FSoundConcurrencySettings
 
 class USoundConcurrency : public UObject
 {
-	KV_DECLARE_CLASS(USoundConcurrency, UObject)
+	DECLARE_CLASS(USoundConcurrency, UObject)
 
 public:
 	FSoundConcurrencySettings Concurrency;

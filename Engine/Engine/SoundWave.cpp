@@ -3,8 +3,8 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/AudioDevice.h"
 
-KV_BEGIN_CLASS(USoundWave, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(USoundWave, "/Script/Engine")
+END_CLASS()
 
 float USoundWave::GetDuration() const
 {

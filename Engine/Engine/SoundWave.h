@@ -10,7 +10,7 @@
 
 class USoundWave : public USoundBase
 {
-	KV_DECLARE_CLASS(USoundWave, USoundBase)
+	DECLARE_CLASS(USoundWave, USoundBase)
 
 public:
 	static constexpr int32 MaxChannels = 2;

@@ -5,8 +5,8 @@
 #include "Engine/Actor.h"
 #include "Engine/Pawn.h"
 
-KV_BEGIN_CLASS(USpringArmComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(USpringArmComponent, "/Script/Engine")
+END_CLASS()
 
 USpringArmComponent::USpringArmComponent()
 {

@@ -14,7 +14,7 @@
 
 class USpringArmComponent : public USceneComponent
 {
-	KV_DECLARE_CLASS(USpringArmComponent, USceneComponent)
+	DECLARE_CLASS(USpringArmComponent, USceneComponent)
 
 public:
 	USpringArmComponent();

@@ -3,9 +3,9 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/MaterialInterface.h"
 
-KV_BEGIN_CLASS(UStaticMesh, "/Script/Engine")
-KV_FIELD_NOSAVE(Materials)
-KV_END_CLASS()
+BEGIN_CLASS(UStaticMesh, "/Script/Engine")
+FIELD_NOSAVE(Materials)
+END_CLASS()
 
 UMaterialInterface* UStaticMesh::GetMaterial(int32 Index) const
 {

@@ -15,7 +15,7 @@ class UMaterialInterface;
 
 class UStaticMesh : public UObject
 {
-	KV_DECLARE_CLASS(UStaticMesh, UObject)
+	DECLARE_CLASS(UStaticMesh, UObject)
 
 public:
 	// Bounds of the mesh in its own frame, before any component scale (invalid until set).

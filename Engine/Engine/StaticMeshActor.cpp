@@ -3,9 +3,9 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/StaticMeshComponent.h"
 
-KV_BEGIN_CLASS(AStaticMeshActor, "/Script/Engine")
-KV_FIELD_NOSAVE(StaticMeshComponent)
-KV_END_CLASS()
+BEGIN_CLASS(AStaticMeshActor, "/Script/Engine")
+FIELD_NOSAVE(StaticMeshComponent)
+END_CLASS()
 
 AStaticMeshActor::AStaticMeshActor()
 {

@@ -9,7 +9,7 @@ class UStaticMeshComponent;
 
 class AStaticMeshActor : public AActor
 {
-	KV_DECLARE_CLASS(AStaticMeshActor, AActor)
+	DECLARE_CLASS(AStaticMeshActor, AActor)
 
 public:
 	AStaticMeshActor();

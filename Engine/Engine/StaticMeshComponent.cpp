@@ -4,10 +4,10 @@
 #include "Engine/MaterialInterface.h"
 #include "Engine/StaticMesh.h"
 
-KV_BEGIN_CLASS(UStaticMeshComponent, "/Script/Engine")
-KV_FIELD_NOSAVE(StaticMesh)
-KV_FIELD_NOSAVE(OverrideMaterials)
-KV_END_CLASS()
+BEGIN_CLASS(UStaticMeshComponent, "/Script/Engine")
+FIELD_NOSAVE(StaticMesh)
+FIELD_NOSAVE(OverrideMaterials)
+END_CLASS()
 
 UStaticMeshComponent::UStaticMeshComponent() {}
 

@@ -13,7 +13,7 @@ class UStaticMesh;
 
 class UStaticMeshComponent : public UPrimitiveComponent
 {
-	KV_DECLARE_CLASS(UStaticMeshComponent, UPrimitiveComponent)
+	DECLARE_CLASS(UStaticMeshComponent, UPrimitiveComponent)
 
 public:
 	UStaticMeshComponent();

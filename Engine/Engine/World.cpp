@@ -11,11 +11,11 @@
 
 #include <cmath>
 
-KV_BEGIN_CLASS(UWorld, "/Script/Engine")
-KV_FIELD_NOSAVE(Actors)
-KV_FIELD_NOSAVE(GameMode)
-KV_FIELD_NOSAVE(GameInstance)
-KV_END_CLASS()
+BEGIN_CLASS(UWorld, "/Script/Engine")
+FIELD_NOSAVE(Actors)
+FIELD_NOSAVE(GameMode)
+FIELD_NOSAVE(GameInstance)
+END_CLASS()
 
 UWorld::UWorld() {}
 

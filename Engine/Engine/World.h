@@ -49,7 +49,7 @@ struct FActorSpawnParameters
 
 class UWorld : public UObject
 {
-	KV_DECLARE_CLASS(UWorld, UObject)
+	DECLARE_CLASS(UWorld, UObject)
 
 public:
 	UWorld();

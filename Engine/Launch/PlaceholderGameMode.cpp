@@ -16,9 +16,9 @@
 #include "Launch/PlaceholderHUD.h"
 #include "Launch/PlaceholderPawn.h"
 
-KV_BEGIN_CLASS(APlaceholderGameMode, "/Script/Launch")
-KV_FIELD_NOSAVE(Turner)
-KV_END_CLASS()
+BEGIN_CLASS(APlaceholderGameMode, "/Script/Launch")
+FIELD_NOSAVE(Turner)
+END_CLASS()
 
 namespace
 {

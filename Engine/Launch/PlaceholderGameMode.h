@@ -11,7 +11,7 @@ class AStaticMeshActor;
 
 class APlaceholderGameMode : public AGameModeBase
 {
-	KV_DECLARE_CLASS(APlaceholderGameMode, AGameModeBase)
+	DECLARE_CLASS(APlaceholderGameMode, AGameModeBase)
 
 public:
 	APlaceholderGameMode();

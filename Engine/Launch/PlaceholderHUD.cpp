@@ -7,8 +7,8 @@
 #include "Engine/PlayerController.h"
 #include "Engine/World.h"
 
-KV_BEGIN_CLASS(APlaceholderHUD, "/Script/Launch")
-KV_END_CLASS()
+BEGIN_CLASS(APlaceholderHUD, "/Script/Launch")
+END_CLASS()
 
 namespace
 {

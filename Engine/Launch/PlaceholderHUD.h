@@ -8,7 +8,7 @@
 
 class APlaceholderHUD : public AHUD
 {
-	KV_DECLARE_CLASS(APlaceholderHUD, AHUD)
+	DECLARE_CLASS(APlaceholderHUD, AHUD)
 
 public:
 	// The world point the label points at (the scale reference's top).

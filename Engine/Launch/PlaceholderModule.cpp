@@ -9,7 +9,7 @@
 
 __attribute__((weak)) void RegisterPrimaryGameModule(FEngineModuleStartup& Startup)
 {
-	KVRegisterScriptPackage(TEXT("/Script/Launch"));
+	RegisterScriptPackage(TEXT("/Script/Launch"));
 	Startup.ModuleName = TEXT("Placeholder");
 	Startup.GameModeClass = APlaceholderGameMode::StaticClass();
 }

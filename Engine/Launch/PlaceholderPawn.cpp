@@ -3,9 +3,9 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/CameraComponent.h"
 
-KV_BEGIN_CLASS(APlaceholderPawn, "/Script/Launch")
-KV_FIELD_NOSAVE(Camera)
-KV_END_CLASS()
+BEGIN_CLASS(APlaceholderPawn, "/Script/Launch")
+FIELD_NOSAVE(Camera)
+END_CLASS()
 
 APlaceholderPawn::APlaceholderPawn()
 {

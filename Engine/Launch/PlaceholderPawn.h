@@ -9,7 +9,7 @@ class UCameraComponent;
 
 class APlaceholderPawn : public APawn
 {
-	KV_DECLARE_CLASS(APlaceholderPawn, APawn)
+	DECLARE_CLASS(APlaceholderPawn, APawn)
 
 public:
 	static constexpr float FieldOfViewDeg = 80.0f;

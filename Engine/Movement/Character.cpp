@@ -5,10 +5,10 @@
 #include "Engine/HitResult.h"
 #include "Movement/CharacterMovementComponent.h"
 
-KV_BEGIN_CLASS(ACharacter, "/Script/Engine")
-KV_FIELD_NOSAVE(CapsuleComponent)
-KV_FIELD_NOSAVE(CharacterMovement)
-KV_END_CLASS()
+BEGIN_CLASS(ACharacter, "/Script/Engine")
+FIELD_NOSAVE(CapsuleComponent)
+FIELD_NOSAVE(CharacterMovement)
+END_CLASS()
 
 namespace
 {

@@ -16,7 +16,7 @@ struct FHitResult;
 
 class ACharacter : public APawn
 {
-	KV_DECLARE_CLASS(ACharacter, APawn)
+	DECLARE_CLASS(ACharacter, APawn)
 
 public:
 	ACharacter();

@@ -13,10 +13,10 @@
 
 #include <cmath>
 
-KV_BEGIN_CLASS(UCharacterMovementComponent, "/Script/Engine")
-KV_END_CLASS()
+BEGIN_CLASS(UCharacterMovementComponent, "/Script/Engine")
+END_CLASS()
 
-using namespace KVMovement;
+using namespace MovementPrivate;
 
 namespace
 {

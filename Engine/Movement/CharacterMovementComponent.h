@@ -29,7 +29,7 @@ struct FHitResult;
 
 class UCharacterMovementComponent : public UPawnMovementComponent
 {
-	KV_DECLARE_CLASS(UCharacterMovementComponent, UPawnMovementComponent)
+	DECLARE_CLASS(UCharacterMovementComponent, UPawnMovementComponent)
 
 public:
 	UCharacterMovementComponent();

@@ -10,7 +10,7 @@
 #include "MovementConstants.h"
 #include "MovementIntegration.h"
 
-using namespace KVMovement;
+using namespace MovementPrivate;
 
 double UCharacterMovementComponent::PhysFalling(double Seconds, FVector& Location)
 {

@@ -9,7 +9,7 @@
 #include "MovementConstants.h"
 #include "MovementIntegration.h"
 
-using namespace KVMovement;
+using namespace MovementPrivate;
 
 namespace
 {

@@ -16,12 +16,12 @@
 
 void KVRegisterModule()
 {
-	KVRegisterScriptPackage(TEXT("/Script/Korvanthel"));
-	KVRegisterStructs<FKVSlot, FKVLoadout, FKVPiece, FKVModCopy, FKVOrder, FKVChunk, FKVObjective, FKVEnemyState,
+	RegisterScriptPackage(TEXT("/Script/Korvanthel"));
+	RegisterStructs<FKVSlot, FKVLoadout, FKVPiece, FKVModCopy, FKVOrder, FKVChunk, FKVObjective, FKVEnemyState,
 		FKVPropState, FKVHitRecord, FKVShotState, FKVPlayerState, FKVRun>();
-	KVRegisterClasses<UKVGameInstance, UKVProfile>();
+	RegisterClasses<UKVGameInstance, UKVProfile>();
 	// The actor classes, in the order the game mode's package lists them.
-	KVRegisterClasses<AKVPawn, AKVEnemy, AKVProp, AKVProjectile, AKVController, AKVHUD, AKVGameMode>();
+	RegisterClasses<AKVPawn, AKVEnemy, AKVProp, AKVProjectile, AKVController, AKVHUD, AKVGameMode>();
 }
 
 void RegisterPrimaryGameModule(FEngineModuleStartup& Startup)

@@ -64,7 +64,7 @@ UMaterialInstanceDynamic* MakeTint(UObject* Owner, const FLinearColor& Color)
 // A walker of 25 tinted cubes that circles its start point.
 class ABenchWalker : public APawn
 {
-	KV_DECLARE_CLASS(ABenchWalker, APawn)
+	DECLARE_CLASS(ABenchWalker, APawn)
 
 public:
 	ABenchWalker()
@@ -111,7 +111,7 @@ public:
 // The overview camera.
 class ABenchCameraPawn : public APawn
 {
-	KV_DECLARE_CLASS(ABenchCameraPawn, APawn)
+	DECLARE_CLASS(ABenchCameraPawn, APawn)
 
 public:
 	ABenchCameraPawn()
@@ -127,7 +127,7 @@ public:
 // Labels every walker as the game's HUD labels enemies: a panel, a line of text and a leader line.
 class ABenchHUD : public AHUD
 {
-	KV_DECLARE_CLASS(ABenchHUD, AHUD)
+	DECLARE_CLASS(ABenchHUD, AHUD)
 
 public:
 	bool bDrawLabels = false;
@@ -168,7 +168,7 @@ public:
 
 class ABenchGameMode : public AGameModeBase
 {
-	KV_DECLARE_CLASS(ABenchGameMode, AGameModeBase)
+	DECLARE_CLASS(ABenchGameMode, AGameModeBase)
 
 public:
 	ABenchGameMode()
@@ -178,17 +178,17 @@ public:
 	}
 };
 
-KV_BEGIN_CLASS(ABenchWalker, "/Script/RenderBenchmarks")
-KV_FIELD_NOSAVE(Root)
-KV_FIELD_NOSAVE(Parts)
-KV_END_CLASS()
-KV_BEGIN_CLASS(ABenchCameraPawn, "/Script/RenderBenchmarks")
-KV_FIELD_NOSAVE(Camera)
-KV_END_CLASS()
-KV_BEGIN_CLASS(ABenchHUD, "/Script/RenderBenchmarks")
-KV_END_CLASS()
-KV_BEGIN_CLASS(ABenchGameMode, "/Script/RenderBenchmarks")
-KV_END_CLASS()
+BEGIN_CLASS(ABenchWalker, "/Script/RenderBenchmarks")
+FIELD_NOSAVE(Root)
+FIELD_NOSAVE(Parts)
+END_CLASS()
+BEGIN_CLASS(ABenchCameraPawn, "/Script/RenderBenchmarks")
+FIELD_NOSAVE(Camera)
+END_CLASS()
+BEGIN_CLASS(ABenchHUD, "/Script/RenderBenchmarks")
+END_CLASS()
+BEGIN_CLASS(ABenchGameMode, "/Script/RenderBenchmarks")
+END_CLASS()
 
 namespace
 {

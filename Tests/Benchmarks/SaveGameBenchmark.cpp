@@ -69,7 +69,7 @@ struct FBenchProp
 
 class UBenchSave : public USaveGame
 {
-	KV_DECLARE_CLASS(UBenchSave, USaveGame)
+	DECLARE_CLASS(UBenchSave, USaveGame)
 
 public:
 	int32 Format = 1;
@@ -83,62 +83,62 @@ public:
 	double MaxObservedUtc = 0.0;
 };
 
-KV_BEGIN_STRUCT(FBenchSlot, "BenchSlot")
-KV_FIELD(Part)
-KV_FIELD(PieceId)
-KV_FIELD(Mods)
-KV_END_STRUCT()
+BEGIN_STRUCT(FBenchSlot, "BenchSlot")
+FIELD(Part)
+FIELD(PieceId)
+FIELD(Mods)
+END_STRUCT()
 
-KV_BEGIN_STRUCT(FBenchHit, "BenchHit")
-KV_FIELD(Id)
-KV_FIELD(Amount)
-KV_END_STRUCT()
+BEGIN_STRUCT(FBenchHit, "BenchHit")
+FIELD(Id)
+FIELD(Amount)
+END_STRUCT()
 
-KV_BEGIN_STRUCT(FBenchShot, "BenchShot")
-KV_FIELD(Id)
-KV_FIELD(Hostile)
-KV_FIELD(Location)
-KV_FIELD(Velocity)
-KV_FIELD(Damage)
-KV_FIELD(Remaining)
-KV_FIELD(Hits)
-KV_END_STRUCT()
+BEGIN_STRUCT(FBenchShot, "BenchShot")
+FIELD(Id)
+FIELD(Hostile)
+FIELD(Location)
+FIELD(Velocity)
+FIELD(Damage)
+FIELD(Remaining)
+FIELD(Hits)
+END_STRUCT()
 
-KV_BEGIN_STRUCT(FBenchEnemy, "BenchEnemy")
-KV_FIELD(Id)
-KV_FIELD(Kind)
-KV_FIELD(Wave)
-KV_FIELD(Location)
-KV_FIELD(Rotation)
-KV_FIELD(Health)
-KV_FIELD(Cooldown)
-KV_FIELD(Windup)
-KV_FIELD(Aim)
-KV_FIELD(Dead)
-KV_END_STRUCT()
+BEGIN_STRUCT(FBenchEnemy, "BenchEnemy")
+FIELD(Id)
+FIELD(Kind)
+FIELD(Wave)
+FIELD(Location)
+FIELD(Rotation)
+FIELD(Health)
+FIELD(Cooldown)
+FIELD(Windup)
+FIELD(Aim)
+FIELD(Dead)
+END_STRUCT()
 
-KV_BEGIN_STRUCT(FBenchProp, "BenchProp")
-KV_FIELD(Rotation)
-KV_FIELD(Id)
-KV_FIELD(Kind)
-KV_FIELD(Location)
-KV_FIELD(Progress)
-KV_FIELD(Active)
-KV_FIELD(Resources)
-KV_FIELD(Mods)
-KV_END_STRUCT()
+BEGIN_STRUCT(FBenchProp, "BenchProp")
+FIELD(Rotation)
+FIELD(Id)
+FIELD(Kind)
+FIELD(Location)
+FIELD(Progress)
+FIELD(Active)
+FIELD(Resources)
+FIELD(Mods)
+END_STRUCT()
 
-KV_BEGIN_CLASS(UBenchSave, "/Script/KVBenchmarks")
-KV_FIELD(Format)
-KV_FIELD(BalanceVersion)
-KV_FIELD(Sequence)
-KV_FIELD(Slots)
-KV_FIELD(Enemies)
-KV_FIELD(Shots)
-KV_FIELD(Props)
-KV_FIELD(Resources)
-KV_FIELD(MaxObservedUtc)
-KV_END_CLASS()
+BEGIN_CLASS(UBenchSave, "/Script/KVBenchmarks")
+FIELD(Format)
+FIELD(BalanceVersion)
+FIELD(Sequence)
+FIELD(Slots)
+FIELD(Enemies)
+FIELD(Shots)
+FIELD(Props)
+FIELD(Resources)
+FIELD(MaxObservedUtc)
+END_CLASS()
 
 namespace
 {
@@ -150,8 +150,8 @@ constexpr int32 CollectEveryIterations = 64;
 
 UBenchSave* MakeGraph()
 {
-	KVRegisterStructs<FBenchSlot, FBenchHit, FBenchShot, FBenchEnemy, FBenchProp>();
-	KVRegisterClasses<UBenchSave>();
+	RegisterStructs<FBenchSlot, FBenchHit, FBenchShot, FBenchEnemy, FBenchProp>();
+	RegisterClasses<UBenchSave>();
 	UBenchSave* const Save = NewObject<UBenchSave>();
 	Save->AddToRoot();
 	for (int32 Index = 0; Index < NumSlots; ++Index)

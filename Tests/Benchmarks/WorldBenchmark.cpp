@@ -18,7 +18,7 @@
 // A small mover: one root mesh that drifts a little each tick, like a projectile or a prop in play.
 class ABenchTickingActor : public AActor
 {
-	KV_DECLARE_CLASS(ABenchTickingActor, AActor)
+	DECLARE_CLASS(ABenchTickingActor, AActor)
 
 public:
 	ABenchTickingActor()
@@ -42,9 +42,9 @@ public:
 	double Phase = 0.0;
 };
 
-KV_BEGIN_CLASS(ABenchTickingActor, "/Script/EngineBenchmarks")
-KV_FIELD_NOSAVE(Mesh)
-KV_END_CLASS()
+BEGIN_CLASS(ABenchTickingActor, "/Script/EngineBenchmarks")
+FIELD_NOSAVE(Mesh)
+END_CLASS()
 
 namespace
 {

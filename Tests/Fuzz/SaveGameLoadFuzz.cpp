@@ -43,7 +43,7 @@ struct FFuzzNode
 
 class UFuzzSave : public USaveGame
 {
-	KV_DECLARE_CLASS(UFuzzSave, USaveGame)
+	DECLARE_CLASS(UFuzzSave, USaveGame)
 
 public:
 	int32 Format = 1;
@@ -59,38 +59,38 @@ public:
 	TArray<int64> Counters;
 };
 
-KV_BEGIN_STRUCT(FFuzzHit, "FuzzHit")
-KV_FIELD(Id)
-KV_FIELD(Amount)
-KV_END_STRUCT()
+BEGIN_STRUCT(FFuzzHit, "FuzzHit")
+FIELD(Id)
+FIELD(Amount)
+END_STRUCT()
 
-KV_BEGIN_STRUCT(FFuzzNode, "FuzzNode")
-KV_FIELD(Label)
-KV_FIELD(Tag)
-KV_FIELD(Id)
-KV_FIELD(Location)
-KV_FIELD(Rotation)
-KV_FIELD(Hits)
-KV_FIELD(Numbers)
-KV_FIELD(Texts)
-KV_FIELD(Tags)
-KV_FIELD(Points)
-KV_FIELD(Children)
-KV_END_STRUCT()
+BEGIN_STRUCT(FFuzzNode, "FuzzNode")
+FIELD(Label)
+FIELD(Tag)
+FIELD(Id)
+FIELD(Location)
+FIELD(Rotation)
+FIELD(Hits)
+FIELD(Numbers)
+FIELD(Texts)
+FIELD(Tags)
+FIELD(Points)
+FIELD(Children)
+END_STRUCT()
 
-KV_BEGIN_CLASS(UFuzzSave, "/Script/KVFuzz")
-KV_FIELD(Format)
-KV_FIELD(Sequence)
-KV_FIELD(Sensitivity)
-KV_FIELD(Clock)
-KV_FIELD(Ready)
-KV_FIELD(Version)
-KV_FIELD(Root)
-KV_FIELD(Nodes)
-KV_FIELD(Resolved)
-KV_FIELD(Times)
-KV_FIELD(Counters)
-KV_END_CLASS()
+BEGIN_CLASS(UFuzzSave, "/Script/KVFuzz")
+FIELD(Format)
+FIELD(Sequence)
+FIELD(Sensitivity)
+FIELD(Clock)
+FIELD(Ready)
+FIELD(Version)
+FIELD(Root)
+FIELD(Nodes)
+FIELD(Resolved)
+FIELD(Times)
+FIELD(Counters)
+END_CLASS()
 
 namespace
 {
@@ -151,8 +151,8 @@ void WriteSeeds(const char* Folder)
 extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv)
 {
 	FLog::SetStdoutEnabled(false);
-	KVRegisterStructs<FFuzzHit, FFuzzNode>();
-	KVRegisterClasses<UFuzzSave>();
+	RegisterStructs<FFuzzHit, FFuzzNode>();
+	RegisterClasses<UFuzzSave>();
 	if (const char* const SeedFolder = std::getenv("KV_FUZZ_WRITE_SEEDS"))
 	{
 		WriteSeeds(SeedFolder);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace KVCollision
+namespace CollisionPrivate
 {
 namespace
 {
@@ -623,4 +623,4 @@ bool BoxesOverlap(const FOrientedBox& A, const FOrientedBox& B, double Tolerance
 	}
 	return true;
 }
-} // namespace KVCollision
+} // namespace CollisionPrivate

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace KVCollision
+namespace CollisionPrivate
 {
 struct FOrientedBox
 {
@@ -116,4 +116,4 @@ double SegmentSegmentDistance(const FVector& A0, const FVector& A1, const FVecto
 
 // Separating-axis test; true when the boxes interpenetrate by more than Tolerance on every axis.
 bool BoxesOverlap(const FOrientedBox& A, const FOrientedBox& B, double Tolerance);
-} // namespace KVCollision
+} // namespace CollisionPrivate

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace KVCollision
+namespace CollisionPrivate
 {
 namespace
 {
@@ -434,4 +434,4 @@ void FShapeGrid::SetPairs(FCellEntry& OutCell, const FBox& Bounds)
 	OutCell.MinZNegMaxZ[0] = Bounds.Min.Z;
 	OutCell.MinZNegMaxZ[1] = -Bounds.Max.Z;
 }
-} // namespace KVCollision
+} // namespace CollisionPrivate

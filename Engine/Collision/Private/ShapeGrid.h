@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace KVCollision
+namespace CollisionPrivate
 {
 class FShapeGrid
 {
@@ -65,4 +65,4 @@ private:
 	int32 SizeX = 0;
 	int32 SizeY = 0;
 };
-} // namespace KVCollision
+} // namespace CollisionPrivate

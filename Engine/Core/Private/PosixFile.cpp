@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace KVPosixFile
+namespace PosixFile
 {
 namespace
 {
@@ -75,4 +75,4 @@ void MakeParentDirectories(const std::string& NativePath)
 		}
 	}
 }
-} // namespace KVPosixFile
+} // namespace PosixFile

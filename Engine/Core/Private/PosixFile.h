@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace KVPosixFile
+namespace PosixFile
 {
 // Closes a descriptor on every path out of a function.
 struct FScopedDescriptor
@@ -36,4 +36,4 @@ bool WriteAll(int Descriptor, const uint8* Data, size_t NumBytes);
 
 // Creates the missing folders above NativePath, quietly: a failure shows when the caller opens the file.
 void MakeParentDirectories(const std::string& NativePath);
-} // namespace KVPosixFile
+} // namespace PosixFile

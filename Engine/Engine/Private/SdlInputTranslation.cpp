@@ -180,9 +180,9 @@ FPlatformInputEvent MakeKindEvent(EPlatformInputKind Kind)
 void TranslateTrigger(int16 Value, bool& bInOutDown, const FKey& AxisKey, const FKey& ButtonKey,
 	TArray<FPlatformInputEvent>& OutEvents)
 {
-	const float Position = std::clamp(static_cast<float>(Value) / KVSdlInput::AxisFullScale, 0.0f, 1.0f);
+	const float Position = std::clamp(static_cast<float>(Value) / SdlInput::AxisFullScale, 0.0f, 1.0f);
 	OutEvents.Add(MakeAxisEvent(AxisKey, Position));
-	const bool bDown = Position >= KVSdlInput::TriggerPressThreshold;
+	const bool bDown = Position >= SdlInput::TriggerPressThreshold;
 	if (bDown != bInOutDown)
 	{
 		bInOutDown = bDown;
@@ -196,17 +196,17 @@ void TranslateControllerAxis(const SDL_ControllerAxisEvent& Axis, FSdlTranslatio
 	switch (Axis.axis)
 	{
 		case SDL_CONTROLLER_AXIS_LEFTX:
-			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_LeftX, KVSdlInput::NormalizeStick(Axis.value)));
+			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_LeftX, SdlInput::NormalizeStick(Axis.value)));
 			break;
 		case SDL_CONTROLLER_AXIS_LEFTY:
 			// SDL's stick Y grows downwards; engine stick Y is positive when pushed up.
-			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_LeftY, -KVSdlInput::NormalizeStick(Axis.value)));
+			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_LeftY, -SdlInput::NormalizeStick(Axis.value)));
 			break;
 		case SDL_CONTROLLER_AXIS_RIGHTX:
-			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_RightX, KVSdlInput::NormalizeStick(Axis.value)));
+			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_RightX, SdlInput::NormalizeStick(Axis.value)));
 			break;
 		case SDL_CONTROLLER_AXIS_RIGHTY:
-			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_RightY, -KVSdlInput::NormalizeStick(Axis.value)));
+			OutEvents.Add(MakeAxisEvent(EKeys::Gamepad_RightY, -SdlInput::NormalizeStick(Axis.value)));
 			break;
 		case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
 			TranslateTrigger(Axis.value, State.Pads.FindOrAdd(Axis.which).bLeftTriggerDown,
@@ -302,7 +302,7 @@ void TranslateWindow(const SDL_WindowEvent& Window, TArray<FPlatformInputEvent>&
 }
 } // namespace
 
-namespace KVSdlInput
+namespace SdlInput
 {
 FKey KeyFromKeycode(SDL_Keycode Keycode)
 {
@@ -429,4 +429,4 @@ void TranslateEvent(const SDL_Event& Event, FSdlTranslationState& State, TArray<
 			return;
 	}
 }
-} // namespace KVSdlInput
+} // namespace SdlInput

@@ -23,7 +23,7 @@ struct FSdlTranslationState
 	TMap<int32, FSdlPadState> Pads; // per joystick instance id: trigger button state
 };
 
-namespace KVSdlInput
+namespace SdlInput
 {
 // A stick position within this fraction of full deflection reads 0; beyond it the rest of the travel is
 // stretched back to 0..1 so small pushes still start from zero. Worn sticks rest at up to about a fifth.
@@ -42,4 +42,4 @@ FKey KeyFromMouseButton(uint8 Button);
 FKey KeyFromControllerButton(uint8 Button);
 // A stick axis value scaled to -1..1 with the dead zone applied.
 float NormalizeStick(int16 Value);
-} // namespace KVSdlInput
+} // namespace SdlInput

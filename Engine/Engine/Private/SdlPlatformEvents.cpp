@@ -135,7 +135,7 @@ void FSdlPlatformEvents::PollEvents(const APlayerController* Player, TArray<FPla
 				UE_LOG(LogEngine, Display, TEXT("Game controller disconnected"));
 			}
 		}
-		KVSdlInput::TranslateEvent(Event, State->Translation, OutEvents);
+		SdlInput::TranslateEvent(Event, State->Translation, OutEvents);
 	}
 }
 

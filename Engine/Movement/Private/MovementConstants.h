@@ -4,7 +4,7 @@
 
 #include "Core/CoreTypes.h"
 
-namespace KVMovement
+namespace MovementPrivate
 {
 // A walking capsule hovers this far above its floor, so sweeps along the ground never scrape it and a ramp's
 // face is met as a hit. Outside [Min, Max] it is moved back to the target.
@@ -29,4 +29,4 @@ constexpr double MinStepSeconds = 1.e-9;
 // Normals this close count as one surface (a face contact: the contact normal is the face's).
 constexpr double SameNormalDot = 1.0 - 1.e-4;
 constexpr double StandardGravityZ = -980.0; // cm/s^2
-} // namespace KVMovement
+} // namespace MovementPrivate

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace KVMovement
+namespace MovementPrivate
 {
 namespace
 {
@@ -145,4 +145,4 @@ FHorizontalStep StepHorizontalVelocity(const FVector& Velocity, const FVector& A
 	Step.Displacement = Displacement + (End - Coasted) * (0.5 * Seconds);
 	return Step;
 }
-} // namespace KVMovement
+} // namespace MovementPrivate

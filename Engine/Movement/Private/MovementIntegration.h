@@ -7,7 +7,7 @@
 
 #include "Core/Vector.h"
 
-namespace KVMovement
+namespace MovementPrivate
 {
 // Speed below which braking with no constant deceleration stops a character outright (an exponential decay
 // alone never reaches zero).
@@ -36,4 +36,4 @@ struct FHorizontalRules
 // input times the maximum acceleration; zero means no input.
 FHorizontalStep StepHorizontalVelocity(const FVector& Velocity, const FVector& Acceleration,
 	const FHorizontalRules& Rules, double Seconds);
-} // namespace KVMovement
+} // namespace MovementPrivate

@@ -7,20 +7,20 @@
 // and owners, never in raw allocations. Does nothing in a build without the sanitizer.
 
 #if defined(__SANITIZE_ADDRESS__)
-#define KV_WITH_LEAK_SANITIZER 1
+#define WITH_LEAK_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define KV_WITH_LEAK_SANITIZER 1
+#define WITH_LEAK_SANITIZER 1
 #endif
 #endif
 
-#if defined(KV_WITH_LEAK_SANITIZER)
+#if defined(WITH_LEAK_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 struct FDriverLeakScope
 {
-#if defined(KV_WITH_LEAK_SANITIZER)
+#if defined(WITH_LEAK_SANITIZER)
 	FDriverLeakScope()
 	{
 		__lsan_disable();

@@ -2,5 +2,5 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(AKVEnemy, "/Script/Korvanthel")
-KV_END_CLASS()
+BEGIN_CLASS(AKVEnemy, "/Script/Korvanthel")
+END_CLASS()

@@ -8,7 +8,7 @@
 
 class AKVEnemy : public ACharacter
 {
-	KV_DECLARE_CLASS(AKVEnemy, ACharacter)
+	DECLARE_CLASS(AKVEnemy, ACharacter)
 
 public:
 	AKVEnemy() = default;

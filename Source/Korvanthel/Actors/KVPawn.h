@@ -8,7 +8,7 @@
 
 class AKVPawn : public ACharacter
 {
-	KV_DECLARE_CLASS(AKVPawn, ACharacter)
+	DECLARE_CLASS(AKVPawn, ACharacter)
 
 public:
 	AKVPawn() = default;

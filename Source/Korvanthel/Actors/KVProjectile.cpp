@@ -2,5 +2,5 @@
 
 #include "CoreUObject/Reflection.h"
 
-KV_BEGIN_CLASS(AKVProjectile, "/Script/Korvanthel")
-KV_END_CLASS()
+BEGIN_CLASS(AKVProjectile, "/Script/Korvanthel")
+END_CLASS()

@@ -7,7 +7,7 @@
 
 class AKVProjectile : public AActor
 {
-	KV_DECLARE_CLASS(AKVProjectile, AActor)
+	DECLARE_CLASS(AKVProjectile, AActor)
 
 public:
 	AKVProjectile() = default;

@@ -7,7 +7,7 @@
 
 class AKVProp : public AActor
 {
-	KV_DECLARE_CLASS(AKVProp, AActor)
+	DECLARE_CLASS(AKVProp, AActor)
 
 public:
 	AKVProp() = default;

@@ -17,4 +17,4 @@ struct FKVChunk
 	friend bool operator==(const FKVChunk& A, const FKVChunk& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVChunk)
+DECLARE_STRUCT(FKVChunk)

@@ -32,4 +32,4 @@ struct FKVEnemyState
 	friend bool operator==(const FKVEnemyState& A, const FKVEnemyState& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVEnemyState)
+DECLARE_STRUCT(FKVEnemyState)

@@ -13,4 +13,4 @@ struct FKVHitRecord
 	friend bool operator==(const FKVHitRecord& A, const FKVHitRecord& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVHitRecord)
+DECLARE_STRUCT(FKVHitRecord)

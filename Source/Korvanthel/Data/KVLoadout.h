@@ -20,4 +20,4 @@ struct FKVLoadout
 	friend bool operator==(const FKVLoadout& A, const FKVLoadout& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVLoadout)
+DECLARE_STRUCT(FKVLoadout)

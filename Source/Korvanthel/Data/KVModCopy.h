@@ -14,4 +14,4 @@ struct FKVModCopy
 	friend bool operator==(const FKVModCopy& A, const FKVModCopy& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVModCopy)
+DECLARE_STRUCT(FKVModCopy)

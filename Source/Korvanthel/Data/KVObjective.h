@@ -20,4 +20,4 @@ struct FKVObjective
 	friend bool operator==(const FKVObjective& A, const FKVObjective& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVObjective)
+DECLARE_STRUCT(FKVObjective)

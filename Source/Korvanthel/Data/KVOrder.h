@@ -27,4 +27,4 @@ struct FKVOrder
 		TArray<FKVOrder>& OutTarget);
 };
 
-KV_DECLARE_STRUCT(FKVOrder)
+DECLARE_STRUCT(FKVOrder)

@@ -14,4 +14,4 @@ struct FKVPiece
 	friend bool operator==(const FKVPiece& A, const FKVPiece& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVPiece)
+DECLARE_STRUCT(FKVPiece)

@@ -38,4 +38,4 @@ struct FKVPlayerState
 	friend bool operator==(const FKVPlayerState& A, const FKVPlayerState& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVPlayerState)
+DECLARE_STRUCT(FKVPlayerState)

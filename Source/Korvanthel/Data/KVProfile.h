@@ -17,7 +17,7 @@
 
 class UKVProfile : public USaveGame
 {
-	KV_DECLARE_CLASS(UKVProfile, USaveGame)
+	DECLARE_CLASS(UKVProfile, USaveGame)
 
 public:
 	static constexpr int32 CurrentFormat = 1;

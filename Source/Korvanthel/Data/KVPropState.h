@@ -32,4 +32,4 @@ struct FKVPropState
 		TArray<FKVPropState>& OutTarget);
 };
 
-KV_DECLARE_STRUCT(FKVPropState)
+DECLARE_STRUCT(FKVPropState)

@@ -67,4 +67,4 @@ struct FKVRun
 	friend bool operator==(const FKVRun& A, const FKVRun& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVRun)
+DECLARE_STRUCT(FKVRun)

@@ -42,4 +42,4 @@ struct FKVShotState
 	friend bool operator==(const FKVShotState& A, const FKVShotState& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVShotState)
+DECLARE_STRUCT(FKVShotState)

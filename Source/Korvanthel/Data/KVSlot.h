@@ -17,7 +17,7 @@ struct FKVSlot
 	friend bool operator==(const FKVSlot& A, const FKVSlot& B) = default;
 };
 
-KV_DECLARE_STRUCT(FKVSlot)
+DECLARE_STRUCT(FKVSlot)
 
 // Replaces OutTarget with a deep copy of Source (every slot with its own mod list); OutTarget is emptied first,
 // so a copy never mixes with what the target held.

@@ -5,9 +5,9 @@
 #include "CoreUObject/Reflection.h"
 
 // Profile is the one reflected member: it keeps the profile alive for the collector and is never saved.
-KV_BEGIN_CLASS(UKVGameInstance, "/Script/Korvanthel")
-KV_FIELD_NOSAVE(Profile)
-KV_END_CLASS()
+BEGIN_CLASS(UKVGameInstance, "/Script/Korvanthel")
+FIELD_NOSAVE(Profile)
+END_CLASS()
 
 UKVGameInstance::UKVGameInstance() = default;
 

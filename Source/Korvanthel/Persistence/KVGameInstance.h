@@ -27,7 +27,7 @@ class IKVUserSettings;
 
 class UKVGameInstance : public UGameInstance
 {
-	KV_DECLARE_CLASS(UKVGameInstance, UGameInstance)
+	DECLARE_CLASS(UKVGameInstance, UGameInstance)
 
 public:
 	// Left in SaveError when profile.lock cannot be taken at start-up.

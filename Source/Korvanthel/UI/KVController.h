@@ -8,7 +8,7 @@
 
 class AKVController : public APlayerController
 {
-	KV_DECLARE_CLASS(AKVController, APlayerController)
+	DECLARE_CLASS(AKVController, APlayerController)
 
 public:
 	AKVController() = default;

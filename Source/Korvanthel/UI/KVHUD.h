@@ -7,7 +7,7 @@
 
 class AKVHUD : public AHUD
 {
-	KV_DECLARE_CLASS(AKVHUD, AHUD)
+	DECLARE_CLASS(AKVHUD, AHUD)
 
 public:
 	AKVHUD() = default;

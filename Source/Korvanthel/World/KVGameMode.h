@@ -9,7 +9,7 @@
 
 class AKVGameMode : public AGameModeBase
 {
-	KV_DECLARE_CLASS(AKVGameMode, AGameModeBase)
+	DECLARE_CLASS(AKVGameMode, AGameModeBase)
 
 public:
 	AKVGameMode() = default;

@@ -17,9 +17,7 @@ constexpr int32 PawnChannel = 2;
 constexpr int32 VisibilityChannel = 3;
 constexpr double TimeToleranceCm = 0.05; // reference sampling resolution along the path
 constexpr int32 CoreSamples = 256;       // sagitta error of the sampled core stays below 0.005 cm
-#ifndef KV_SWEEP_CASES
-#define KV_SWEEP_CASES 400
-#endif
+constexpr int32 SweepCases = 400;        // random sweeps compared with the sampled reference
 
 struct FTestBox
 {
@@ -113,7 +111,7 @@ TEST(FCollisionScene, CapsuleSweepsMatchABruteForceReference)
 {
 	FRandomStream Stream(20261219);
 	int32 Hits = 0;
-	for (int32 Case = 0; Case < KV_SWEEP_CASES; ++Case)
+	for (int32 Case = 0; Case < SweepCases; ++Case)
 	{
 		SCOPED_TRACE(Case);
 		const FTestBox Box = RandomBox(Stream, Case % 4);
@@ -155,7 +153,7 @@ TEST(FCollisionScene, CapsuleSweepsMatchABruteForceReference)
 		EXPECT_NEAR(Hit.Normal.Size(), 1.0, 1.e-9);
 		EXPECT_LT((End - Start) | Hit.Normal, 0.0);
 	}
-	EXPECT_GT(Hits, KV_SWEEP_CASES / 3);
+	EXPECT_GT(Hits, SweepCases / 3);
 }
 
 // Exact ray against an oriented box through the slab method in the box frame, written independently.

@@ -20,7 +20,7 @@
 // A pawn whose root is a capsule with the "Pawn" profile, as the game's characters are.
 class AWorldCollisionTestPawn : public APawn
 {
-	KV_DECLARE_CLASS(AWorldCollisionTestPawn, APawn)
+	DECLARE_CLASS(AWorldCollisionTestPawn, APawn)
 
 public:
 	AWorldCollisionTestPawn()
@@ -34,8 +34,8 @@ public:
 	UCapsuleComponent* Capsule = nullptr;
 };
 
-KV_BEGIN_CLASS(AWorldCollisionTestPawn, "/Script/EngineCollisionTests")
-KV_END_CLASS()
+BEGIN_CLASS(AWorldCollisionTestPawn, "/Script/EngineCollisionTests")
+END_CLASS()
 
 namespace
 {

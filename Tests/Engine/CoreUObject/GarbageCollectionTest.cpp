@@ -12,7 +12,7 @@
 // Keeps its targets alive only through AddReferencedObjects (no reflected field).
 class UTestReporter : public UObject
 {
-	KV_DECLARE_CLASS(UTestReporter, UObject)
+	DECLARE_CLASS(UTestReporter, UObject)
 
 public:
 	TArray<UObject*> Reported;
@@ -24,8 +24,8 @@ public:
 	}
 };
 
-KV_BEGIN_CLASS(UTestReporter, "/Script/KVTests")
-KV_END_CLASS()
+BEGIN_CLASS(UTestReporter, "/Script/KVTests")
+END_CLASS()
 
 namespace
 {

@@ -121,20 +121,20 @@ TEST_F(FObjectTest, RegistrationRecordsNamesPathsPackagesAndFieldOrder)
 	EXPECT_TRUE(Class->HasObjectReferences());
 
 	UScriptStruct* const Node = UScriptStruct::FindByName(FName(TEXT("TestNode")));
-	ASSERT_EQ(Node, KVStaticStruct<FTestNode>());
+	ASSERT_EQ(Node, StaticStruct<FTestNode>());
 	EXPECT_EQ(Node->GetSizeBytes(), static_cast<int32>(sizeof(FTestNode)));
 	EXPECT_FALSE(Node->HasObjectReferences());
-	EXPECT_TRUE(KVStaticStruct<FTestBranch>()->HasObjectReferences());
-	EXPECT_FALSE(KVStaticStruct<FTestRecursive>()->HasObjectReferences());
+	EXPECT_TRUE(StaticStruct<FTestBranch>()->HasObjectReferences());
+	EXPECT_FALSE(StaticStruct<FTestRecursive>()->HasObjectReferences());
 	const FProperty* const Leaves = Node->FindPropertyByName(FName(TEXT("Leaves")));
 	ASSERT_NE(Leaves, nullptr);
 	EXPECT_EQ(Leaves->Inner.Kind, EPropertyKind::Struct);
-	EXPECT_EQ(Leaves->Inner.GetStruct(), KVStaticStruct<FTestLeaf>());
+	EXPECT_EQ(Leaves->Inner.GetStruct(), StaticStruct<FTestLeaf>());
 }
 
 TEST_F(FObjectTest, StructureOpsConstructCopyAndDestroyTheRegisteredType)
 {
-	const UScriptStruct::FOps& Ops = KVStaticStruct<FTestNode>()->GetOps();
+	const UScriptStruct::FOps& Ops = StaticStruct<FTestNode>()->GetOps();
 	alignas(FTestNode) unsigned char Storage[sizeof(FTestNode)];
 	Ops.Construct(Storage);
 	FTestNode& Made = *reinterpret_cast<FTestNode*>(Storage);

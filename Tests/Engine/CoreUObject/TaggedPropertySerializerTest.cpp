@@ -21,7 +21,7 @@ TArray<uint8> SaveStruct(T& Value)
 	TArray<uint8> Bytes;
 	FMemoryWriter Writer(Bytes, true);
 	FNameAsStringProxyArchive Proxy(Writer);
-	EXPECT_TRUE(FTaggedPropertySerializer::SerializeStruct(Proxy, KVStaticStruct<T>(), &Value));
+	EXPECT_TRUE(FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<T>(), &Value));
 	return Bytes;
 }
 
@@ -30,7 +30,7 @@ bool LoadStruct(const std::vector<uint8>& Bytes, T& OutValue)
 {
 	FMemoryReader Reader(Bytes.data(), static_cast<int64>(Bytes.size()), true);
 	FNameAsStringProxyArchive Proxy(Reader);
-	const bool bLoaded = FTaggedPropertySerializer::SerializeStruct(Proxy, KVStaticStruct<T>(), &OutValue);
+	const bool bLoaded = FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<T>(), &OutValue);
 	EXPECT_EQ(bLoaded, !Reader.IsError());
 	return bLoaded && Reader.Tell() == Reader.TotalSize();
 }
@@ -270,7 +270,7 @@ TEST_F(FTaggedPropertySerializerTest, NestingIsLimitedWhenSavingAndWhenLoading)
 	TArray<uint8> Bytes;
 	FMemoryWriter Writer(Bytes, true);
 	FNameAsStringProxyArchive Proxy(Writer);
-	EXPECT_FALSE(FTaggedPropertySerializer::SerializeStruct(Proxy, KVStaticStruct<FTestRecursive>(), &Chain));
+	EXPECT_FALSE(FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<FTestRecursive>(), &Chain));
 	EXPECT_TRUE(Writer.IsError());
 }
 

@@ -24,7 +24,7 @@ struct FTestLeaf
 
 	bool operator==(const FTestLeaf&) const = default;
 };
-KV_DECLARE_STRUCT(FTestLeaf)
+DECLARE_STRUCT(FTestLeaf)
 
 struct FTestNode
 {
@@ -46,7 +46,7 @@ struct FTestNode
 
 	bool operator==(const FTestNode&) const = default;
 };
-KV_DECLARE_STRUCT(FTestNode)
+DECLARE_STRUCT(FTestNode)
 
 // Holds a node inside an array inside a structure, and a reference for the collector.
 struct FTestBranch
@@ -57,11 +57,11 @@ struct FTestBranch
 
 	bool operator==(const FTestBranch&) const = default;
 };
-KV_DECLARE_STRUCT(FTestBranch)
+DECLARE_STRUCT(FTestBranch)
 
 class UTestSaveGame : public USaveGame
 {
-	KV_DECLARE_CLASS(UTestSaveGame, USaveGame)
+	DECLARE_CLASS(UTestSaveGame, USaveGame)
 
 public:
 	bool bWorking = false;           // not reflected: a duplicate starts with the default
@@ -90,7 +90,7 @@ public:
 // The smallest save game: the byte-exact golden blob and the documented worked example use it.
 class UTestTinySave : public USaveGame
 {
-	KV_DECLARE_CLASS(UTestTinySave, USaveGame)
+	DECLARE_CLASS(UTestTinySave, USaveGame)
 
 public:
 	int32 Score = 0;
@@ -101,7 +101,7 @@ public:
 // A plain object that only refers to others (graphs for the collector).
 class UTestHolder : public UObject
 {
-	KV_DECLARE_CLASS(UTestHolder, UObject)
+	DECLARE_CLASS(UTestHolder, UObject)
 
 public:
 	TObjectPtr<UObject> Held;
@@ -116,7 +116,7 @@ public:
 // An abstract class: NewObject refuses it.
 class UTestAbstract : public UObject
 {
-	KV_DECLARE_CLASS(UTestAbstract, UObject)
+	DECLARE_CLASS(UTestAbstract, UObject)
 
 public:
 	virtual int32 GetValue() const = 0;
@@ -134,7 +134,7 @@ struct FTestEvolveV1
 	TArray<int32> List;
 	FVector Spot;
 };
-KV_DECLARE_STRUCT(FTestEvolveV1)
+DECLARE_STRUCT(FTestEvolveV1)
 
 struct FTestEvolveV2
 {
@@ -145,7 +145,7 @@ struct FTestEvolveV2
 	int32 Kept = -1;
 	FTestNode Child;
 };
-KV_DECLARE_STRUCT(FTestEvolveV2)
+DECLARE_STRUCT(FTestEvolveV2)
 
 // A structure that can hold itself (through an array): the nesting limit applies to it.
 struct FTestRecursive
@@ -153,7 +153,7 @@ struct FTestRecursive
 	int32 Level = 0;
 	TArray<FTestRecursive> Children;
 };
-KV_DECLARE_STRUCT(FTestRecursive)
+DECLARE_STRUCT(FTestRecursive)
 
 // Registers the structures and classes above; call before any test uses them (idempotent).
 void RegisterTestSaveTypes();

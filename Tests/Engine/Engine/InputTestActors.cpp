@@ -4,12 +4,12 @@
 #include "Engine/InputComponent.h"
 #include "Engine/PlayerInput.h"
 
-KV_BEGIN_CLASS(AInputTestPawn, "/Script/EngineTests")
-KV_END_CLASS()
-KV_BEGIN_CLASS(AInputTestController, "/Script/EngineTests")
-KV_END_CLASS()
-KV_BEGIN_CLASS(AInputTestGameMode, "/Script/EngineTests")
-KV_END_CLASS()
+BEGIN_CLASS(AInputTestPawn, "/Script/EngineTests")
+END_CLASS()
+BEGIN_CLASS(AInputTestController, "/Script/EngineTests")
+END_CLASS()
+BEGIN_CLASS(AInputTestGameMode, "/Script/EngineTests")
+END_CLASS()
 
 const TArray<FInputTestBinding> DefaultInputTestBindings = {
 	{TEXT("Forward"), TEXT("W"), true, 1.0f},

@@ -18,7 +18,7 @@ class UPlayerInput;
 
 class AInputTestPawn : public APawn
 {
-	KV_DECLARE_CLASS(AInputTestPawn, APawn)
+	DECLARE_CLASS(AInputTestPawn, APawn)
 
 public:
 	TArray<FString> Calls;       // "Jump.Pressed", "Pause.Pressed", ... in call order
@@ -51,7 +51,7 @@ public:
 
 class AInputTestController : public APlayerController
 {
-	KV_DECLARE_CLASS(AInputTestController, APlayerController)
+	DECLARE_CLASS(AInputTestController, APlayerController)
 
 public:
 	int32 FlushCount = 0;
@@ -63,7 +63,7 @@ public:
 
 class AInputTestGameMode : public AGameModeBase
 {
-	KV_DECLARE_CLASS(AInputTestGameMode, AGameModeBase)
+	DECLARE_CLASS(AInputTestGameMode, AGameModeBase)
 
 public:
 	AInputTestGameMode();

@@ -16,7 +16,7 @@
 // A pawn with a camera on a boom, as the player's mech carries one.
 class ATestBoomPawn : public APawn
 {
-	KV_DECLARE_CLASS(ATestBoomPawn, APawn)
+	DECLARE_CLASS(ATestBoomPawn, APawn)
 
 public:
 	ATestBoomPawn()
@@ -39,19 +39,19 @@ public:
 
 class ATestBoomGameMode : public AGameModeBase
 {
-	KV_DECLARE_CLASS(ATestBoomGameMode, AGameModeBase)
+	DECLARE_CLASS(ATestBoomGameMode, AGameModeBase)
 
 public:
 	ATestBoomGameMode() { DefaultPawnClass = ATestBoomPawn::StaticClass(); }
 };
 
-KV_BEGIN_CLASS(ATestBoomPawn, "/Script/EngineTests")
-KV_FIELD_NOSAVE(Root)
-KV_FIELD_NOSAVE(Boom)
-KV_FIELD_NOSAVE(Camera)
-KV_END_CLASS()
-KV_BEGIN_CLASS(ATestBoomGameMode, "/Script/EngineTests")
-KV_END_CLASS()
+BEGIN_CLASS(ATestBoomPawn, "/Script/EngineTests")
+FIELD_NOSAVE(Root)
+FIELD_NOSAVE(Boom)
+FIELD_NOSAVE(Camera)
+END_CLASS()
+BEGIN_CLASS(ATestBoomGameMode, "/Script/EngineTests")
+END_CLASS()
 
 namespace
 {

@@ -21,7 +21,7 @@ FEventLog& GetTestEventLog();
 
 class UTestTickComponent : public UActorComponent
 {
-	KV_DECLARE_CLASS(UTestTickComponent, UActorComponent)
+	DECLARE_CLASS(UTestTickComponent, UActorComponent)
 
 public:
 	UTestTickComponent();
@@ -32,7 +32,7 @@ public:
 
 class ATestTickActor : public AActor
 {
-	KV_DECLARE_CLASS(ATestTickActor, AActor)
+	DECLARE_CLASS(ATestTickActor, AActor)
 
 public:
 	ATestTickActor();
@@ -56,7 +56,7 @@ public:
 // A tick actor that owns a ticking component made in its constructor.
 class ATestComponentActor : public ATestTickActor
 {
-	KV_DECLARE_CLASS(ATestComponentActor, ATestTickActor)
+	DECLARE_CLASS(ATestComponentActor, ATestTickActor)
 
 public:
 	ATestComponentActor();
@@ -65,7 +65,7 @@ public:
 
 class ATestPawn : public APawn
 {
-	KV_DECLARE_CLASS(ATestPawn, APawn)
+	DECLARE_CLASS(ATestPawn, APawn)
 
 public:
 	ATestPawn();
@@ -77,7 +77,7 @@ public:
 
 class ATestPlayerController : public APlayerController
 {
-	KV_DECLARE_CLASS(ATestPlayerController, APlayerController)
+	DECLARE_CLASS(ATestPlayerController, APlayerController)
 
 public:
 	ATestPlayerController();
@@ -89,7 +89,7 @@ public:
 
 class ATestHUD : public AHUD
 {
-	KV_DECLARE_CLASS(ATestHUD, AHUD)
+	DECLARE_CLASS(ATestHUD, AHUD)
 
 public:
 	void DrawHUD() override;
@@ -97,7 +97,7 @@ public:
 
 class ATestGameMode : public AGameModeBase
 {
-	KV_DECLARE_CLASS(ATestGameMode, AGameModeBase)
+	DECLARE_CLASS(ATestGameMode, AGameModeBase)
 
 public:
 	ATestGameMode();
@@ -111,7 +111,7 @@ public:
 
 class UTestGameInstance : public UGameInstance
 {
-	KV_DECLARE_CLASS(UTestGameInstance, UGameInstance)
+	DECLARE_CLASS(UTestGameInstance, UGameInstance)
 
 public:
 	void Init() override;

@@ -10,7 +10,7 @@
 
 namespace
 {
-using namespace KVMovementTest;
+using namespace MovementTest;
 
 constexpr double SpeedToleranceCmPerSec = 1.e-6;
 constexpr double GravityCmPerSec2 = 980.0;

@@ -10,7 +10,7 @@
 
 namespace
 {
-using namespace KVMovementTest;
+using namespace MovementTest;
 
 constexpr double PositionToleranceCm = 0.01;
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace KVMovementTest;
+using namespace MovementTest;
 
 constexpr double RadiusCm = 0.5 * WidthUnitCm;
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;

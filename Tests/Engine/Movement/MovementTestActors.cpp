@@ -3,8 +3,8 @@
 #include "CoreUObject/Reflection.h"
 #include "Movement/CharacterMovementComponent.h"
 
-KV_BEGIN_CLASS(ATestLandingCharacter, "/Script/EngineMovementTests")
-KV_END_CLASS()
+BEGIN_CLASS(ATestLandingCharacter, "/Script/EngineMovementTests")
+END_CLASS()
 
 void ATestLandingCharacter::Landed(const FHitResult& Hit)
 {

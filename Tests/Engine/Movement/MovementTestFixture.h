@@ -24,7 +24,7 @@
 // A character that records its landings.
 class ATestLandingCharacter : public ACharacter
 {
-	KV_DECLARE_CLASS(ATestLandingCharacter, ACharacter)
+	DECLARE_CLASS(ATestLandingCharacter, ACharacter)
 
 public:
 	int32 LandedCount = 0;
@@ -34,7 +34,7 @@ public:
 	void Landed(const FHitResult& Hit) override;
 };
 
-namespace KVMovementTest
+namespace MovementTest
 {
 constexpr double HeightUnitCm = 350.0;
 constexpr double WidthUnitCm = 157.5;
@@ -58,7 +58,7 @@ inline double AnalyticBrakingTail(double Speed, double Deceleration, double Fric
 {
 	return Speed / Friction - Deceleration / (Friction * Friction) * std::log(Friction * Speed / Deceleration + 1.0);
 }
-} // namespace KVMovementTest
+} // namespace MovementTest
 
 class FMovementFixture : public testing::Test
 {
@@ -103,7 +103,7 @@ protected:
 	template <typename T = ATestLandingCharacter>
 	T* SpawnMech(const FVector& Location, const FRotator& Rotation = FRotator())
 	{
-		using namespace KVMovementTest;
+		using namespace MovementTest;
 		T* Mech = World->SpawnActor<T>(Location, Rotation);
 		Mech->GetCapsuleComponent()->SetCapsuleSize(static_cast<float>(WidthUnitCm * 0.5),
 			static_cast<float>(HeightUnitCm * 0.5));
@@ -131,7 +131,7 @@ protected:
 		Dash->Duration = Seconds;
 		Dash->AccumulateMode = ERootMotionAccumulateMode::Override;
 		Dash->Settings.SetFlag(ERootMotionSourceSettingsFlags::IgnoreZAccumulate);
-		Dash->Force = Direction.GetSafeNormal2D() * (5.0 * KVMovementTest::DashDistanceCm);
+		Dash->Force = Direction.GetSafeNormal2D() * (5.0 * MovementTest::DashDistanceCm);
 		return Movement->ApplyRootMotionSource(Dash);
 	}
 

@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-KV_BEGIN_CLASS(ARenderTestPawn, "/Script/RenderTests")
-KV_FIELD_NOSAVE(Camera)
-KV_END_CLASS()
-KV_BEGIN_CLASS(ARenderTestHUD, "/Script/RenderTests")
-KV_END_CLASS()
-KV_BEGIN_CLASS(ARenderTestGameMode, "/Script/RenderTests")
-KV_END_CLASS()
+BEGIN_CLASS(ARenderTestPawn, "/Script/RenderTests")
+FIELD_NOSAVE(Camera)
+END_CLASS()
+BEGIN_CLASS(ARenderTestHUD, "/Script/RenderTests")
+END_CLASS()
+BEGIN_CLASS(ARenderTestGameMode, "/Script/RenderTests")
+END_CLASS()
 
 ARenderTestPawn::ARenderTestPawn()
 {

@@ -33,7 +33,7 @@ class UCanvas;
 // A pawn that is a camera: the view is exactly the actor's place and rotation.
 class ARenderTestPawn : public APawn
 {
-	KV_DECLARE_CLASS(ARenderTestPawn, APawn)
+	DECLARE_CLASS(ARenderTestPawn, APawn)
 
 public:
 	ARenderTestPawn();
@@ -44,7 +44,7 @@ public:
 // A HUD that runs whatever the test hands it.
 class ARenderTestHUD : public AHUD
 {
-	KV_DECLARE_CLASS(ARenderTestHUD, AHUD)
+	DECLARE_CLASS(ARenderTestHUD, AHUD)
 
 public:
 	TFunction<void(AHUD&, UCanvas&)> OnDraw;
@@ -53,7 +53,7 @@ public:
 
 class ARenderTestGameMode : public AGameModeBase
 {
-	KV_DECLARE_CLASS(ARenderTestGameMode, AGameModeBase)
+	DECLARE_CLASS(ARenderTestGameMode, AGameModeBase)
 
 public:
 	ARenderTestGameMode();

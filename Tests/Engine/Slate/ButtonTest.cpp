@@ -11,7 +11,7 @@
 
 #include <string>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

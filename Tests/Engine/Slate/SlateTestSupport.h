@@ -29,7 +29,7 @@ inline void PrintTo(const FVector2D& Vector, std::ostream* Out)
 	*Out << '(' << Vector.X << ", " << Vector.Y << ')';
 }
 
-namespace KVSlateTest
+namespace SlateTest
 {
 constexpr int32 FontSize = 12;        // points
 constexpr double CharWidthPx = 8.0;   // at FontSize with the fixed measurer
@@ -137,4 +137,4 @@ struct FShownTree
 	}
 	void Layout(const FViewportSize& Size = Viewport720) { Application.Layout(Size); }
 };
-} // namespace KVSlateTest
+} // namespace SlateTest

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

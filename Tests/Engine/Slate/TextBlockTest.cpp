@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-using namespace KVSlateTest;
+using namespace SlateTest;
 
 namespace
 {

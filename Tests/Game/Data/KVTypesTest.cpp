@@ -303,7 +303,7 @@ template <typename T>
 void ExpectDefaults(std::vector<std::string>& OutMismatches)
 {
 	const T Value;
-	DumpDefaults(*KVStaticStruct<T>(), &Value, OutMismatches);
+	DumpDefaults(*StaticStruct<T>(), &Value, OutMismatches);
 }
 
 TEST_F(FKVTypesTest, DefaultConstructionGivesTheTableDefaults)
@@ -353,14 +353,14 @@ template <typename T>
 T Filled(int32 Seed)
 {
 	T Value;
-	Fill(*KVStaticStruct<T>(), &Value, Seed);
+	Fill(*StaticStruct<T>(), &Value, Seed);
 	return Value;
 }
 
 template <typename T>
 std::vector<std::string> DiffOf(const T& A, const T& B)
 {
-	return Differences(*KVStaticStruct<T>(), &A, &B);
+	return Differences(*StaticStruct<T>(), &A, &B);
 }
 
 TEST_F(FKVTypesTest, CopiesAreDeepAtEveryDepth)
@@ -378,8 +378,8 @@ TEST_F(FKVTypesTest, CopiesAreDeepAtEveryDepth)
 	EXPECT_EQ(DiffOf(Assigned, Expected), std::vector<std::string>());
 
 	// Every leaf of both copies is rewritten in place, nested arrays included; the source must not notice.
-	Fill(*KVStaticStruct<FKVRun>(), &Constructed, 2);
-	Fill(*KVStaticStruct<FKVRun>(), &Assigned, 2);
+	Fill(*StaticStruct<FKVRun>(), &Constructed, 2);
+	Fill(*StaticStruct<FKVRun>(), &Assigned, 2);
 	EXPECT_EQ(DiffOf(Source, Expected), std::vector<std::string>());
 	EXPECT_FALSE(DiffOf(Constructed, Expected).empty());
 
@@ -401,16 +401,16 @@ void ExpectMoveSemantics(const char* Name, T && (*Move)(T&))
 	EXPECT_EQ(DiffOf(Target, Expected), std::vector<std::string>());
 
 	std::vector<std::string> NonEmpty;
-	KVReflectionWalk::CollectNonEmpty(*KVStaticStruct<T>(), &Source, Name, NonEmpty);
+	KVReflectionWalk::CollectNonEmpty(*StaticStruct<T>(), &Source, Name, NonEmpty);
 	EXPECT_EQ(NonEmpty, std::vector<std::string>());
 	std::vector<std::string> ScalarChanges;
-	KVReflectionWalk::CollectScalarDifferences(*KVStaticStruct<T>(), &Source, &Expected, Name, ScalarChanges);
+	KVReflectionWalk::CollectScalarDifferences(*StaticStruct<T>(), &Source, &Expected, Name, ScalarChanges);
 	EXPECT_EQ(ScalarChanges, std::vector<std::string>());
 
 	T Constructed(Move(Target));
 	EXPECT_EQ(DiffOf(Constructed, Expected), std::vector<std::string>());
 	NonEmpty.clear();
-	KVReflectionWalk::CollectNonEmpty(*KVStaticStruct<T>(), &Target, Name, NonEmpty);
+	KVReflectionWalk::CollectNonEmpty(*StaticStruct<T>(), &Target, Name, NonEmpty);
 	EXPECT_EQ(NonEmpty, std::vector<std::string>());
 
 	T& SelfAlias = Constructed;
