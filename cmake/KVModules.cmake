@@ -53,3 +53,24 @@ function(kv_add_test_suite Name)
 	gtest_discover_tests(${Name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
 		ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# kv_add_launch_tests(Prefix Target [SAVE_FOLDER_SWITCH switch])
+# The two smoke runs every executable gets: <Prefix>.HeadlessQuit (no GL, five frames) and <Prefix>.OffscreenQuit
+# (GL without a window, three frames), each passing when the engine reports the normal quit after its frames.
+# With SAVE_FOLDER_SWITCH, each run gets "<switch><build>/SmokeSaves/<run>" so it keeps its files under the build.
+function(kv_add_launch_tests Prefix Target)
+	cmake_parse_arguments(ARG "" "SAVE_FOLDER_SWITCH" "" ${ARGN})
+	set(HeadlessArgs -NoRender -Unpaced -ExitAfterFrames=5)
+	set(OffscreenArgs -Offscreen -Unpaced -ResX=320 -ResY=180 -ExitAfterFrames=3)
+	if(ARG_SAVE_FOLDER_SWITCH)
+		list(APPEND HeadlessArgs ${ARG_SAVE_FOLDER_SWITCH}${CMAKE_CURRENT_BINARY_DIR}/SmokeSaves/Headless)
+		list(APPEND OffscreenArgs ${ARG_SAVE_FOLDER_SWITCH}${CMAKE_CURRENT_BINARY_DIR}/SmokeSaves/Offscreen)
+	endif()
+	add_test(NAME ${Prefix}.HeadlessQuit COMMAND ${Target} ${HeadlessArgs})
+	set_tests_properties(${Prefix}.HeadlessQuit PROPERTIES LABELS launch ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+		TIMEOUT 60 PASS_REGULAR_EXPRESSION "Engine shutting down after 5 frames")
+	add_test(NAME ${Prefix}.OffscreenQuit COMMAND ${Target} ${OffscreenArgs})
+	set_tests_properties(${Prefix}.OffscreenQuit PROPERTIES LABELS launch
+		ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen"
+		TIMEOUT 60 PASS_REGULAR_EXPRESSION "Engine shutting down after 3 frames")
+endfunction()

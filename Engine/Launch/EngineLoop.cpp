@@ -6,32 +6,25 @@
 #include "Core/Paths.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "Engine/GameEngine.h"
-#include "Engine/NullRenderer.h"
 #include "Engine/SdlPlatformEvents.h"
 #include "Launch/LaunchLog.h"
-#include "Launch/PlaceholderGameMode.h"
-#include "Slate/SlateApplication.h"
-
-#if defined(KV_WITH_RENDER)
 #include "Render/RendererFactory.h"
-#endif
+#include "Slate/SlateApplication.h"
 
 std::unique_ptr<IRenderer> FEngineLoop::CreateRenderer(const FEngineOptions& Options)
 {
-#if defined(KV_WITH_RENDER)
 	// A renderer that cannot start ends the start-up: a game running unseen would only confuse.
 	return CreatePlatformRenderer(Options);
-#else
-	return std::make_unique<FNullRenderer>(FViewportSize{Options.ResX, Options.ResY});
-#endif
 }
 
 int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Startup)
 {
-	// Every log line also goes to Saved/Logs/Korvanthel.log beside the build, so a run can be read afterwards.
+	// Every log line also goes to Saved/Logs/<module>.log beside the build, so a run can be read afterwards.
 	const FString LogFolder = FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("Logs"));
 	const bool bLogFolderReady = IFileManager::Get().MakeDirectory(LogFolder, true);
-	const FString LogPath = FPaths::Combine(LogFolder, TEXT("Korvanthel.log"));
+	const FString LogName =
+		(Startup.ModuleName.IsEmpty() ? FString(TEXT("Engine")) : Startup.ModuleName) + TEXT(".log");
+	const FString LogPath = FPaths::Combine(LogFolder, LogName);
 	if (!bLogFolderReady || !FLog::OpenLogFile(LogPath))
 	{
 		UE_LOG(LogLaunch, Warning, TEXT("Could not open the log file '%s'; logging to stdout only"), *LogPath);
@@ -53,9 +46,7 @@ int32 FEngineLoop::Run(const TCHAR* CommandLine, const FEngineModuleStartup& Sta
 	FEngineStartupParams Params;
 	Params.Options = Options;
 	Params.GameInstanceClass = Startup.GameInstanceClass;
-	// Until a game names its game mode, the placeholder's lit test scene stands in for the level.
-	Params.GameModeClass =
-		Startup.GameModeClass != nullptr ? Startup.GameModeClass : APlaceholderGameMode::StaticClass();
+	Params.GameModeClass = Startup.GameModeClass;
 	Params.Renderer = CreateRenderer(Options);
 	// The world's collision queries are answered by a mirror of its primitives, installed before play begins.
 	FWorldCollision WorldCollision;

@@ -1,8 +1,7 @@
 #pragma once
 
-// FEngineLoop: the life of the process after the game module registered itself (main calls
-// RegisterPrimaryGameModule first, so the linker resolves it from the game library before the launcher's
-// placeholder). Run reads the engine flags (EngineOptions.h), starts the engine (game instance Init, then the
+// FEngineLoop: the life of the process after its module registered itself (each executable's main calls its
+// module's start-up hook, then Run). Run reads the engine flags (EngineOptions.h), starts the engine (game instance Init, then the
 // world), runs frames until a quit request, shuts down (end of play of every actor, then the game instance's
 // Shutdown), releases every object and returns the exit code: 0 after a normal quit, 1 when start-up failed.
 
@@ -21,8 +20,7 @@ public:
 
 	static int32 Run(const TCHAR* CommandLine, const FEngineModuleStartup& Startup);
 
-	// The renderer the flags ask for: the render module's when it is linked (a window, offscreen, or its no-GL
-	// form under -NoRender), else the null renderer of the start size. nullptr when the render module's
-	// renderer cannot start (start-up then fails).
+	// The renderer the flags ask for: a window, offscreen, or the no-GL form under -NoRender. nullptr when it
+	// cannot start (start-up then fails).
 	static std::unique_ptr<IRenderer> CreateRenderer(const FEngineOptions& Options);
 };

@@ -1,4 +1,4 @@
-#include "Launch/PlaceholderHUD.h"
+#include "EngineSmoke/SmokeHUD.h"
 
 #include "Core/MathUtility.h"
 #include "CoreUObject/Reflection.h"
@@ -7,12 +7,12 @@
 #include "Engine/PlayerController.h"
 #include "Engine/World.h"
 
-BEGIN_CLASS(APlaceholderHUD, "/Script/Launch")
+BEGIN_CLASS(ASmokeHUD, "/Script/EngineSmoke")
 END_CLASS()
 
 namespace
 {
-// The game's HUD palette (linear).
+// The overlay palette (linear).
 const FLinearColor PanelColor(0.01f, 0.03f, 0.04f, 0.88f);
 const FLinearColor AccentColor(0.25f, 0.85f, 0.84f, 1.0f);
 const FLinearColor TextColor(0.80f, 0.89f, 0.89f, 1.0f);
@@ -23,7 +23,7 @@ constexpr float CrosshairInnerPx = 3.0f;
 constexpr float CrosshairOuterPx = 9.0f;
 } // namespace
 
-void APlaceholderHUD::DrawHUD()
+void ASmokeHUD::DrawHUD()
 {
 	if (Canvas == nullptr)
 	{
@@ -38,8 +38,8 @@ void APlaceholderHUD::DrawHUD()
 	const float Line = FMath::Max(LineHeight + 3.0f, 18.0f * Scale);
 
 	DrawRect(PanelColor, MarginPx, 14.0f, Width - 2.0f * MarginPx, Line + 12.0f);
-	DrawText(FString(TEXT("KORVANTHEL  //  escena de prueba del renderizador")), AccentColor, MarginPx + PaddingPx,
-		18.0f, nullptr, Scale);
+	DrawText(FString(TEXT("MOTOR  //  escena de prueba del renderizador")), AccentColor, MarginPx + PaddingPx, 18.0f,
+		nullptr, Scale);
 
 	const UWorld* World = GetWorld();
 	const UGameEngine* Engine = World != nullptr ? World->GetEngine() : nullptr;

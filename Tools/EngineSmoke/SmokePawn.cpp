@@ -1,13 +1,13 @@
-#include "Launch/PlaceholderPawn.h"
+#include "EngineSmoke/SmokePawn.h"
 
 #include "CoreUObject/Reflection.h"
 #include "Engine/CameraComponent.h"
 
-BEGIN_CLASS(APlaceholderPawn, "/Script/Launch")
+BEGIN_CLASS(ASmokePawn, "/Script/EngineSmoke")
 FIELD_NOSAVE(Camera)
 END_CLASS()
 
-APlaceholderPawn::APlaceholderPawn()
+ASmokePawn::ASmokePawn()
 {
 	Camera = CreateDefaultSubobject<UCameraComponent>(FName(TEXT("Camera")));
 	Camera->SetFieldOfView(FieldOfViewDeg);

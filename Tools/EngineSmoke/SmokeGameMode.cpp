@@ -1,4 +1,4 @@
-#include "Launch/PlaceholderGameMode.h"
+#include "EngineSmoke/SmokeGameMode.h"
 
 #include "CoreUObject/Reflection.h"
 #include "Engine/AssetRegistry.h"
@@ -12,25 +12,25 @@
 #include "Engine/StaticMeshActor.h"
 #include "Engine/StaticMeshComponent.h"
 #include "Engine/World.h"
-#include "Launch/LaunchLog.h"
-#include "Launch/PlaceholderHUD.h"
-#include "Launch/PlaceholderPawn.h"
+#include "EngineSmoke/SmokeHUD.h"
+#include "EngineSmoke/SmokeLog.h"
+#include "EngineSmoke/SmokePawn.h"
 
-BEGIN_CLASS(APlaceholderGameMode, "/Script/Launch")
+BEGIN_CLASS(ASmokeGameMode, "/Script/EngineSmoke")
 FIELD_NOSAVE(Turner)
 END_CLASS()
 
 namespace
 {
-// Where the placeholder's sun sits and how it is turned (degrees): high, slanting down.
+// Where the scene's sun sits and how it is turned (degrees): high, slanting down.
 constexpr double SunHeightCm = 10000.0;
 constexpr double SunPitchDeg = -55.0;
 constexpr double SunYawDeg = -35.0;
-// The scene's unit: the height of a default mech, so the blocks stand as the game's base does.
+// The scene's unit: the blocks are laid out in multiples of it, about the height of a two-storey house.
 constexpr double UnitCm = 350.0;
 constexpr double SkyScale = 15000.0; // the basic sphere is 100 cm across: a 7.5 km sky
 constexpr double TurnDegPerSecond = 20.0;
-// The view: above and behind the base's south wall, looking north across it.
+// The view: above and behind the scene's south wall, looking north across it.
 const FVector ViewLocation(0.0, -2600.0, 460.0);
 const FRotator ViewRotation(-12.0, 90.0, 0.0);
 
@@ -66,17 +66,17 @@ AStaticMeshActor* SpawnShape(UWorld& World, const TCHAR* Shape, const FVector& L
 }
 } // namespace
 
-APlaceholderGameMode::APlaceholderGameMode()
+ASmokeGameMode::ASmokeGameMode()
 {
-	DefaultPawnClass = APlaceholderPawn::StaticClass();
-	HUDClass = APlaceholderHUD::StaticClass();
+	DefaultPawnClass = ASmokePawn::StaticClass();
+	HUDClass = ASmokeHUD::StaticClass();
 	PrimaryActorTick.bCanEverTick = true;
 }
 
-void APlaceholderGameMode::BeginPlay()
+void ASmokeGameMode::BeginPlay()
 {
 	Super::BeginPlay();
-	UE_LOG(LogLaunch, Display, TEXT("No game mode is named: running the placeholder game mode and its test scene"));
+	UE_LOG(LogEngineSmoke, Display, TEXT("Building the lit test scene"));
 	UWorld* World = GetWorld();
 	if (World == nullptr)
 	{
@@ -102,14 +102,14 @@ void APlaceholderGameMode::BeginPlay()
 		{
 			Pawn->SetActorLocationAndRotation(ViewLocation, ViewRotation);
 		}
-		if (APlaceholderHUD* HUD = Cast<APlaceholderHUD>(Player->GetHUD()))
+		if (ASmokeHUD* HUD = Cast<ASmokeHUD>(Player->GetHUD()))
 		{
 			HUD->LabelPoint = FVector(4.0 * UnitCm, -2.0 * UnitCm, 200.0);
 		}
 	}
 }
 
-void APlaceholderGameMode::BuildTestScene(UWorld& World)
+void ASmokeGameMode::BuildTestScene(UWorld& World)
 {
 	const FLinearColor Wall(0.14f, 0.23f, 0.25f, 1.0f);
 	const FBlock Blocks[] = {
@@ -156,7 +156,7 @@ void APlaceholderGameMode::BuildTestScene(UWorld& World)
 	}
 }
 
-void APlaceholderGameMode::Tick(float DeltaSeconds)
+void ASmokeGameMode::Tick(float DeltaSeconds)
 {
 	Super::Tick(DeltaSeconds);
 	if (IsValid(Turner))

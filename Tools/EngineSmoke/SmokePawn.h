@@ -1,20 +1,20 @@
 #pragma once
 
-// APlaceholderPawn: the placeholder game mode's view: a pawn that is a camera, placed by the game mode, so the
+// ASmokePawn: the smoke scene's view: a pawn that is a camera, placed by the game mode, so the
 // view is exactly the actor's place and rotation.
 
 #include "Engine/Pawn.h"
 
 class UCameraComponent;
 
-class APlaceholderPawn : public APawn
+class ASmokePawn : public APawn
 {
-	DECLARE_CLASS(APlaceholderPawn, APawn)
+	DECLARE_CLASS(ASmokePawn, APawn)
 
 public:
 	static constexpr float FieldOfViewDeg = 80.0f;
 
-	APlaceholderPawn();
+	ASmokePawn();
 
 	UCameraComponent* Camera = nullptr;
 };

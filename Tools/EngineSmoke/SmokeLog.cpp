@@ -1,0 +1,3 @@
+#include "EngineSmoke/SmokeLog.h"
+
+DEFINE_LOG_CATEGORY(LogEngineSmoke);
