@@ -2,5 +2,21 @@
 
 #include "CoreUObject/Reflection.h"
 
+#include "Korvanthel/Persistence/KVGameInstance.h"
+
 BEGIN_CLASS(AKVController, "/Script/Korvanthel")
 END_CLASS()
+
+void AKVController::OpenMenu(const FString& Page)
+{
+	if (UKVGameInstance* GI = Cast<UKVGameInstance>(GetGameInstance()))
+	{
+		GI->MenuPage = Page;
+	}
+	bMenuOpen = true;
+}
+
+void AKVController::CloseMenu()
+{
+	bMenuOpen = false;
+}

@@ -4,6 +4,7 @@
 // Registered in "/Script/Korvanthel" at module start-up.
 // Each block below belongs to one topic file; add members inside their own block.
 
+#include "Core/String.h"
 #include "Engine/PlayerController.h"
 
 class AKVController : public APlayerController
@@ -14,6 +15,11 @@ public:
 	AKVController() = default;
 
 	// ---- Menu shell: open, close, rebuild, scroll memory (KVController.cpp) ----
+	bool bMenuOpen = false; // the menu is on screen
+	// Shows the menu on Page, or switches page while it is open.
+	void OpenMenu(const FString& Page);
+	// Hides the menu and resumes play.
+	void CloseMenu();
 	// ---- end menu shell ----
 
 	// ---- Mission pages' handlers (KVMissionPages.cpp) ----

@@ -5,6 +5,7 @@
 // Registered in "/Script/Korvanthel" at module start-up. Distances are centimetres, times seconds.
 // Each block below belongs to one topic file (KVGameMode_<Topic>.cpp); add members inside their own block.
 
+#include "Core/String.h"
 #include "Engine/GameModeBase.h"
 
 class AKVGameMode : public AGameModeBase
@@ -15,6 +16,7 @@ public:
 	AKVGameMode() = default;
 
 	// ---- Lifecycle, lights, sky and the base (KVGameMode.cpp, KVGameMode_Base.cpp) ----
+	bool bInBase = true; // the base level is the current level
 	// ---- end lifecycle ----
 
 	// ---- Level building (KVGameMode_Level.cpp) ----
@@ -24,9 +26,15 @@ public:
 	// ---- end spawning ----
 
 	// ---- Mission flow (KVGameMode_Mission.cpp) ----
+	// Ends the expedition as failed with Message as the notice; acts only outside the base with an active run.
+	void FailExpedition(const FString& Message);
+	// The share of the mech's acceleration the hazards leave: 1 in the base; cold and mud lower it outside.
+	float GetHazardAccelerationFactor() const;
 	// ---- end mission flow ----
 
 	// ---- Mission rules and interaction (KVGameMode_Rules.cpp) ----
+	// The mech's "Interact" action: terminals in the base, props, extraction and cargo in an expedition.
+	void Interact();
 	// ---- end mission rules ----
 
 	// ---- Objective readouts for the HUD and the menu (KVGameMode_Readouts.cpp) ----

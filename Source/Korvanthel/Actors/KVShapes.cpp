@@ -1,0 +1,91 @@
+#include "Korvanthel/Actors/KVShapes.h"
+
+#include "Engine/Actor.h"
+#include "Engine/ActorComponent.h"
+#include "Engine/AssetRegistry.h"
+#include "Engine/Material.h"
+#include "Engine/MaterialInstanceDynamic.h"
+#include "Engine/StaticMesh.h"
+#include "Engine/StaticMeshComponent.h"
+#include "Engine/World.h"
+
+#include "Korvanthel/Persistence/KVGameInstance.h"
+
+namespace
+{
+const TCHAR* const PrototypeMaterialPath = TEXT("/Game/Prototype/M_Prototype.M_Prototype");
+const TCHAR* const BasicShapeMaterialPath = TEXT("/Engine/BasicShapes/BasicShapeMaterial.BasicShapeMaterial");
+const TCHAR* const ArmorMeshPath = TEXT("/Game/Consolidation/SM_Armor.SM_Armor");
+const TCHAR* const ArmorPartPrefix = TEXT("Part_");
+} // namespace
+
+UWorld* FindWorldOfContext(const UObject* Context)
+{
+	if (Context == nullptr)
+	{
+		return nullptr;
+	}
+	if (const AActor* Actor = Cast<AActor>(Context))
+	{
+		return Actor->GetWorld();
+	}
+	if (const UActorComponent* Component = Cast<UActorComponent>(Context))
+	{
+		return Component->GetWorld();
+	}
+	if (const AActor* OuterActor = Context->GetTypedOuter<AActor>())
+	{
+		return OuterActor->GetWorld();
+	}
+	return Context->GetTypedOuter<UWorld>();
+}
+
+bool UseTechnicalSamples(const UObject* Context)
+{
+	const UWorld* World = FindWorldOfContext(Context);
+	const UKVGameInstance* GI = World != nullptr ? Cast<UKVGameInstance>(World->GetGameInstance()) : nullptr;
+	if (GI == nullptr || GI->Profile == nullptr)
+	{
+		return false;
+	}
+	if (GI->Profile->Run.Active)
+	{
+		return GI->Profile->Run.TechnicalSamples;
+	}
+	return GI->Preferences.TechnicalSamples;
+}
+
+void ConfigureShapeMesh(UStaticMeshComponent* Component, const FString& Shape, const FLinearColor& Color,
+	const FVector& Scale)
+{
+	if (Component == nullptr)
+	{
+		return;
+	}
+	const FString ShapePath = FString::Printf(TEXT("/Engine/BasicShapes/%s.%s"), *Shape, *Shape);
+	Component->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, ShapePath));
+	if (UseTechnicalSamples(Component) && Component->GetName().StartsWith(FString(ArmorPartPrefix)))
+	{
+		if (UStaticMesh* Armor = LoadObject<UStaticMesh>(nullptr, ArmorMeshPath))
+		{
+			Component->SetStaticMesh(Armor);
+		}
+	}
+	Component->SetRelativeScale3D(Scale);
+	UMaterialInterface* Parent = LoadObject<UMaterialInterface>(nullptr, PrototypeMaterialPath);
+	if (Parent == nullptr)
+	{
+		Parent = LoadObject<UMaterialInterface>(nullptr, BasicShapeMaterialPath);
+	}
+	if (Parent == nullptr)
+	{
+		return;
+	}
+	UMaterialInstanceDynamic* Tinted = UMaterialInstanceDynamic::Create(Parent, Component);
+	if (Tinted == nullptr)
+	{
+		return;
+	}
+	Tinted->SetVectorParameterValue(FName(TEXT("Tint")), Color);
+	Component->SetMaterial(0, Tinted);
+}

@@ -1,0 +1,48 @@
+#include "Korvanthel/World/KVGameMode.h"
+
+#include "Engine/PlayerController.h"
+#include "Engine/World.h"
+
+#include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Data/KVCatalogue.h"
+#include "Korvanthel/Persistence/KVGameInstance.h"
+
+namespace
+{
+constexpr int32 HazardCold = 1;
+constexpr int32 HazardMud = 2;
+constexpr float ColdAccelerationLoss = 0.1f; // before the cold-acceleration protection
+constexpr float MudAccelerationShare = 0.85f;
+constexpr int32 ColdAccelerationProtection = 0;
+
+// The player's mech: the pawn of the first player controller when it is the game's.
+const AKVPawn* FindMech(const UWorld* World)
+{
+	const APlayerController* Player = World != nullptr ? World->GetFirstPlayerController() : nullptr;
+	return Player != nullptr ? Cast<AKVPawn>(Player->GetPawn()) : nullptr;
+}
+} // namespace
+
+void AKVGameMode::FailExpedition(const FString& Message) {}
+
+float AKVGameMode::GetHazardAccelerationFactor() const
+{
+	if (bInBase)
+	{
+		return 1.0f;
+	}
+	const UKVGameInstance* GI = Cast<UKVGameInstance>(GetGameInstance());
+	const int32 Hazards = GI != nullptr && GI->Profile != nullptr ? GI->Profile->Run.Hazards : 0;
+	const AKVPawn* Mech = FindMech(GetWorld());
+	const float ColdProtection = Mech != nullptr ? Mech->Stats.Protections[ColdAccelerationProtection] : 0.0f;
+	float Factor = 1.0f;
+	if ((Hazards & HazardCold) != 0)
+	{
+		Factor = 1.0f - (1.0f - ColdProtection) * ColdAccelerationLoss;
+	}
+	if ((Hazards & HazardMud) != 0)
+	{
+		Factor *= MudAccelerationShare;
+	}
+	return Factor;
+}

@@ -1,0 +1,3 @@
+#include "Korvanthel/World/KVGameMode.h"
+
+void AKVGameMode::Interact() {}
