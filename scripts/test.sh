@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Every test: the unit suites and automation checks of build/, then the same unit suites built with the
-# address and undefined-behaviour sanitizers, then each fuzz target for a short bounded run.
+# Every test: the source format, the unit suites and automation checks of build/, then the same unit suites built
+# with the address and undefined-behaviour sanitizers, then each fuzz target for a short bounded run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh --no-build
+
+echo "== format (clang-format --dry-run --Werror over Engine/ Source/ Tests/ Tools/)"
+find Engine Source Tests Tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 \
+	| xargs -0 clang-format --dry-run --Werror
+
 bash scripts/setup.sh
 
 Jobs=$(nproc)

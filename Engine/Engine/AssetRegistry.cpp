@@ -167,8 +167,8 @@ FString FAssetRegistry::GetContentDir() const
 	{
 		return ProjectContentDir;
 	}
-#ifdef KV_BUILD_CONTENT_DIR
-	const FString BuildContentDir = FString::FromUtf8(KV_BUILD_CONTENT_DIR);
+#ifdef ENGINE_BUILD_CONTENT_DIR
+	const FString BuildContentDir = FString::FromUtf8(ENGINE_BUILD_CONTENT_DIR);
 	if (FPaths::DirectoryExists(BuildContentDir))
 	{
 		return BuildContentDir;

@@ -151,7 +151,7 @@ TEST_F(FSceneRenderTest, ThousandsOfBlocksShareOneInstancedDrawAndBlocksBehindTh
 TEST_F(FSceneRenderTest, SkySphereShowsItsMaterialGradientBehindEverything)
 {
 	UMaterialInterface* SkyMaterial = LoadObject<UMaterialInterface>(nullptr, TEXT("/Game/Prototype/M_Sky.M_Sky"));
-	ASSERT_NE(SkyMaterial, nullptr) << "the generated content (KVContent) must provide the sky material";
+	ASSERT_NE(SkyMaterial, nullptr) << "the generated content (ContentGeneration) must provide the sky material";
 	AStaticMeshActor* Sky = World->SpawnActor<AStaticMeshActor>();
 	UStaticMeshComponent* SkyMesh = Sky->GetStaticMeshComponent();
 	SkyMesh->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, TEXT("/Engine/BasicShapes/Sphere.Sphere")));
