@@ -5,8 +5,15 @@
 // Registered in "/Script/Korvanthel" at module start-up. Distances are centimetres, times seconds.
 // Each block below belongs to one topic file (KVGameMode_<Topic>.cpp); add members inside their own block.
 
+#include "Core/Array.h"
 #include "Core/String.h"
 #include "Engine/GameModeBase.h"
+
+class AActor;
+class AKVEnemy;
+class AKVPawn;
+class AKVProp;
+class UKVGameInstance;
 
 class AKVGameMode : public AGameModeBase
 {
@@ -16,7 +23,12 @@ public:
 	AKVGameMode() = default;
 
 	// ---- Lifecycle, lights, sky and the base (KVGameMode.cpp, KVGameMode_Base.cpp) ----
-	bool bInBase = true; // the base level is the current level
+	bool bInBase = true;           // the base level is the current level
+	UKVGameInstance* GI = nullptr; // the running game instance, cached at begin of play
+	AKVPawn* Robot = nullptr;      // the player's mech
+	TArray<AActor*> Scenery;       // every block and decoration of the current level
+	TArray<AKVEnemy*> Enemies;     // every enemy spawned for the current level, dead ones included
+	TArray<AKVProp*> Props;        // objective props, loot and cover
 	// ---- end lifecycle ----
 
 	// ---- Level building (KVGameMode_Level.cpp) ----
