@@ -199,12 +199,21 @@ int32 UGameEngine::Shutdown()
 	return ExitCode;
 }
 
-void UGameEngine::RequestExit()
+void UGameEngine::RequestExit(int32 InExitCode)
 {
-	if (!bExitRequested)
+	if (bExitRequested)
 	{
-		bExitRequested = true;
+		return;
+	}
+	bExitRequested = true;
+	ExitCode = InExitCode;
+	if (InExitCode == 0)
+	{
 		UE_LOG(LogEngine, Display, TEXT("Quit requested"));
+	}
+	else
+	{
+		UE_LOG(LogEngine, Display, TEXT("Quit requested with exit code %d"), InExitCode);
 	}
 }
 

@@ -6,8 +6,8 @@
 //   -> present -> pending screenshots -> end of frame (debug draw expiry, reclaiming destroyed actors).
 // Frame deltas come from the frame pacer (FramePacer.h): a fixed frame rate gives exactly 1 / rate.
 // A quit request (RequestExit, the "quit" console command, -ExitAfterFrames) lets the current frame finish;
-// Shutdown then ends play of every actor (reason Quit), calls the game instance's Shutdown and returns exit
-// code 0. Lifecycle: NewObject -> Start -> Tick until IsExitRequested -> Shutdown.
+// Shutdown then ends play of every actor (reason Quit), calls the game instance's Shutdown and returns the exit
+// code of the first request (0 unless that request named another). Lifecycle: NewObject -> Start -> Tick until IsExitRequested -> Shutdown.
 
 #include "Core/Array.h"
 #include "Core/Function.h"
@@ -57,13 +57,17 @@ public:
 	// Runs one frame. Does nothing before Start or after Shutdown.
 	void Tick();
 	// Ends play of every actor, shuts the game instance down and releases the world; returns the exit code
-	// (0 after a normal run). Runs once; later calls return the same code.
+	// (0 after a normal run, else the code the first RequestExit named). Runs once; later calls return the same code.
 	int32 Shutdown();
 
 	// Quitting ------------------------------------------------------------------------------------------------
 	// A non-forced quit: the frame in progress (or the next one, between frames) finishes, then the loop ends.
-	void RequestExit();
+	// The first request of the process decides the exit code Shutdown returns; later requests change nothing.
+	void RequestExit() { RequestExit(0); }
+	void RequestExit(int32 InExitCode);
 	bool IsExitRequested() const { return bExitRequested; }
+	// The code the process will exit with: the first request's, 0 before any request.
+	int32 GetExitCode() const { return ExitCode; }
 
 	// Frame timing ---------------------------------------------------------------------------------------------
 	// The engine's fixed frame rate: every delta is exactly 1 / rate while it is on. A rate that is not a

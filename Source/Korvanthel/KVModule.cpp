@@ -29,4 +29,5 @@ void RegisterPrimaryGameModule(FEngineModuleStartup& Startup)
 	KVRegisterModule();
 	Startup.ModuleName = TEXT("Korvanthel");
 	Startup.GameInstanceClass = UKVGameInstance::StaticClass();
+	Startup.GameModeClass = AKVGameMode::StaticClass();
 }

@@ -6,12 +6,20 @@
 // Each block below belongs to one topic file (KVGameMode_<Topic>.cpp); add members inside their own block.
 
 #include "Core/Array.h"
+#include "Core/CoreTypes.h"
+#include "Core/JsonObject.h"
+#include "Core/LinearColor.h"
+#include "Core/RandomStream.h"
+#include "Core/Rotator.h"
+#include "Core/SharedPointer.h"
 #include "Core/String.h"
+#include "Core/Vector.h"
 #include "Engine/GameModeBase.h"
 
 class AActor;
 class AKVEnemy;
 class AKVPawn;
+class AKVProjectile;
 class AKVProp;
 class UKVGameInstance;
 
@@ -20,15 +28,59 @@ class AKVGameMode : public AGameModeBase
 	DECLARE_CLASS(AKVGameMode, AGameModeBase)
 
 public:
-	AKVGameMode() = default;
+	// Pawn AKVPawn, controller AKVController, HUD AKVHUD; the game mode ticks every frame.
+	AKVGameMode();
 
 	// ---- Lifecycle, lights, sky and the base (KVGameMode.cpp, KVGameMode_Base.cpp) ----
-	bool bInBase = true;           // the base level is the current level
-	UKVGameInstance* GI = nullptr; // the running game instance, cached at begin of play
-	AKVPawn* Robot = nullptr;      // the player's mech
-	TArray<AActor*> Scenery;       // every block and decoration of the current level
-	TArray<AKVEnemy*> Enemies;     // every enemy spawned for the current level, dead ones included
-	TArray<AKVProp*> Props;        // objective props, loot and cover
+	static constexpr float DefaultHeightUnit = 350.0f; // H without a mech
+	static constexpr float BaseStatusSeconds = 7.0f;   // the base's status line
+	static constexpr const TCHAR* CosmeticSkyTag = TEXT("KV_COSMETIC_SKY");
+	static constexpr const TCHAR* SkyMaterialPath = TEXT("/Game/Prototype/M_Sky.M_Sky");
+	static constexpr const TCHAR* MissionPage = TEXT("MISION");
+
+	// Caches GI, decides ticking while paused, spawns the two suns, the sky light and the cosmetic sky, and
+	// schedules DeferredStart for the next frame.
+	void BeginPlay() override;
+	// The mission flow's last save, then the engine's end of play.
+	void EndPlay(EEndPlayReason Reason) override;
+	// The engine's tick; without GI and Robot nothing more. Then the status countdown, the check dispatch and
+	// the mission rules.
+	void Tick(float DeltaSeconds) override;
+	// Once, on the frame after begin of play: finds or spawns the mech, builds the base, applies the bindings
+	// and the video settings, then the probe, the blocked-automation exit or the menu on "MISION".
+	void DeferredStart();
+	// Clears the world and builds the base with the profile's build; nothing without Robot and GI.
+	void BuildBase();
+	// Destroys every live actor of the four lists and empties them; the lights and the sky stay. Resets the
+	// extraction, never bInBase.
+	void ClearWorld();
+	// One level block: a cube of Size centimetres centred on Location, tinted Color, blocking ("BlockAll") or
+	// not ("NoCollision"), appended to Scenery. nullptr (logged) when the spawn gives nothing.
+	AActor* SpawnBlock(const FVector& Location, const FVector& Size, const FLinearColor& Color,
+		const FRotator& Rotation, bool bBlocking);
+	// H of the mech's current build; DefaultHeightUnit without a mech.
+	float GetHeightUnit() const;
+	// Whether DeferredStart has run.
+	bool HasDeferredStartRun() const { return bDeferredStartDone; }
+
+	UKVGameInstance* GI = nullptr;  // the running game instance, cached at begin of play
+	AKVPawn* Robot = nullptr;       // the player's mech
+	TArray<AActor*> Scenery;        // every block and decoration of the current level
+	TArray<AKVEnemy*> Enemies;      // every enemy of the current level, dead ones included
+	TArray<AKVProp*> Props;         // objective props, loot and cover
+	TArray<AKVProjectile*> Shots;   // projectiles in flight
+	FRandomStream LootStream;       // loot and guardian mod draws; seeded from the run's LootSeed
+	float AutosaveSeconds = 0.0f;   // expedition seconds since the last save of the run
+	float ExtractionSeconds = 0.0f; // seconds spent inside the extraction circle
+	float StatusSeconds = 0.0f;     // seconds the status line remains shown, never below 0
+	bool bExtracting = false;       // extraction confirmed and counting
+	bool bInBase = true;            // the base level is the current level
+	FString StatusText;             // the status line the HUD shows while StatusSeconds is above 0
+	int32 ContractSeed = 0;         // seed of the offered contract; 0 draws one at deployment
+	int32 ImpactDepth = 0;          // nesting depth of hit and blast resolution
+	bool bPendingSave = false;      // a save of the run was asked for during a resolution
+	bool bPendingCritical = false;  // that pending save must be critical
+	FString PendingFailure;         // the first failure message raised during a resolution
 	// ---- end lifecycle ----
 
 	// ---- Level building (KVGameMode_Level.cpp) ----
@@ -53,7 +105,12 @@ public:
 	// ---- end readouts ----
 
 	// ---- Automation harness (Automation/KVHarness*.cpp) ----
-	// ---- end automation harness ----
+	int32 TestPhase = 0;                      // step of the running check; 0 = not started
+	float TestClock = 0.0f;                   // seconds accumulated by the running check
+	TSharedPtr<FJsonObject> TestCases;        // the case record; null until the first case
+	TSharedPtr<FJsonObject> TestMetrics;      // metrics of the checks that write them through it
+	TSharedPtr<FJsonObject> TraversalMetrics; // metrics of the traversal check and its users
+											  // ---- end automation harness ----
 
 	// ---- Check drivers, one file each under Automation/ ----
 	// ---- end check drivers ----
@@ -70,7 +127,8 @@ protected:
 
 private:
 	// ---- Private state: lifecycle ----
-	// ---- end private lifecycle ----
+	bool bDeferredStartDone = false; // DeferredStart runs once
+									 // ---- end private lifecycle ----
 
 	// ---- Private state: mission flow and rules ----
 	// ---- end private mission flow and rules ----

@@ -172,6 +172,42 @@ TEST_F(FGameEngineTest, ExitAfterFramesRequestsANormalQuit)
 	EXPECT_EQ(Engine->GetFrameCount(), 3);
 }
 
+TEST_F(FGameEngineTest, TheFirstQuitRequestDecidesTheExitCode)
+{
+	struct FQuitCase
+	{
+		const char* Name;
+		std::vector<int32> Requests; // codes in request order
+		int32 ExpectedCode;
+	};
+	const FQuitCase Cases[] = {
+		{"PlainQuit", {0}, 0},
+		{"CodeKept", {2}, 2},
+		{"LaterCodeIgnored", {0, 2}, 0},
+		{"LaterPlainIgnored", {3, 0}, 3},
+	};
+	for (const FQuitCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		UGameEngine* Quitting = NewObject<UGameEngine>();
+		FEngineStartupParams Params;
+		Params.Options.bUnpaced = true;
+		Params.Clock = &Clock;
+		FLog::SetStdoutEnabled(false);
+		ASSERT_TRUE(Quitting->Start(std::move(Params)));
+		for (const int32 Code : Case.Requests)
+		{
+			Quitting->RequestExit(Code);
+		}
+		Quitting->Tick();
+		const int32 ExitCode = Quitting->Shutdown();
+		FLog::SetStdoutEnabled(true);
+		EXPECT_TRUE(Quitting->IsExitRequested());
+		EXPECT_EQ(ExitCode, Case.ExpectedCode);
+		EXPECT_EQ(Quitting->Shutdown(), Case.ExpectedCode);
+	}
+}
+
 TEST_F(FGameEngineTest, StartRefusesClassesOfTheWrongKind)
 {
 	FLog::SetStdoutEnabled(false);

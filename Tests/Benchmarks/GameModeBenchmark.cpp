@@ -1,0 +1,135 @@
+// The game mode's base: BuildBase from an empty world and after an expedition-sized level (300 blocks and 40
+// enemies, whose clearing is part of the build), and one headless frame of the base.
+
+#include "Collision/WorldCollision.h"
+#include "Core/CommandLine.h"
+#include "Core/Logging.h"
+#include "CoreUObject/GarbageCollection.h"
+#include "Engine/GameEngine.h"
+#include "Engine/World.h"
+
+#include "Korvanthel/Actors/KVEnemy.h"
+#include "Korvanthel/KVModule.h"
+#include "Korvanthel/Persistence/KVGameInstance.h"
+#include "Korvanthel/World/KVGameMode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace
+{
+constexpr int32 LevelBlocks = 300;
+constexpr int32 LevelEnemies = 40;
+constexpr double BlockSpacingCm = 400.0;
+
+// A headless game on a fresh profile root, in the base after its first frame.
+class FBenchGame
+{
+public:
+	FBenchGame()
+	{
+		const char* Tmp = std::getenv("TMPDIR");
+		std::string Template = std::string(Tmp != nullptr && *Tmp != '\0' ? Tmp : "/tmp") + "/kv-gm-bench-XXXXXX";
+		if (mkdtemp(Template.data()) != nullptr)
+		{
+			Root = Template;
+		}
+		FLog::SetStdoutEnabled(false);
+		FCommandLine::Set(FString::FromUtf8("-KRVLSaveRoot=" + Root + " -KRVLAutoTest"));
+		KVRegisterModule();
+		Engine = NewObject<UGameEngine>();
+		FEngineStartupParams Params;
+		Params.Options.bUnpaced = true;
+		Params.GameModeClass = AKVGameMode::StaticClass();
+		Params.GameInstanceClass = UKVGameInstance::StaticClass();
+		Params.OnWorldCreated = [this](UWorld& World) { Collision.Install(World); };
+		if (!Engine->Start(std::move(Params)))
+		{
+			Engine = nullptr;
+			return;
+		}
+		Engine->Tick();
+		GameMode = Engine->GetWorld()->GetAuthGameMode<AKVGameMode>();
+	}
+	~FBenchGame()
+	{
+		if (Engine != nullptr)
+		{
+			Engine->Shutdown();
+		}
+		Collision.Uninstall();
+		ShutdownObjectSystem();
+		FCommandLine::Reset();
+		std::error_code Ignored;
+		std::filesystem::remove_all(Root, Ignored);
+	}
+
+	// An expedition-sized level in the four lists.
+	void FillLevel()
+	{
+		for (int32 Index = 0; Index < LevelBlocks; ++Index)
+		{
+			GameMode->SpawnBlock(FVector(BlockSpacingCm * (Index % 20), BlockSpacingCm * (Index / 20), 0.0),
+				FVector(300.0, 300.0, 100.0), FLinearColor(0.2f, 0.3f, 0.3f, 1.0f), FRotator::ZeroRotator, true);
+		}
+		for (int32 Index = 0; Index < LevelEnemies; ++Index)
+		{
+			GameMode->Enemies.Add(Engine->GetWorld()->SpawnActor<AKVEnemy>(
+				FVector(BlockSpacingCm * Index, -2000.0, 200.0), FRotator::ZeroRotator));
+		}
+	}
+
+	std::string Root;
+	FWorldCollision Collision;
+	UGameEngine* Engine = nullptr;
+	AKVGameMode* GameMode = nullptr;
+};
+
+// Arg 0: from an empty world; arg 1: after an expedition-sized level, whose clearing is measured too.
+void BM_AKVGameMode_BuildBase(benchmark::State& State)
+{
+	FBenchGame Game;
+	if (Game.GameMode == nullptr)
+	{
+		State.SkipWithError("the game did not start");
+		return;
+	}
+	const bool bAfterLevel = State.range(0) != 0;
+	for (auto _ : State)
+	{
+		State.PauseTiming();
+		Game.GameMode->ClearWorld();
+		Game.Engine->Tick();
+		if (bAfterLevel)
+		{
+			Game.FillLevel();
+		}
+		State.ResumeTiming();
+		Game.GameMode->BuildBase();
+		benchmark::DoNotOptimize(Game.GameMode->Scenery.Num());
+	}
+}
+BENCHMARK(BM_AKVGameMode_BuildBase)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_AKVGameMode_HeadlessBaseFrame(benchmark::State& State)
+{
+	FBenchGame Game;
+	if (Game.GameMode == nullptr)
+	{
+		State.SkipWithError("the game did not start");
+		return;
+	}
+	for (auto _ : State)
+	{
+		Game.Engine->Tick();
+	}
+	State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_AKVGameMode_HeadlessBaseFrame)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
