@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -48,11 +49,27 @@ bool FExclusiveFileLock::Acquire(const FString& Path)
 	{
 		return Fail(TEXT("empty path"));
 	}
-	// No O_TRUNC: emptying the file before the lock is ours would wipe another holder's file.
-	const int NewDescriptor = open(Path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, LockFileMode);
+	// No O_TRUNC: emptying the file before the lock is ours would wipe another holder's file. No link is
+	// followed and nothing blocks (a FIFO would wait for a reader): only a plain file of its own is a lock.
+	const int NewDescriptor =
+		open(Path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, LockFileMode);
 	if (NewDescriptor < 0)
 	{
-		return Fail(FString::FromUtf8(std::strerror(errno)));
+		const int Errno = errno;
+		// ENXIO: a FIFO without a reader or a device without its driver, which a non-blocking open refuses.
+		return Fail(Errno == ELOOP ? FString(TEXT("it is a symbolic link"))
+				: Errno == ENXIO   ? FString(TEXT("it is not a regular file"))
+								   : FString::FromUtf8(std::strerror(Errno)));
+	}
+	struct stat Info = {};
+	const bool bExamined = fstat(NewDescriptor, &Info) == 0;
+	if (!bExamined || !S_ISREG(Info.st_mode) || Info.st_nlink != 1)
+	{
+		const FString Reason = !bExamined ? FString::FromUtf8(std::strerror(errno))
+			: !S_ISREG(Info.st_mode)      ? FString(TEXT("it is not a regular file"))
+										  : FString(TEXT("it has other hard links"));
+		close(NewDescriptor);
+		return Fail(Reason);
 	}
 	int LockResult = -1;
 	do

@@ -2,7 +2,9 @@
 
 // FExclusiveFileLock: an advisory lock between processes on one file (flock, exclusive, never waits).
 // The kernel drops it when the handle closes or the process dies, so a crashed holder never leaves it stale.
-// The file is opened for writing and created when missing; it is emptied only once the lock is ours.
+// The file is opened for writing and created when missing; it is emptied only once the lock is ours. Only a
+// regular file with no other hard link is a lock: a symbolic link (never followed), a FIFO or a device at the
+// path refuses, so taking the lock can neither block nor empty a file elsewhere.
 
 #include "Core/CoreTypes.h"
 #include "Core/String.h"

@@ -55,7 +55,8 @@ FString DecodeUtf16(const uint8* Data, int64 NumBytes, bool bBigEndian)
 }
 
 // Reads a regular file of at most MaxSizeBytes; the size is checked before reading and again while reading.
-EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes)
+EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
+	EFileReadFlags Flags = EFileReadFlags::None)
 {
 	OutBytes.Reset();
 	const int64 Cap = std::clamp<int64>(MaxSizeBytes, 0, FFileHelper::MaxReadSizeBytes);
@@ -64,11 +65,15 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 		LogFailure(Function, TEXT("read"), Path, TEXT("empty path"));
 		return EFileReadResult::NotFound;
 	}
-	FScopedDescriptor File(open(Path.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC));
+	// Never blocks: a FIFO opened for reading would wait for a writer; the type is checked once it is open.
+	const bool bNoFollow = HasFlag(Flags, EFileReadFlags::NoFollowLinks);
+	FScopedDescriptor File(
+		open(Path.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bNoFollow ? O_NOFOLLOW : 0)));
 	if (File.Descriptor < 0)
 	{
 		const int Errno = errno;
-		LogFailure(Function, TEXT("read"), Path, ErrnoText(Errno));
+		LogFailure(Function, TEXT("read"), Path,
+			bNoFollow && Errno == ELOOP ? FString(TEXT("it is a symbolic link")) : ErrnoText(Errno));
 		return Errno == ENOENT ? EFileReadResult::NotFound : EFileReadResult::Failed;
 	}
 	struct stat Info = {};
@@ -136,6 +141,29 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 	return EFileReadResult::Success;
 }
 
+// With ReplaceEntry: removes a link, a special file or a multiply linked file at Native, so the new file is the
+// writer's own. A directory or a plain file is left to the caller's checks.
+bool ClearForeignEntry(const std::string& Native, const FString& Path, FString& OutReason)
+{
+	struct stat Info = {};
+	if (lstat(Native.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode) || (S_ISREG(Info.st_mode) && Info.st_nlink <= 1))
+	{
+		return true;
+	}
+	if (S_ISREG(Info.st_mode) && IFileManager::Get().IsHeldForReading(Path))
+	{
+		OutReason = TEXT("it is held open for reading");
+		return false;
+	}
+	if (unlink(Native.c_str()) != 0)
+	{
+		OutReason = ErrnoText(errno);
+		return false;
+	}
+	IFileManager::Get().ReportOperation(EFileOperation::Delete, Path);
+	return true;
+}
+
 bool WriteWholeFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, const FString& Path,
 	EFileWriteFlags Flags)
 {
@@ -155,6 +183,13 @@ bool WriteWholeFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, co
 		return Fail(TEXT("no data"));
 	}
 	IFileManager& Manager = IFileManager::Get();
+	const std::string Native = Path.ToUtf8();
+	const bool bReplaceEntry = HasFlag(Flags, EFileWriteFlags::ReplaceEntry);
+	FString ClearReason;
+	if (bReplaceEntry && !ClearForeignEntry(Native, Path, ClearReason))
+	{
+		return Fail(ClearReason);
+	}
 	if (Manager.DirectoryExists(Path))
 	{
 		return Fail(TEXT("a directory is in the way"));
@@ -167,11 +202,27 @@ bool WriteWholeFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, co
 	{
 		return Fail(TEXT("it is read-only"));
 	}
-	const std::string Native = Path.ToUtf8();
 	PosixFile::MakeParentDirectories(Native);
-	const int OpenFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (bAppend ? O_APPEND : O_TRUNC);
+	// Never blocks on a FIFO (it fails or opens, and is refused below); a replaced entry is never followed.
+	const int OpenFlags =
+		O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (bAppend ? O_APPEND : 0) | (bReplaceEntry ? O_NOFOLLOW : 0);
 	FScopedDescriptor File(open(Native.c_str(), OpenFlags, NewFileMode));
 	if (File.Descriptor < 0)
+	{
+		// ENXIO: a FIFO without a reader (or a device without its driver) refused by the non-blocking open.
+		const int Errno = errno;
+		return Fail(Errno == ENXIO ? FString(TEXT("it is not a regular file")) : ErrnoText(Errno));
+	}
+	struct stat Info = {};
+	if (fstat(File.Descriptor, &Info) != 0)
+	{
+		return Fail(ErrnoText(errno));
+	}
+	if (!S_ISREG(Info.st_mode))
+	{
+		return Fail(TEXT("it is not a regular file"));
+	}
+	if (!bAppend && Info.st_size > 0 && ftruncate(File.Descriptor, 0) != 0)
 	{
 		return Fail(ErrnoText(errno));
 	}
@@ -179,9 +230,20 @@ bool WriteWholeFile(const TCHAR* Function, const uint8* Data, int64 NumBytes, co
 	{
 		return Fail(ErrnoText(errno));
 	}
-	if (HasFlag(Flags, EFileWriteFlags::FlushToDisk) && fsync(File.Descriptor) != 0)
+	FFileOperation Written;
+	Written.Kind = EFileOperation::Write;
+	Written.Path = Path;
+	Written.Data = Data;
+	Written.NumBytes = NumBytes;
+	Written.bAppend = bAppend;
+	Manager.ReportOperation(Written);
+	if (HasFlag(Flags, EFileWriteFlags::FlushToDisk))
 	{
-		return Fail(FString(TEXT("flush: ")) + ErrnoText(errno));
+		if (fsync(File.Descriptor) != 0)
+		{
+			return Fail(FString(TEXT("flush: ")) + ErrnoText(errno));
+		}
+		Manager.ReportOperation(EFileOperation::FlushFile, Path);
 	}
 	if (!File.Close())
 	{
@@ -195,7 +257,8 @@ bool ReplaceThroughStagedFile(const TCHAR* Function, const uint8* Data, int64 Nu
 {
 	const FString Staged = Path + FFileHelper::StagedSuffix;
 	IFileManager& Manager = IFileManager::Get();
-	return WriteWholeFile(Function, Data, NumBytes, Staged, EFileWriteFlags::FlushToDisk)
+	return WriteWholeFile(Function, Data, NumBytes, Staged,
+			   EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry)
 		&& Manager.Move(Path, Staged, true, true, bRetryMove) && Manager.FlushDirectoryToDisk(FPaths::GetPath(Path));
 }
 } // namespace
@@ -207,10 +270,10 @@ bool FFileHelper::LoadFileToArray(TArray<uint8>& OutBytes, const FString& Path)
 }
 
 bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
-	EFileReadResult* OutResult)
+	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
 	const EFileReadResult Result =
-		ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), OutBytes, Path, MaxSizeBytes);
+		ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), OutBytes, Path, MaxSizeBytes, Flags);
 	if (OutResult != nullptr)
 	{
 		*OutResult = Result;
@@ -224,10 +287,11 @@ bool FFileHelper::LoadFileToString(FString& OutText, const FString& Path)
 }
 
 bool FFileHelper::LoadFileToStringCapped(FString& OutText, const FString& Path, int64 MaxSizeBytes,
-	EFileReadResult* OutResult)
+	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
 	TArray<uint8> Bytes;
-	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), Bytes, Path, MaxSizeBytes);
+	const EFileReadResult Result =
+		ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), Bytes, Path, MaxSizeBytes, Flags);
 	if (OutResult != nullptr)
 	{
 		*OutResult = Result;

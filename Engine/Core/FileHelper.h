@@ -4,6 +4,8 @@
 // Text reads detect a UTF-8, UTF-16LE or UTF-16BE byte-order mark and otherwise decode UTF-8 (invalid
 // sequences become U+FFFD). Text writes use one of two encodings (EEncodingOptions). Writers create missing
 // parent folders, write in place and refuse a directory, a read-only file or a held file at the path.
+// Only regular files are read or written: a FIFO, socket or device at the path is refused after opening it
+// without blocking, so a hostile folder can never stall the caller.
 // Every failure returns false and logs one LogCore warning naming the path and the cause; a short write fails.
 
 #include "Core/Array.h"
@@ -21,6 +23,10 @@ enum class EFileWriteFlags : uint8
 	None = 0,
 	Append = 1 << 0,      // add to the end of the file (created when missing) instead of replacing it
 	FlushToDisk = 1 << 1, // fsync the file before returning
+	// The entry at the path is the writer's own: a symbolic link, a special file or a file with other hard links
+	// there is removed and a new file created, so the write never lands outside the folder. A directory still
+	// refuses (it is never removed). Staged files are written this way.
+	ReplaceEntry = 1 << 2,
 };
 
 constexpr EFileWriteFlags operator|(EFileWriteFlags A, EFileWriteFlags B)
@@ -28,6 +34,17 @@ constexpr EFileWriteFlags operator|(EFileWriteFlags A, EFileWriteFlags B)
 	return static_cast<EFileWriteFlags>(static_cast<uint8>(A) | static_cast<uint8>(B));
 }
 constexpr bool HasFlag(EFileWriteFlags Flags, EFileWriteFlags Flag)
+{
+	return (static_cast<uint8>(Flags) & static_cast<uint8>(Flag)) != 0;
+}
+
+enum class EFileReadFlags : uint8
+{
+	None = 0,
+	NoFollowLinks = 1 << 0, // a symbolic link at the path is refused instead of read through
+};
+
+constexpr bool HasFlag(EFileReadFlags Flags, EFileReadFlags Flag)
 {
 	return (static_cast<uint8>(Flags) & static_cast<uint8>(Flag)) != 0;
 }
@@ -53,12 +70,12 @@ struct FFileHelper
 	// Same, but a file larger than MaxSizeBytes is refused from its size, before any byte is read (and a file
 	// that grows past the cap while being read is refused too). OutResult, when given, says why.
 	[[nodiscard]] static bool LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
-		EFileReadResult* OutResult = nullptr);
+		EFileReadResult* OutResult = nullptr, EFileReadFlags Flags = EFileReadFlags::None);
 
 	// Whole file decoded as text (see the conventions above); OutText is emptied on failure.
 	[[nodiscard]] static bool LoadFileToString(FString& OutText, const FString& Path);
 	[[nodiscard]] static bool LoadFileToStringCapped(FString& OutText, const FString& Path, int64 MaxSizeBytes,
-		EFileReadResult* OutResult = nullptr);
+		EFileReadResult* OutResult = nullptr, EFileReadFlags Flags = EFileReadFlags::None);
 	// Decodes bytes as text the way LoadFileToString does. An odd last byte of UTF-16 becomes U+FFFD.
 	static FString BufferToString(const uint8* Data, int64 NumBytes);
 
@@ -78,7 +95,7 @@ struct FFileHelper
 	// Appends Text as UTF-8 without byte-order mark.
 	[[nodiscard]] static bool AppendStringToFile(const FString& Text, const FString& Path);
 
-	// Staged replacement: writes Path + StagedSuffix and flushes it to disk, moves it over Path (replacing it,
+	// Staged replacement: writes Path + StagedSuffix (as ReplaceEntry) and flushes it to disk, moves it over Path (replacing it,
 	// also when read-only; retrying only with bRetryMove), then flushes Path's folder. A failed write or move
 	// leaves Path as it was (the staged file may remain and is overwritten next time).
 	[[nodiscard]] static bool SaveArrayToFileAtomic(const TArray<uint8>& Bytes, const FString& Path,

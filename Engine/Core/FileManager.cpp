@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using PosixFile::ErrnoText;
 using PosixFile::FScopedDescriptor;
@@ -84,6 +85,14 @@ bool IFileManager::Move(const FString& To, const FString& From, bool bReplace, b
 		++Attempt;
 		if (TryMove(To, From, bReplace, bEvenIfReadOnly, Reason, bRetryable))
 		{
+			if (OperationObserver)
+			{
+				FFileOperation Operation;
+				Operation.Kind = EFileOperation::Move;
+				Operation.Path = To;
+				Operation.From = From;
+				OperationObserver(Operation);
+			}
 			return true;
 		}
 		if (!bRetryable)
@@ -297,6 +306,83 @@ bool IFileManager::Delete(const FString& Path, bool bRequireExists, bool bEvenRe
 	{
 		return Fail(ErrnoText(errno));
 	}
+	ReportOperation(EFileOperation::Delete, Path);
+	return true;
+}
+
+bool IFileManager::MakeDirectoryDurable(const FString& Path)
+{
+	const auto Fail = [&](const FString& Reason)
+	{
+		LogFailure(TEXT("IFileManager::MakeDirectoryDurable"),
+			FString::Printf(TEXT("Failed to make directory '%s': %s"), *Path, *Reason));
+		return false;
+	};
+	if (Path.IsEmpty())
+	{
+		return Fail(TEXT("empty path"));
+	}
+	if (DirectoryExists(Path))
+	{
+		return true;
+	}
+	// The missing folders, outermost first; the nearest existing ancestor ends the walk.
+	std::string Native = ToNative(Path);
+	while (Native.size() > 1 && Native.back() == '/')
+	{
+		Native.pop_back();
+	}
+	std::vector<std::string> Missing;
+	for (std::string Walk = Native;;)
+	{
+		struct stat Info = {};
+		if (stat(Walk.c_str(), &Info) == 0)
+		{
+			if (!S_ISDIR(Info.st_mode))
+			{
+				return Fail(FString::FromUtf8(Walk) + TEXT(": a file is in the way"));
+			}
+			break;
+		}
+		Missing.push_back(Walk);
+		const size_t Slash = Walk.find_last_of('/');
+		if (Slash == std::string::npos)
+		{
+			break;
+		}
+		Walk = Slash == 0 ? std::string("/") : Walk.substr(0, Slash);
+		while (Walk.size() > 1 && Walk.back() == '/')
+		{
+			Walk.pop_back();
+		}
+	}
+	std::vector<std::string> Created;
+	for (auto It = Missing.rbegin(); It != Missing.rend(); ++It)
+	{
+		if (mkdir(It->c_str(), NewDirectoryMode) == 0)
+		{
+			Created.push_back(*It);
+			ReportOperation(EFileOperation::MakeDirectory, FString::FromUtf8(*It));
+		}
+		else if (errno != EEXIST)
+		{
+			const int Errno = errno;
+			return Fail(FString::FromUtf8(*It) + TEXT(": ") + ErrnoText(Errno));
+		}
+	}
+	// Each created folder's entry lives in its parent: flush every such parent once, outermost first, so the
+	// whole chain is on disk when this returns.
+	for (auto It = Created.begin(); It != Created.end(); ++It)
+	{
+		const size_t Slash = It->find_last_of('/');
+		const std::string Parent = Slash == std::string::npos ? std::string(".")
+			: Slash == 0                                      ? std::string("/")
+															  : It->substr(0, Slash);
+		if (!FlushDirectoryToDisk(FString::FromUtf8(Parent)))
+		{
+			return false;
+		}
+	}
 	return true;
 }
 
@@ -430,6 +516,12 @@ bool IFileManager::DeleteTree(const std::string& Path, FString& OutReason)
 	return bAllRemoved;
 }
 
+bool IFileManager::EntryExists(const FString& Path) const
+{
+	struct stat Info = {};
+	return !Path.IsEmpty() && lstat(ToNative(Path).c_str(), &Info) == 0;
+}
+
 bool IFileManager::FileExists(const FString& Path) const
 {
 	struct stat Info = {};
@@ -558,6 +650,7 @@ bool IFileManager::FlushFileToDisk(const FString& Path)
 				Path.IsEmpty() ? TEXT("empty path") : *ErrnoText(errno)));
 		return false;
 	}
+	ReportOperation(EFileOperation::FlushFile, Path);
 	return true;
 }
 
@@ -571,12 +664,37 @@ bool IFileManager::FlushDirectoryToDisk(const FString& Path)
 			FString::Printf(TEXT("Failed to flush directory '%s': %s"), *Folder, *ErrnoText(errno)));
 		return false;
 	}
+	ReportOperation(EFileOperation::FlushDirectory, Folder);
 	return true;
 }
 
 void IFileManager::SetSleepFunction(FSleepFunction InSleep)
 {
 	SleepFunction = std::move(InSleep);
+}
+
+void IFileManager::SetOperationObserver(FOperationObserver InObserver)
+{
+	OperationObserver = std::move(InObserver);
+}
+
+void IFileManager::ReportOperation(const FFileOperation& Operation) const
+{
+	if (OperationObserver)
+	{
+		OperationObserver(Operation);
+	}
+}
+
+void IFileManager::ReportOperation(EFileOperation Kind, const FString& Path) const
+{
+	if (OperationObserver)
+	{
+		FFileOperation Operation;
+		Operation.Kind = Kind;
+		Operation.Path = Path;
+		OperationObserver(Operation);
+	}
 }
 
 void IFileManager::AddHeldFile(uint64 Device, uint64 Inode)

@@ -12,12 +12,35 @@
 #include "Core/Function.h"
 #include "Core/String.h"
 
+// One change on disk made through the manager or FFileHelper, as an operation observer sees it (after it
+// succeeded). Tests record these to count flushes or to replay what a power cut may leave.
+enum class EFileOperation : uint8
+{
+	Write,          // Path now holds Data (replaced, or appended to with bAppend); not yet flushed
+	FlushFile,      // Path's data is on disk
+	FlushDirectory, // Path's entries (creations, moves, deletions in it) are on disk
+	Move,           // From renamed over Path
+	Delete,         // the entry at Path removed
+	MakeDirectory,  // the folder Path created
+};
+
+struct FFileOperation
+{
+	EFileOperation Kind = EFileOperation::Write;
+	FString Path;
+	FString From;                // Move only
+	const uint8* Data = nullptr; // Write only: the bytes, valid during the call
+	int64 NumBytes = 0;
+	bool bAppend = false;
+};
+
 class IFileManager
 {
 public:
 	static constexpr int32 MoveAttempts = 3;      // a retrying move tries this often in all
 	static constexpr int32 MoveRetryDelayMs = 10; // pause between attempts; enough for a reader to close
 	using FSleepFunction = TFunction<void(int32 Milliseconds)>;
+	using FOperationObserver = TFunction<void(const FFileOperation& Operation)>;
 
 	IFileManager() = default;
 	IFileManager(const IFileManager&) = delete;
@@ -44,6 +67,10 @@ public:
 
 	// True when Path is a directory afterwards (an existing one counts). bTree creates missing parents too.
 	[[nodiscard]] bool MakeDirectory(const FString& Path, bool bTree = false);
+	// MakeDirectory with its parents, durable against a power cut: each folder whose entry this call created has
+	// its parent flushed once, so a file later flushed inside Path cannot vanish with a folder above it. An
+	// existing Path costs one stat and flushes nothing. Links above Path are followed (a root on another disk).
+	[[nodiscard]] bool MakeDirectoryDurable(const FString& Path);
 
 	// Removes a directory; without bTree it must be empty. A missing directory counts as removed unless
 	// bRequireExists. bTree removes the contents first (links are removed, never followed) and refuses held
@@ -52,6 +79,8 @@ public:
 
 	// A regular file (a directory is not a file); links are followed.
 	bool FileExists(const FString& Path) const;
+	// Anything at Path, links not followed: a file, a folder, a link (even a dangling one), a FIFO.
+	bool EntryExists(const FString& Path) const;
 	bool DirectoryExists(const FString& Path) const;
 	// Size in bytes of a regular file; -1 when missing or not a regular file.
 	int64 FileSize(const FString& Path) const;
@@ -77,6 +106,11 @@ public:
 
 	// Replaces the pause of the retrying move (tests count the pauses instead of waiting); empty restores it.
 	void SetSleepFunction(FSleepFunction InSleep);
+	// Tells Observer every change on disk this manager and FFileHelper make (empty: none, the normal run).
+	void SetOperationObserver(FOperationObserver InObserver);
+	// Called by the writers after each successful change; a no-op without an observer.
+	void ReportOperation(const FFileOperation& Operation) const;
+	void ReportOperation(EFileOperation Kind, const FString& Path) const;
 
 private:
 	friend class FHeldFileReader;
@@ -100,4 +134,5 @@ private:
 
 	TArray<FHeldFile> HeldFiles;
 	FSleepFunction SleepFunction;
+	FOperationObserver OperationObserver;
 };

@@ -37,7 +37,8 @@ void UKVGameInstance::StartUp(const FKVStartupEnvironment& Environment)
 	UE_LOG(LogTemp, Display, TEXT("KRVL profile folder: %s"), *SaveDir);
 
 	// Not examined: a folder that cannot be made makes the lock fail, which blocks saving with its own text.
-	static_cast<void>(IFileManager::Get().MakeDirectory(SaveDir, true));
+	// Made durably: a power cut after the first save must not take the new folder (or its parents) away.
+	static_cast<void>(EnsureProfileFolderDurable());
 	AcquireProfileLock();
 
 	StartUpLoadProfile();

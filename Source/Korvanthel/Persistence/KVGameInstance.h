@@ -316,8 +316,11 @@ private:
 	// Replacing (also read-only targets), retrying move; non-retrying moves are WriteTextAtomic's.
 	[[nodiscard]] static bool MoveProfileFile(const FString& To, const FString& From);
 	[[nodiscard]] static bool DeleteProfileFile(const FString& Path);
+	// Makes SaveDir with its parents so that they survive a power cut (once per folder and instance).
+	[[nodiscard]] bool EnsureProfileFolderDurable();
 
 	bool bProfileFolderReadOnly = false; // Init could not take profile.lock; see IsProfileFolderReadOnly
+	FString DurableFolder;               // the SaveDir whose entries up to the root are known to be on disk
 };
 
 // A further game instance inside Outer that is never initialised as the running one: no lock, no profile, no

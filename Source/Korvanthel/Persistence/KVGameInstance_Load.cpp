@@ -49,7 +49,9 @@ bool UKVGameInstance::DecodeProfileFile(const FString& Path, UKVProfile*& OutPro
 	// The size is checked before a byte is read, so an oversized file never reaches memory.
 	TArray<uint8> Bytes;
 	EFileReadResult ReadResult = EFileReadResult::Failed;
-	if (!FFileHelper::LoadFileToArrayCapped(Bytes, Path, FKVSnapshotCodec::MaxFileBytes, &ReadResult))
+	// A link where a snapshot should be is not read through: the store reads only the folder's own files.
+	if (!FFileHelper::LoadFileToArrayCapped(Bytes, Path, FKVSnapshotCodec::MaxFileBytes, &ReadResult,
+			EFileReadFlags::NoFollowLinks))
 	{
 		OutReason = ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText
 															: FKVSnapshotCodec::ReadFailedText;
@@ -89,7 +91,8 @@ bool UKVGameInstance::LoadProfile()
 	{
 		FString EpochText;
 		EFileReadResult ReadResult = EFileReadResult::Failed;
-		if (!FFileHelper::LoadFileToStringCapped(EpochText, EpochPath, FKVProfileStore::MaxEpochFileBytes, &ReadResult))
+		if (!FFileHelper::LoadFileToStringCapped(EpochText, EpochPath, FKVProfileStore::MaxEpochFileBytes, &ReadResult,
+				EFileReadFlags::NoFollowLinks))
 		{
 			// A marker cannot be that long: it is damaged, not unreadable.
 			return RefuseLoad(ReadResult == EFileReadResult::TooLarge ? FKVProfileStore::EpochDamagedText
@@ -107,6 +110,7 @@ bool UKVGameInstance::LoadProfile()
 	}
 
 	bool bOccupied[CandidateCount] = {};
+	FString Reasons[CandidateCount];
 	bool bAnyFile = false;
 	int32 ChosenIndex = INDEX_NONE;
 	UKVProfile* Chosen = nullptr;
@@ -119,8 +123,7 @@ bool UKVGameInstance::LoadProfile()
 		}
 		bAnyFile = true;
 		UKVProfile* Decoded = nullptr;
-		FString Reason;
-		if (!DecodeProfileFile(Paths[Index], Decoded, Reason))
+		if (!DecodeProfileFile(Paths[Index], Decoded, Reasons[Index]))
 		{
 			continue;
 		}
@@ -141,9 +144,12 @@ bool UKVGameInstance::LoadProfile()
 		&& !bOccupied[CandidatePrevious] && !bOccupied[CandidateOlder];
 	// The same first save cut short while it wrote its staged snapshot leaves that file torn and nothing else:
 	// no epoch was ever committed, so the folder is still fresh (the new profile's first save overwrites the torn
-	// file). Refusing it would keep the player out of a folder that never held a profile.
+	// file). Refusing it would keep the player out of a folder that never held a profile. Only a file that never
+	// became whole counts: a complete snapshot refused for its content (another build's, or damaged before its
+	// save) may be the player's only copy and keeps the refusal.
 	const bool bTornFirstSave = !bEpochExists && Chosen == nullptr && bOccupied[CandidateStaged]
-		&& !bOccupied[CandidateCurrent] && !bOccupied[CandidatePrevious] && !bOccupied[CandidateOlder];
+		&& FKVSnapshotCodec::IsIncompleteFileReason(Reasons[CandidateStaged]) && !bOccupied[CandidateCurrent]
+		&& !bOccupied[CandidatePrevious] && !bOccupied[CandidateOlder];
 	if (bTornFirstSave)
 	{
 		UE_LOG(LogTemp, Warning,

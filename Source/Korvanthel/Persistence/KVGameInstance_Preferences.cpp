@@ -33,10 +33,10 @@ constexpr const TCHAR* BackupNeedsReviewReason =
 
 // Something is at Path: a file, or a directory standing where one belongs. Either counts as present, so a
 // directory in the way is reported instead of being taken for a missing file.
+// Anything at the path (a file, a folder, a link, a FIFO) is a preferences file that failed, not a missing one.
 bool IsPathOccupied(const FString& Path)
 {
-	const IFileManager& Files = IFileManager::Get();
-	return Files.FileExists(Path) || Files.DirectoryExists(Path);
+	return IFileManager::Get().EntryExists(Path);
 }
 
 // Removes a staged file that a failed step left; a directory in the way is never removed.
@@ -55,7 +55,7 @@ void RemoveStagedFile(const FString& StagedPath)
 bool ReplaceFileThroughStage(const FString& Path, const FString& StagedPath, const TArray<uint8>& Bytes)
 {
 	IFileManager& Files = IFileManager::Get();
-	if (!FFileHelper::SaveArrayToFile(Bytes, StagedPath, EFileWriteFlags::FlushToDisk)
+	if (!FFileHelper::SaveArrayToFile(Bytes, StagedPath, EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry)
 		|| !Files.Move(Path, StagedPath, true, true, false))
 	{
 		RemoveStagedFile(StagedPath);
@@ -137,7 +137,7 @@ bool UKVGameInstance::SavePreferences()
 	FString Text;
 	if (!Preferences.ToJsonText(Text)
 		|| !FFileHelper::SaveStringToFile(Text, StagedPath, EEncodingOptions::ForceUTF8WithoutBOM,
-			EFileWriteFlags::FlushToDisk))
+			EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry))
 	{
 		RemoveStagedFile(StagedPath);
 		return Fail(WriteFailedReason);

@@ -280,7 +280,7 @@ bool UKVGameInstance::WriteRunReport()
 		(void)IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);
 		// A half-written staged report for the outside driver to find; the checkpoint then holds the process.
 		(void)FFileHelper::SaveStringToFile(ReportText.Left(ReportText.Len() / 2), StagedPath,
-			EEncodingOptions::ForceUTF8WithoutBOM);
+			EEncodingOptions::ForceUTF8WithoutBOM, EFileWriteFlags::ReplaceEntry);
 		SaveFaultCheckpoint(KVRunReport::PartialFaultPhase);
 	}
 	// The folder's own result is not examined: the staged write that follows reports any failure.
@@ -288,7 +288,8 @@ bool UKVGameInstance::WriteRunReport()
 	// The report is a review record rebuilt at every save, not durable state: it is staged and moved into place
 	// (atomically, also over a read-only file, without retrying) but not flushed to disk, which keeps the
 	// save's cost down; the snapshot the save just published is what survives a power loss.
-	if (!FFileHelper::SaveStringToFile(ReportText, StagedPath, EEncodingOptions::ForceUTF8WithoutBOM))
+	if (!FFileHelper::SaveStringToFile(ReportText, StagedPath, EEncodingOptions::ForceUTF8WithoutBOM,
+			EFileWriteFlags::ReplaceEntry))
 	{
 		return false;
 	}

@@ -41,9 +41,9 @@ bool UKVGameInstance::BlockSaving(const FString& Reason)
 
 bool UKVGameInstance::IsProfilePathOccupied(const FString& Path)
 {
-	// A directory in the way counts: it is something the store must neither ignore nor overwrite.
-	const IFileManager& Files = IFileManager::Get();
-	return Files.FileExists(Path) || Files.DirectoryExists(Path);
+	// A directory, a link or a FIFO in the way counts: each is something the store must neither ignore nor
+	// overwrite.
+	return IFileManager::Get().EntryExists(Path);
 }
 
 bool UKVGameInstance::MoveProfileFile(const FString& To, const FString& From)
@@ -59,6 +59,20 @@ bool UKVGameInstance::DeleteProfileFile(const FString& Path)
 	constexpr bool bRequireExists = false;
 	constexpr bool bEvenReadOnly = true;
 	return IFileManager::Get().Delete(Path, bRequireExists, bEvenReadOnly);
+}
+
+bool UKVGameInstance::EnsureProfileFolderDurable()
+{
+	if (DurableFolder == SaveDir)
+	{
+		return true;
+	}
+	if (!IFileManager::Get().MakeDirectoryDurable(SaveDir))
+	{
+		return false;
+	}
+	DurableFolder = SaveDir;
+	return true;
 }
 
 bool UKVGameInstance::SaveProfile(bool bCritical)
@@ -149,15 +163,24 @@ bool UKVGameInstance::PublishSnapshot(bool bCritical)
 		// No folder to write into: the staged file cannot be written.
 		return BlockSaving(FKVProfileStore::StageFailedText);
 	}
+	// The folder (and every parent made for it) is on disk before anything in it is, so the first save of a new
+	// folder cannot vanish with the folder.
+	if (!EnsureProfileFolderDurable())
+	{
+		return BlockSaving(FKVProfileStore::StageFailedText);
+	}
 
 	if (bAutomation && FaultPhase.Equals(FKVProfileStore::PhasePublicationPartial, ESearchCase::IgnoreCase))
 	{
 		// Fault injection: the process stops with half of the new file staged, as a crash mid-write would leave it.
 		static_cast<void>(FFileHelper::SaveBytesToFile(FileBuffer.GetData(), FileBuffer.Num() / 2, StagedPath,
-			EFileWriteFlags::FlushToDisk));
+			EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry));
 		SaveFaultCheckpoint(FKVProfileStore::PhasePublicationPartial);
 	}
-	if (!FFileHelper::SaveBytesToFile(FileBuffer.GetData(), FileBuffer.Num(), StagedPath, EFileWriteFlags::FlushToDisk))
+	// The staged file is the store's own: a link or a stray file there is replaced, never written through, and
+	// a directory stays an obstruction that fails the step.
+	if (!FFileHelper::SaveBytesToFile(FileBuffer.GetData(), FileBuffer.Num(), StagedPath,
+			EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry))
 	{
 		return BlockSaving(FKVProfileStore::StageFailedText);
 	}

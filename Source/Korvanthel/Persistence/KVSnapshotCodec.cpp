@@ -74,6 +74,11 @@ void FKVSnapshotCodec::WriteFile(const TArray<uint8>& Payload, TArray<uint8>& Ou
 	Writer.WriteBytes(Payload.GetData(), Payload.Num());
 }
 
+bool FKVSnapshotCodec::IsIncompleteFileReason(const FString& Reason)
+{
+	return Reason == SizeInvalidText || Reason == HeaderInvalidText;
+}
+
 bool FKVSnapshotCodec::DecodeContainer(const uint8* Data, int64 NumBytes, FKVSnapshotContents& OutContents,
 	FString& OutReason)
 {

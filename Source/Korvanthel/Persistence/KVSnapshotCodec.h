@@ -57,6 +57,11 @@ public:
 	// Appends the header (version 2) and Payload to OutFile (which the caller emptied).
 	static void WriteFile(const TArray<uint8>& Payload, TArray<uint8>& OutFile);
 
+	// True for the reasons of the size and header steps ("Tamano invalido", "Cabecera o CRC invalido"): the bytes
+	// never made a whole file, as a write cut short leaves them. Every later reason belongs to a complete file
+	// whose content is refused.
+	static bool IsIncompleteFileReason(const FString& Reason);
+
 	// Checks size, header, CRC and, for version 2, the compact records and the blob's bounds. On failure
 	// OutReason holds one of the texts above (size to payload) and OutContents is unspecified.
 	[[nodiscard]] static bool DecodeContainer(const uint8* Data, int64 NumBytes, FKVSnapshotContents& OutContents,

@@ -189,8 +189,35 @@ const FLoadCase LoadCases[] = {
 			ASSERT_TRUE(std::filesystem::remove(D + "/commit.epoch"));
 		},
 		false, "", -1, "", {}},
+	{"TornFirstSaveOfAnEmptyFileLeavesAFreshFolder",
+		[](FKVProfileStoreLoadTest&, const std::string& D) { WriteText(D + "/current.kvs.writing", ""); }, false, "",
+		-1, "", {}},
 
 	// Refusals: saving blocked, nothing written.
+	{"CompleteStagedFileWhoseProfileFailsValidation",
+		[](FKVProfileStoreLoadTest& T, const std::string& D)
+		{
+			// A whole file with a sound header and CRC, written by another build or damaged before its save: it may
+			// be the player's only copy, so it is refused and kept, never taken for a torn first save.
+			UKVGameInstance* const Writer = T.NewWriter(D);
+			Writer->Profile->Sequence = 1;
+			Writer->Profile->CriticalEpoch = 1;
+			Writer->Profile->Resources.SetNum(2);
+			KVSnapshotFixture::FSnapshotBuilder Builder;
+			Builder.Blob = KVSnapshotFixture::BlobOf(*Writer->Profile, false);
+			WriteText(D + "/current.kvs.writing", Builder.File());
+		},
+		false, EpochMissingText, -1, "", {}},
+	{"TornStagedFileBesideASnapshot",
+		[](FKVProfileStoreLoadTest& T, const std::string& D)
+		{
+			UKVGameInstance* const Writer = T.NewWriter(D);
+			ASSERT_TRUE(Writer->SaveProfile(true));
+			const std::string Bytes = ReadBytes(D + "/current.kvs");
+			WriteText(D + "/current.kvs.writing", Bytes.substr(0, Bytes.size() / 2));
+			ASSERT_TRUE(std::filesystem::remove(D + "/commit.epoch"));
+		},
+		false, EpochMissingText, -1, "", {}},
 	{"SnapshotsWithoutEpoch",
 		[](FKVProfileStoreLoadTest& T, const std::string& D)
 		{

@@ -94,15 +94,21 @@ public:
 
 	// Every LogTemp line received so far, as UTF-8, in the stdout form.
 	const std::vector<std::string>& Lines() const { return TempLines; }
+	// Every line of any category received so far, each ended by a line feed.
+	const std::string& AllText() const { return AnyText; }
 
 private:
 	static void Receive(const FLogCategory& Category, ELogVerbosity Verbosity, const FString& Line, void* User)
 	{
+		FKVLogCapture& Capture = *static_cast<FKVLogCapture*>(User);
+		const std::string Utf8 = Line.ToUtf8();
 		if (&Category == &LogTemp)
 		{
-			static_cast<FKVLogCapture*>(User)->TempLines.push_back(Line.ToUtf8());
+			Capture.TempLines.push_back(Utf8);
 		}
+		Capture.AnyText += Utf8 + "\n";
 	}
 
 	std::vector<std::string> TempLines;
+	std::string AnyText;
 };
