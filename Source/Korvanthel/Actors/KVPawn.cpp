@@ -153,12 +153,15 @@ float Decay(float Value, float Rate, float DeltaSeconds)
 }
 
 // Value moves toward Target by the fraction clamp(Rate x dt, 0, 1) of the gap; it snaps once the squared gap is
-// below SnapSquared.
+// below SnapSquared, or once a step no longer changes the float at all (far from 0 a float's spacing is wider
+// than the snap distance: an arm of 577 cm would otherwise stop about 4e-4 cm short of its target for good).
 float Approach(float Value, float Target, float Rate, float DeltaSeconds)
 {
-	const float Next = Value + (Target - Value) * FMath::Clamp(Rate * DeltaSeconds, 0.0f, 1.0f);
+	const float Fraction = FMath::Clamp(Rate * DeltaSeconds, 0.0f, 1.0f);
+	const float Next = Value + (Target - Value) * Fraction;
 	const float Gap = Target - Next;
-	return Gap * Gap < SnapSquared ? Target : Next;
+	const bool bStalled = Fraction > 0.0f && Next == Value;
+	return Gap * Gap < SnapSquared || bStalled ? Target : Next;
 }
 
 FLinearColor GetSlotColor(const FKVLoadout& Loadout, int32 Slot)
