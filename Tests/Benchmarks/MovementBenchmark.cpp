@@ -15,6 +15,8 @@
 #include "Movement/Character.h"
 #include "Movement/CharacterMovementComponent.h"
 
+#include "Benchmarks/BoxLevel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,7 +24,6 @@
 
 namespace
 {
-constexpr int32 LevelBoxes = 400;
 constexpr int32 NumCharacters = 60;
 constexpr float FrameSeconds = 1.0f / 60.0f;
 constexpr double HeightUnitCm = 350.0;
@@ -35,15 +36,6 @@ struct FLevel
 	FWorldCollision Collision;
 	std::vector<ACharacter*> Characters;
 };
-
-AStaticMeshActor* SpawnBlock(UWorld& World, UStaticMesh* Cube, const FVector& Center, const FVector& SizeCm,
-	const FRotator& Rotation)
-{
-	AStaticMeshActor* Block = World.SpawnActor<AStaticMeshActor>(Center, Rotation);
-	Block->GetStaticMeshComponent()->SetStaticMesh(Cube);
-	Block->GetStaticMeshComponent()->SetWorldScale3D(SizeCm * 0.01);
-	return Block;
-}
 
 // 60 x 60 m: 100 slabs with their tops at Z = 0, 250 yawed walls and blocks, 50 ramps; the characters dropped
 // onto open floor.
@@ -59,29 +51,8 @@ void BuildLevel(FLevel& Level)
 	const bool bBegan = Level.World->BeginPlay(nullptr);
 	benchmark::DoNotOptimize(bBegan);
 
-	FRandomStream Stream(4242);
-	constexpr int32 SlabsPerSide = 10;
-	constexpr double SlabSizeCm = 600.0;
-	for (int32 X = 0; X < SlabsPerSide; ++X)
-	{
-		for (int32 Y = 0; Y < SlabsPerSide; ++Y)
-		{
-			const FVector Center(-3000.0 + SlabSizeCm * (X + 0.5), -3000.0 + SlabSizeCm * (Y + 0.5), -30.0);
-			SpawnBlock(*Level.World, Cube, Center, FVector(SlabSizeCm + 6.0, SlabSizeCm + 6.0, 60.0), FRotator());
-		}
-	}
-	for (int32 Index = SlabsPerSide * SlabsPerSide; Index < LevelBoxes; ++Index)
-	{
-		const bool bRamp = Index % 6 == 0;
-		const double Pitch = bRamp ? (Index % 12 == 0 ? 5.36 : -10.62) : 0.0;
-		const FRotator Rotation(Pitch, Stream.FRandRange(-180.0f, 180.0f), 0.0);
-		const FVector Size = bRamp ? FVector(600.0, 300.0, 30.0)
-								   : FVector(Stream.FRandRange(40.0f, 500.0f), Stream.FRandRange(40.0f, 120.0f),
-									   Stream.FRandRange(100.0f, 400.0f));
-		const FVector Center(Stream.FRandRange(-3000.0f, 3000.0f), Stream.FRandRange(-3000.0f, 3000.0f),
-			bRamp ? 0.0 : 0.5 * Size.Z);
-		SpawnBlock(*Level.World, Cube, Center, Size, Rotation);
-	}
+	FRandomStream Stream(KVBoxLevel::Seed);
+	KVBoxLevel::Build(*Level.World, Cube, Stream);
 	for (int32 Index = 0; Index < NumCharacters; ++Index)
 	{
 		const FVector Spot(Stream.FRandRange(-2700.0f, 2700.0f), Stream.FRandRange(-2700.0f, 2700.0f), 700.0);

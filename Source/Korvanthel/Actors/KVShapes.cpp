@@ -81,7 +81,12 @@ void ConfigureShapeMesh(UStaticMeshComponent* Component, const FString& Shape, c
 	{
 		return;
 	}
-	UMaterialInstanceDynamic* Tinted = UMaterialInstanceDynamic::Create(Parent, Component);
+	// A block shaped again keeps the instance it already owns (a rebuild of the mech does this 25 times).
+	UMaterialInstanceDynamic* Tinted = Cast<UMaterialInstanceDynamic>(Component->GetMaterial(0));
+	if (Tinted == nullptr || Tinted->GetOuter() != Component || Tinted->GetParentMaterial() != Parent)
+	{
+		Tinted = UMaterialInstanceDynamic::Create(Parent, Component);
+	}
 	if (Tinted == nullptr)
 	{
 		return;

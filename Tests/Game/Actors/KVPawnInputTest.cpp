@@ -31,7 +31,7 @@ struct FHandlerCase
 {
 	const char* Name;
 	const TCHAR* Key;
-	bool bAxis;   // the key is a mouse axis given AxisValue
+	bool bAxis; // the key is a mouse axis given AxisValue
 	float AxisValue;
 	bool bRelease; // press, then release the key before the input step
 	bool bPressTwice;
@@ -145,41 +145,41 @@ TEST_P(FKVPawnInput, KeyDrivesItsHandlerWithTheHandlersRefusals)
 	const FRotator After = Controller->GetControlRotation();
 	switch (Case.Effect)
 	{
-	case EEffect::ForwardInput:
-		EXPECT_NEAR(Pending.X, 0.0, 1e-6);
-		EXPECT_NEAR(Pending.Y, Case.Expected * Presses, 1e-6);
-		break;
-	case EEffect::RightInput:
-		EXPECT_NEAR(Pending.X, -Case.Expected * Presses, 1e-6);
-		EXPECT_NEAR(Pending.Y, 0.0, 1e-6);
-		break;
-	case EEffect::NoMoveInput:
-		EXPECT_TRUE(Pending.IsNearlyZero(1e-9));
-		break;
-	case EEffect::YawDelta:
-		EXPECT_NEAR(After.Yaw - Before.Yaw, Case.Expected, AngleToleranceDeg);
-		break;
-	case EEffect::PitchDelta:
-		EXPECT_NEAR(After.Pitch - Before.Pitch, Case.Expected, AngleToleranceDeg);
-		break;
-	case EEffect::JumpRequested:
-		EXPECT_TRUE(Mech->bPressedJump);
-		break;
-	case EEffect::NoJump:
-		EXPECT_FALSE(Mech->bPressedJump);
-		break;
-	case EEffect::Sprinting:
-		EXPECT_EQ(Mech->bSprinting, Case.Expected != 0.0);
-		break;
-	case EEffect::Aiming:
-		EXPECT_TRUE(Mech->bAiming);
-		break;
-	case EEffect::NotAiming:
-		EXPECT_FALSE(Mech->bAiming);
-		break;
-	case EEffect::FireHeld:
-		EXPECT_EQ(Mech->bFireHeld, Case.Expected != 0.0);
-		break;
+		case EEffect::ForwardInput:
+			EXPECT_NEAR(Pending.X, 0.0, 1e-6);
+			EXPECT_NEAR(Pending.Y, Case.Expected * Presses, 1e-6);
+			break;
+		case EEffect::RightInput:
+			EXPECT_NEAR(Pending.X, -Case.Expected * Presses, 1e-6);
+			EXPECT_NEAR(Pending.Y, 0.0, 1e-6);
+			break;
+		case EEffect::NoMoveInput:
+			EXPECT_TRUE(Pending.IsNearlyZero(1e-9));
+			break;
+		case EEffect::YawDelta:
+			EXPECT_NEAR(After.Yaw - Before.Yaw, Case.Expected, AngleToleranceDeg);
+			break;
+		case EEffect::PitchDelta:
+			EXPECT_NEAR(After.Pitch - Before.Pitch, Case.Expected, AngleToleranceDeg);
+			break;
+		case EEffect::JumpRequested:
+			EXPECT_TRUE(Mech->bPressedJump);
+			break;
+		case EEffect::NoJump:
+			EXPECT_FALSE(Mech->bPressedJump);
+			break;
+		case EEffect::Sprinting:
+			EXPECT_EQ(Mech->bSprinting, Case.Expected != 0.0);
+			break;
+		case EEffect::Aiming:
+			EXPECT_TRUE(Mech->bAiming);
+			break;
+		case EEffect::NotAiming:
+			EXPECT_FALSE(Mech->bAiming);
+			break;
+		case EEffect::FireHeld:
+			EXPECT_EQ(Mech->bFireHeld, Case.Expected != 0.0);
+			break;
 	}
 }
 

@@ -51,8 +51,7 @@ double BrakingTail(double Speed, double Deceleration, double Friction)
 	{
 		return Speed * Speed / (2.0 * Deceleration);
 	}
-	return Speed / Friction
-		- Deceleration / (Friction * Friction) * std::log(Friction * Speed / Deceleration + 1.0);
+	return Speed / Friction - Deceleration / (Friction * Friction) * std::log(Friction * Speed / Deceleration + 1.0);
 }
 
 class FKVPawnMovementContract : public FKVMechFixture, public testing::WithParamInterface<FFeetCase>

@@ -51,7 +51,8 @@ TEST_P(FKVPawnMovement, SpeedLimitFollowsDownedSprintAndWalk)
 		bool bSprinting;
 		float Expected;
 	};
-	const FCase Cases[] = {{"Downed", true, true, 63.0f}, {"Sprint", false, true, 525.0f}, {"Walk", false, false, 350.0f}};
+	const FCase Cases[] = {{"Downed", true, true, 63.0f}, {"Sprint", false, true, 525.0f},
+		{"Walk", false, false, 350.0f}};
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);

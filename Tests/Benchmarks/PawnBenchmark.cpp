@@ -1,0 +1,157 @@
+// Cost of the player's mech: its per-frame update plus its movement for one 1/60-s frame while it walks (sprint
+// and aim held, input turning a little every frame) through the 400-box level, and applying a build (stats,
+// capsule, camera and the 25 body blocks).
+
+#include "Collision/WorldCollision.h"
+#include "Core/Logging.h"
+#include "Core/RandomStream.h"
+#include "CoreUObject/GarbageCollection.h"
+#include "CoreUObject/Reflection.h"
+#include "Engine/AssetRegistry.h"
+#include "Engine/AudioDevice.h"
+#include "Engine/NullAudioDevice.h"
+#include "Engine/StaticMesh.h"
+#include "Engine/World.h"
+#include "Movement/CharacterMovementComponent.h"
+
+#include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Data/KVProfile.h"
+#include "Korvanthel/KVModule.h"
+#include "Korvanthel/Persistence/KVGameInstance.h"
+#include "Korvanthel/World/KVGameMode.h"
+
+#include "Benchmarks/BoxLevel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+// The game's game mode class without its start-up and rules, so the frame measured is the mech's alone.
+class AKVPawnBenchGameMode : public AKVGameMode
+{
+	DECLARE_CLASS(AKVPawnBenchGameMode, AKVGameMode)
+
+public:
+	void BeginPlay() override { AGameModeBase::BeginPlay(); }
+	void Tick(float DeltaSeconds) override { AGameModeBase::Tick(DeltaSeconds); }
+};
+
+BEGIN_CLASS(AKVPawnBenchGameMode, "/Script/KorvanthelBenchmarks")
+END_CLASS()
+
+namespace
+{
+constexpr float FrameSeconds = 1.0f / 60.0f;
+constexpr int32 WarmUpFrames = 60;
+
+FKVLoadout MakeBaseLoadout()
+{
+	FKVLoadout Loadout;
+	Loadout.Slots.SetNum(AKVPawn::NumBodyParts);
+	for (int32 Slot = 0; Slot < AKVPawn::NumBodyParts; ++Slot)
+	{
+		Loadout.Slots[Slot].Part = Slot;
+	}
+	return Loadout;
+}
+
+struct FMechLevel
+{
+	UWorld* World = nullptr;
+	UKVGameInstance* GI = nullptr;
+	AKVPawn* Mech = nullptr;
+	FWorldCollision Collision;
+	std::unique_ptr<FAudioDevice> PreviousAudio;
+
+	void Build()
+	{
+		FLog::SetStdoutEnabled(false);
+		KVRegisterModule();
+		PreviousAudio = FAudioDevice::SetMain(std::make_unique<FNullAudioDevice>());
+		World = NewObject<UWorld>();
+		World->AddToRoot();
+		Collision.Install(*World);
+		GI = NewObject<UKVGameInstance>();
+		GI->AddToRoot();
+		GI->Profile = NewObject<UKVProfile>(GI);
+		World->SetGameInstance(GI);
+		const bool bBegan = World->BeginPlay(AKVPawnBenchGameMode::StaticClass());
+		benchmark::DoNotOptimize(bBegan);
+		UStaticMesh* Cube = LoadObject<UStaticMesh>(nullptr, TEXT("/Engine/BasicShapes/Cube.Cube"));
+		FRandomStream Stream(KVBoxLevel::Seed);
+		KVBoxLevel::Build(*World, Cube, Stream);
+		Mech = World->SpawnActor<AKVPawn>(FVector(0.0, 0.0, 700.0), FRotator());
+		Mech->ApplyBuild(MakeBaseLoadout(), TArray<FKVModCopy>());
+		Mech->GetCharacterMovement()->bRunPhysicsWithNoController = true;
+		Mech->OnSprintPressed();
+		Mech->OnAimPressed();
+		for (int32 Frame = 0; Frame < WarmUpFrames; ++Frame)
+		{
+			World->Tick(FrameSeconds);
+		}
+	}
+
+	void TearDown()
+	{
+		World->EndPlay(EEndPlayReason::RemovedFromWorld);
+		Collision.Uninstall();
+		World->RemoveFromRoot();
+		GI->RemoveFromRoot();
+		FAudioDevice::SetMain(std::move(PreviousAudio));
+		ShutdownObjectSystem();
+		FLog::SetStdoutEnabled(true);
+	}
+};
+
+// The input turns a little every frame and heads back in near the level's edge, so the mech keeps walking.
+FVector WalkingInput(const AKVPawn& Mech, int64 Frame)
+{
+	constexpr double TurnBackCm = 2400.0;
+	const FVector Location = Mech.GetActorLocation();
+	if (Location.GetHorizontal().Size() > TurnBackCm)
+	{
+		return (-Location.GetHorizontal()).GetSafeNormal();
+	}
+	const double Angle = 0.02 * static_cast<double>(Frame);
+	return FVector(std::cos(Angle), std::sin(Angle), 0.0);
+}
+
+void BM_Pawn_WalkingFrame(benchmark::State& State)
+{
+	FMechLevel Level;
+	Level.Build();
+	AKVPawn& Mech = *Level.Mech;
+	UCharacterMovementComponent& Movement = *Mech.GetCharacterMovement();
+	int64 Frame = 0;
+	int64 OnGround = 0;
+	for (auto _ : State)
+	{
+		Mech.AddMovementInput(WalkingInput(Mech, Frame++), 1.0f);
+		Mech.Tick(FrameSeconds);
+		Movement.TickComponent(FrameSeconds);
+		OnGround += Movement.IsMovingOnGround() ? 1 : 0;
+	}
+	State.counters["OnGroundShare"] =
+		State.iterations() > 0 ? static_cast<double>(OnGround) / static_cast<double>(State.iterations()) : 0.0;
+	Level.TearDown();
+}
+BENCHMARK(BM_Pawn_WalkingFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Pawn_ApplyBuild(benchmark::State& State)
+{
+	FMechLevel Level;
+	Level.Build();
+	const FKVLoadout Loadout = MakeBaseLoadout();
+	const TArray<FKVModCopy> NoMods;
+	for (auto _ : State)
+	{
+		Level.Mech->ApplyBuild(Loadout, NoMods);
+		benchmark::DoNotOptimize(Level.Mech->Stats.HeightUnit);
+	}
+	Level.TearDown();
+}
+BENCHMARK(BM_Pawn_ApplyBuild)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
