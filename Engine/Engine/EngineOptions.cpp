@@ -39,5 +39,21 @@ FEngineOptions FEngineOptions::Parse(const TCHAR* CommandLine, TArray<FString>* 
 	ReadBoundedInt(CommandLine, TEXT("ResX="), MinResolution, MaxResolution, Options.ResX, OutWarnings);
 	ReadBoundedInt(CommandLine, TEXT("ResY="), MinResolution, MaxResolution, Options.ResY, OutWarnings);
 	ReadBoundedInt(CommandLine, TEXT("ExitAfterFrames="), 1, 0x7fffffff, Options.ExitAfterFrames, OutWarnings);
+	ReadBoundedInt(CommandLine, TEXT("ScreenshotAtFrame="), 1, 0x7fffffff, Options.ScreenshotAtFrame, OutWarnings);
+	FString Path;
+	if (FParse::Value(CommandLine, TEXT("ScreenshotPath="), Path, false))
+	{
+		if (Path.IsEmpty())
+		{
+			if (OutWarnings != nullptr)
+			{
+				OutWarnings->Add(FString(TEXT("-ScreenshotPath= without a file; keeping the default path")));
+			}
+		}
+		else
+		{
+			Options.ScreenshotPath = Path;
+		}
+	}
 	return Options;
 }

@@ -1,5 +1,7 @@
 #include "Engine/GameEngine.h"
 
+#include "Core/FileManager.h"
+#include "Core/Paths.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "CoreUObject/Reflection.h"
 #include "Engine/EngineLog.h"
@@ -112,6 +114,10 @@ void UGameEngine::RunFrame(double DeltaSeconds)
 	AppDeltaSeconds = DeltaSeconds;
 	++FrameCount;
 	const float Delta = static_cast<float>(DeltaSeconds);
+	if (Options.ScreenshotAtFrame > 0 && FrameCount == Options.ScreenshotAtFrame)
+	{
+		RequestCommandLineScreenshot();
+	}
 
 	if (PlatformEvents != nullptr)
 	{
@@ -160,6 +166,22 @@ void UGameEngine::RunFrame(double DeltaSeconds)
 		UE_LOG(LogEngine, Display, TEXT("Exit after %d frames"), Options.ExitAfterFrames);
 		RequestExit();
 	}
+}
+
+void UGameEngine::RequestCommandLineScreenshot()
+{
+	FString Path = Options.ScreenshotPath;
+	if (Path.IsEmpty())
+	{
+		Path = FPaths::Combine(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("Screenshots")),
+			FString::Printf(TEXT("Frame%d.png"), Options.ScreenshotAtFrame));
+	}
+	const FString Folder = FPaths::GetPath(Path);
+	if (!Folder.IsEmpty() && !IFileManager::Get().MakeDirectory(Folder, true))
+	{
+		UE_LOG(LogEngine, Warning, TEXT("Could not make the screenshot folder '%s'"), *Folder);
+	}
+	RequestScreenshot(Path);
 }
 
 void UGameEngine::WriteScreenshots()

@@ -130,6 +130,8 @@ public:
 private:
 	void RunFrame(double DeltaSeconds);
 	void WriteScreenshots();
+	// -ScreenshotAtFrame: the capture of this frame, at -ScreenshotPath or the default path, its folder made.
+	void RequestCommandLineScreenshot();
 	bool ExecQualityKnob(const FString& Name, const FString& Value, FString* OutReply);
 
 	UGameInstance* GameInstance = nullptr;

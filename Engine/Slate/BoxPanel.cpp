@@ -239,3 +239,8 @@ void SBoxPanel::ArrangeHorizontal(FSlateLayoutContext& Context, const FGeometry&
 		X += SlotWidth + Padding.GetTotalSpaceAlongX();
 	}
 }
+
+const SBoxPanel::FSlotBase* SBoxPanel::GetSlotAt(int32 Index) const
+{
+	return Slots.IsValidIndex(Index) ? Slots[Index].get() : nullptr;
+}

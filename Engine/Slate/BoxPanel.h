@@ -83,6 +83,8 @@ public:
 	int32 NumSlots() const { return Slots.Num(); }
 	// Removes every slot.
 	void ClearChildren() { Slots.Empty(); }
+	// The slot at Index as the panel keeps it (for introspection: padding, fill); nullptr past the end.
+	const FSlotBase* GetSlotAt(int32 Index) const;
 	// Removes the slot holding Widget; its former index, or INDEX_NONE when no slot holds it.
 	int32 RemoveSlot(const TSharedRef<SWidget>& Widget);
 

@@ -17,6 +17,7 @@ public:
 	void SetContent(const TSharedRef<SWidget>& InContent);
 	TSharedRef<SWidget> GetContent() const { return ChildSlot.Widget; }
 	void SetPadding(const FMargin& InPadding) { ChildSlot.SlotPadding = InPadding; }
+	const FMargin& GetPadding() const { return ChildSlot.SlotPadding; }
 	void SetHAlign(EHorizontalAlignment InHAlign) { ChildSlot.HAlignment = InHAlign; }
 	void SetVAlign(EVerticalAlignment InVAlign) { ChildSlot.VAlignment = InVAlign; }
 

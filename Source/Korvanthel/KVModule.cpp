@@ -12,10 +12,13 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/UI/KVController.h"
 #include "Korvanthel/UI/KVHUD.h"
+#include "Korvanthel/UI/KVUI.h"
 #include "Korvanthel/World/KVGameMode.h"
 
 void KVRegisterModule()
 {
+	// The menu's text style starts from the engine defaults; every rebuild overwrites it.
+	KVUI::InitMenuTextStyle();
 	RegisterScriptPackage(TEXT("/Script/Korvanthel"));
 	RegisterStructs<FKVSlot, FKVLoadout, FKVPiece, FKVModCopy, FKVOrder, FKVChunk, FKVObjective, FKVEnemyState,
 		FKVPropState, FKVHitRecord, FKVShotState, FKVPlayerState, FKVRun>();

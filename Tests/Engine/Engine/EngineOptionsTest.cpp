@@ -45,4 +45,34 @@ TEST(FEngineOptionsTest, ParsesTheEngineFlagsAndKeepsDefaultsForBadValues)
 	}
 	EXPECT_EQ(FEngineOptions::Parse(nullptr).ResX, FEngineOptions::DefaultResX);
 }
+
+TEST(FEngineOptionsTest, ReadsTheScreenshotFrameAndPath)
+{
+	struct FScreenshotCase
+	{
+		const char* Name;
+		const TCHAR* CommandLine;
+		int32 Frame;
+		const TCHAR* Path;
+		int32 Warnings;
+	};
+	const FScreenshotCase Cases[] = {
+		{"None", TEXT("-Offscreen"), 0, TEXT(""), 0},
+		{"FrameAndPath", TEXT("-ScreenshotAtFrame=30 -ScreenshotPath=/tmp/a/mision.png"), 30, TEXT("/tmp/a/mision.png"),
+			0},
+		{"QuotedPathWithBlanks", TEXT("-ScreenshotPath=\"/tmp/my shots/a.png\" -ScreenshotAtFrame=2"), 2,
+			TEXT("/tmp/my shots/a.png"), 0},
+		{"CommasKept", TEXT("-ScreenshotPath=/tmp/a,b.png"), 0, TEXT("/tmp/a,b.png"), 0},
+		{"BadFrame", TEXT("-ScreenshotAtFrame=0 -ScreenshotPath="), 0, TEXT(""), 2},
+	};
+	for (const FScreenshotCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		TArray<FString> Warnings;
+		const FEngineOptions Options = FEngineOptions::Parse(Case.CommandLine, &Warnings);
+		EXPECT_EQ(Options.ScreenshotAtFrame, Case.Frame);
+		EXPECT_EQ(Options.ScreenshotPath, FString(Case.Path));
+		EXPECT_EQ(Warnings.Num(), Case.Warnings);
+	}
+}
 } // namespace

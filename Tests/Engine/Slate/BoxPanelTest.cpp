@@ -128,14 +128,23 @@ TEST(SBoxPanel, SlotsInsertedAndRemovedKeepTheirOrder)
 	const TSharedRef<STextBlock> Third = MakeLabel(TEXT("third"));
 	const TSharedRef<STextBlock> Second = MakeLabel(TEXT("second"));
 	Box->AddSlot().AutoHeight()[First];
-	Box->AddSlot().AutoHeight()[Third];
-	Box->InsertSlot(1).AutoHeight()[Second];
+	Box->AddSlot().FillHeight(2.0f).Padding(0.0f, 4.0f)[Third];
+	Box->InsertSlot(1).AutoHeight().Padding(1.0f, 2.0f, 3.0f, 5.0f)[Second];
 	Box->InsertSlot(99)[MakeLabel(TEXT("last"))];
 	ASSERT_EQ(Box->GetChildren()->Num(), 4);
 	EXPECT_EQ(Box->GetChildren()->GetChildAt(0), First.ToSharedPtr());
 	EXPECT_EQ(Box->GetChildren()->GetChildAt(1), Second.ToSharedPtr());
 	EXPECT_EQ(Box->GetChildren()->GetChildAt(2), Third.ToSharedPtr());
 	EXPECT_EQ(Box->GetChildren()->GetChildAt(4), nullptr);
+	// The slots as kept, for introspection: the inserted one carries its own padding, the moved one its fill.
+	ASSERT_NE(Box->GetSlotAt(1), nullptr);
+	EXPECT_EQ(Box->GetSlotAt(1)->SlotPadding, FMargin(1.0f, 2.0f, 3.0f, 5.0f));
+	EXPECT_FALSE(Box->GetSlotAt(1)->bFill);
+	EXPECT_TRUE(Box->GetSlotAt(2)->bFill);
+	EXPECT_EQ(Box->GetSlotAt(2)->FillValue, 2.0f);
+	EXPECT_EQ(Box->GetSlotAt(2)->SlotPadding, FMargin(0.0f, 4.0f));
+	EXPECT_EQ(Box->GetSlotAt(4), nullptr);
+	EXPECT_EQ(Box->GetSlotAt(-1), nullptr);
 	EXPECT_EQ(Box->RemoveSlot(Second), 1);
 	EXPECT_EQ(Box->RemoveSlot(Second), INDEX_NONE);
 	EXPECT_EQ(Box->GetChildren()->GetChildAt(1), Third.ToSharedPtr());
