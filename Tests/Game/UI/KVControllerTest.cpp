@@ -415,7 +415,9 @@ TEST_F(FKVControllerTest, MenuRootIsTheViewportsSizeWithAnIdentityTransform)
 	for (const FViewportSize& Size : Sizes)
 	{
 		SCOPED_TRACE(Size.Width);
-		StartClosed(Size.Width, Size.Height);
+		// The deferred start applies the confirmed video settings (1280 x 720), so the size is set after it.
+		StartClosed();
+		ASSERT_TRUE(Engine->SetViewportSize(Size));
 		Controller()->OpenMenu(TEXT("MISION"));
 		RunFrames(1);
 		const FGeometry& Geometry = Root()->GetCachedGeometry();
