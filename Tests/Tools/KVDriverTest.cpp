@@ -1,0 +1,563 @@
+// The outside process driver against its stand-in child: evidence verdicts, exits, crashes, hangs, kill markers,
+// literal arguments, file steps, and the refusal of unsafe tables and invocations.
+
+#include "DriverEvidence.h"
+#include "DriverRun.h"
+#include "DriverTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using KVDriver::FJson;
+// Lists built as vectors: a braced list of one item would become that item instead of a one-item array.
+using FArgs = std::vector<std::string>;
+using FSteps = std::vector<FJson>;
+
+const std::string EvidencePath = "Automation/Evidence/check-contracts.json";
+constexpr const char* Accented = "Ca\xC3\xAD"
+								 "da"; // "Caída" in UTF-8
+
+struct FCaseLine
+{
+	std::string Name;
+	bool bPass;
+	std::string Detail;
+};
+
+// The pretty form the game writes: CR LF, one tab per level.
+std::string Record(const std::vector<FCaseLine>& Cases, const std::string& LineEnd = "\r\n")
+{
+	std::string Text = "{";
+	for (size_t Index = 0; Index < Cases.size(); ++Index)
+	{
+		Text += (Index == 0 ? "" : ",") + LineEnd + "\t" + FJson(Cases[Index].Name).dump() + ": {" + LineEnd
+			+ "\t\t\"pass\": " + (Cases[Index].bPass ? "true" : "false") + "," + LineEnd
+			+ "\t\t\"detail\": " + FJson(Cases[Index].Detail).dump() + LineEnd + "\t}";
+	}
+	return Text + LineEnd + "}";
+}
+
+std::string Write(const std::string& Path, const std::string& Form, const std::string& Text)
+{
+	return "-SI.write=" + Path + "|" + Form + "|" + Text;
+}
+
+std::string Log(const FCaseLine& Case)
+{
+	return "-SI.log=LogTemp: KRVL_TEST " + std::string(Case.bPass ? "PASS " : "FAIL ") + Case.Name + ": " + Case.Detail;
+}
+
+// A run that writes the record in Form and logs each case as the game does.
+FJson RecordRun(const std::vector<FCaseLine>& Cases, const std::string& Form, const FJson& Check)
+{
+	std::vector<std::string> Args = {Write(EvidencePath, Form, Record(Cases))};
+	for (const FCaseLine& Case : Cases)
+	{
+		Args.push_back(Log(Case));
+	}
+	return FJson{{"run", Args}, {"evidence", FJson::array({Check})}};
+}
+
+FJson CaseCheck(const std::vector<std::string>& Names, const std::string& Encoding = "auto")
+{
+	return FJson{{"file", EvidencePath}, {"encoding", Encoding}, {"cases", Names}};
+}
+
+FJson Scenario(const std::string& Name, const FSteps& Steps)
+{
+	return FJson{{"name", Name}, {"steps", Steps}};
+}
+
+std::string ReadAll(const std::string& Path)
+{
+	std::ifstream File(Path, std::ios::binary);
+	std::stringstream Buffer;
+	Buffer << File.rdbuf();
+	return Buffer.str();
+}
+
+class FDriverFolder : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char Template[] = "/tmp/kvdriver-test-XXXXXX";
+		ASSERT_NE(mkdtemp(Template), nullptr);
+		Work = Template;
+		Options.GamePath = KV_DRIVER_STAND_IN;
+		Options.WorkDir = Work;
+	}
+	void TearDown() override { std::filesystem::remove_all(Work); }
+
+	KVDriver::FScenarioResult RunOne(const FJson& ScenarioJson)
+	{
+		KVDriver::FTable Table;
+		std::string Error;
+		const FJson TableJson = {{"scenarios", FJson::array({ScenarioJson})}};
+		if (!KVDriver::ParseTable(TableJson.dump(), Table, Error))
+		{
+			ADD_FAILURE() << "table refused: " << Error;
+			return {};
+		}
+		return KVDriver::RunScenario(Table.Scenarios[0], Options);
+	}
+
+	std::string RootOf(const std::string& Name) const { return Work + "/" + Name + "/root"; }
+
+	std::string Work;
+	KVDriver::FRunOptions Options;
+};
+
+struct FScenarioRow
+{
+	std::string Name;
+	FSteps Steps;
+	bool bPass;
+	std::string MessagePart; // the failure message must contain it
+};
+
+std::vector<FScenarioRow> ScenarioRows()
+{
+	const FCaseLine PassA = {"case_a", true, std::string("Detail ") + Accented};
+	const FCaseLine PassAscii = {"case_a", true, "plain detail"};
+	const FCaseLine PassB = {"case_b", true, "second"};
+	const FCaseLine FailA = {"case_a", false, "bank 3 <> 4"};
+	const std::string Marker = "Automation/Evidence/save-checkpoint.ready.json";
+	const FJson TokenMarker = {{"file", Marker}, {"member", "token"}, {"equals", "t1"}};
+	const FJson ProbeCheck = {{"file", "Automation/Evidence/probe-Blocked.json"},
+		{"members", {{"pass", true}, {"blocked", true}}}};
+	const std::string ProbeWrite = Write("Automation/Evidence/probe-Blocked.json", "raw",
+		"{\"pass\":true,\"blocked\":true,\"probe\":\"Blocked\"}");
+	FJson WithDetail = CaseCheck({"case_a"});
+	WithDetail["details"] = {{"case_a", "^expected"}};
+	FJson ByPattern = {{"file", EvidencePath}, {"case_pattern", "case_[ab]"}, {"case_count", 2}};
+	FJson ByWrongCount = ByPattern;
+	ByWrongCount["case_count"] = 3;
+	FJson ProbeMismatch = ProbeCheck;
+	ProbeMismatch["members"] = {{"pass", false}};
+
+	return {
+		{"Utf16EvidenceWithAnAccentPasses", {RecordRun({PassA}, "utf16", CaseCheck({"case_a"}))}, true, ""},
+		{"AsciiEvidencePasses", {RecordRun({PassAscii, PassB}, "raw", CaseCheck({"case_a", "case_b"}))}, true, ""},
+		{"Utf8EvidencePasses", {RecordRun({PassA}, "raw", CaseCheck({"case_a"}, "utf8"))}, true, ""},
+		{"FailedCaseFails", {RecordRun({FailA}, "raw", CaseCheck({"case_a"}))}, false, "case \"case_a\" failed"},
+		{"MissingCaseFails", {RecordRun({PassAscii}, "raw", CaseCheck({"case_a", "case_b"}))}, false,
+			"case \"case_b\" is missing"},
+		{"CasesOutOfOrderFail", {RecordRun({PassB, PassAscii}, "raw", CaseCheck({"case_a", "case_b"}))}, false,
+			"case 1 is \"case_b\""},
+		{"ExtraCaseFails", {RecordRun({PassAscii, PassB}, "raw", CaseCheck({"case_a"}))}, false,
+			"unexpected case \"case_b\""},
+		{"PatternAndCountPass", {RecordRun({PassAscii, PassB}, "raw", ByPattern)}, true, ""},
+		{"PatternWithAnotherCountFails", {RecordRun({PassAscii, PassB}, "raw", ByWrongCount)}, false,
+			"2 cases, expected 3"},
+		{"Utf16ForAsciiTextFails", {RecordRun({PassAscii}, "utf16", CaseCheck({"case_a"}))}, false, "all below 128"},
+		{"HighByteIn8BitTextFails", {RecordRun({PassA}, "raw", CaseCheck({"case_a"}))}, false, "byte above 127"},
+		{"ByteOrderMarkInUtf8Fails", {RecordRun({PassA}, "utf8bom", CaseCheck({"case_a"}, "utf8"))}, false,
+			"byte-order mark"},
+		{"InvalidUtf8Fails",
+			{FJson{{"run", FArgs{Write(EvidencePath, "latin1", Record({PassA}))}},
+				{"evidence", FJson::array({CaseCheck({"case_a"}, "utf8")})}}},
+			false, "invalid UTF-8"},
+		{"LoneLineFeedsFail",
+			{FJson{{"run", FArgs{Write(EvidencePath, "raw", Record({PassAscii}, "\n")), Log(PassAscii)}},
+				{"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			false, "CR LF"},
+		{"BrokenJsonFails",
+			{FJson{{"run", FArgs{Write(EvidencePath, "raw", "{\r\n\t\"case_a\": {")}},
+				{"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			false, "not valid JSON"},
+		{"CaseWithoutDetailFails",
+			{FJson{{"run", FArgs{Write(EvidencePath, "raw", "{\"case_a\": {\"pass\": true}}")}},
+				{"evidence",
+					FJson::array({FJson{{"file", EvidencePath}, {"cases", FArgs{"case_a"}}, {"line_ends", "any"}}})}}},
+			false, "not an object of \"pass\" and \"detail\""},
+		{"DetailPatternMismatchFails", {RecordRun({PassAscii}, "raw", WithDetail)}, false, "does not match"},
+		{"MissingLogLineFails",
+			{FJson{{"run", FArgs{Write(EvidencePath, "raw", Record({PassAscii}))}},
+				{"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			false, "no KRVL_TEST line"},
+		{"LogLineDisagreeingWithTheFileFails",
+			{FJson{
+				{"run", FArgs{Write(EvidencePath, "raw", Record({PassAscii})), Log({"case_a", false, "plain detail"})}},
+				{"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			false, "disagrees"},
+		{"RepeatedRecordingTheLastLogLineCounts",
+			{FJson{{"run",
+					   {Write(EvidencePath, "raw", Record({PassAscii})), Log({"case_a", false, "first try"}),
+						   Log(PassAscii)}},
+				{"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			true, ""},
+		{"ExitCodeOneFails", {FJson{{"run", FArgs{"-SI.exit=1"}}}}, false, "exit code 1, expected exit code 0"},
+		{"ExpectedExitCodePasses", {FJson{{"run", FArgs{"-SI.exit=3"}}, {"expect_exit", 3}}}, true, ""},
+		{"CrashFails", {FJson{{"run", FArgs{"-SI.crash"}}}}, false, "signal 11"},
+		{"HangTimesOut", {FJson{{"run", FArgs{"-SI.hang"}}, {"timeout", 0.3}}}, false, "no exit within"},
+		{"EvidenceFailureLineFails", {FJson{{"run", FArgs{"-SI.log=LogTemp: Error: KRVL_EVIDENCE_FAILED /x/y.json"}}}},
+			false, "KRVL_EVIDENCE_FAILED"},
+		{"StartupBlockedLineFails",
+			{FJson{{"run", FArgs{"-SI.log=LogTemp: Error: KRVL_AUTOMATION_STARTUP_BLOCKED: locked"}}}}, false,
+			"KRVL_AUTOMATION_STARTUP_BLOCKED"},
+		{"MissingEvidenceFails", {FJson{{"run", FJson::array()}, {"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			false, "missing evidence"},
+		{"EvidenceOfAnEarlierProcessFails",
+			{RecordRun({PassAscii}, "raw", CaseCheck({"case_a"})),
+				FJson{{"run", FJson::array()}, {"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			false, "not written by this process"},
+		{"KilledAtTheMarkerThenRestarted",
+			{FJson{{"run",
+					   FArgs{Write(Marker, "raw", "{\"phase\":\"staged\",\"token\":\"t1\"}"), "-SI.lock", "-SI.hang"}},
+				 {"kill_at", TokenMarker}},
+				FJson{{"run", FArgs{"-SI.lock", Write(EvidencePath, "raw", Record({PassAscii})), Log(PassAscii)}},
+					{"evidence", FJson::array({CaseCheck({"case_a"})})}}},
+			true, ""},
+		{"TornMarkerIsNotYet",
+			{FJson{{"run",
+					   {Write(Marker, "raw", "{\"phase\":\"staged\",\"tok"), "-SI.sleep=300",
+						   Write(Marker, "raw", "{\"phase\":\"staged\",\"token\":\"t1\"}"), "-SI.hang"}},
+				{"kill_at", TokenMarker}}},
+			true, ""},
+		{"TornMarkerThatNeverCompletesFails",
+			{FJson{{"run", FArgs{Write(Marker, "raw", "{\"phase\":\"staged\",\"tok")}}, {"kill_at", TokenMarker}}},
+			false, "before the marker"},
+		{"OtherTokenIsNotTheMarker",
+			{FJson{{"run", FArgs{Write(Marker, "raw", "{\"token\":\"t0\"}"), "-SI.hang"}},
+				{"kill_at", {{"file", Marker}, {"member", "token"}, {"equals", "t1"}, {"timeout", 0.3}}}}},
+			false, "no marker"},
+		{"MarkerTextPasses",
+			{FJson{{"run",
+					   FArgs{Write("Automation/Evidence/checkpoint.ready", "raw", "durable checkpoint published\r\n"),
+						   "-SI.hang"}},
+				{"kill_at",
+					{{"file", "Automation/Evidence/checkpoint.ready"}, {"text", "durable checkpoint published"}}}}},
+			true, ""},
+		{"ObjectEvidencePasses", {FJson{{"run", FArgs{ProbeWrite}}, {"evidence", FJson::array({ProbeCheck})}}}, true,
+			""},
+		{"ObjectEvidenceMismatchFails",
+			{FJson{{"run", FArgs{ProbeWrite}}, {"evidence", FJson::array({ProbeMismatch})}}}, false,
+			"member \"pass\" is true, expected false"},
+		{"MissingLogTextFails",
+			{FJson{{"run", FArgs{"-SI.log=hello"}}, {"log_contains", FArgs{"KRVL_PROBE Blocked: PASS"}}}}, false,
+			"lacks \"KRVL_PROBE Blocked: PASS\""},
+		{"CopyThroughALinkIsRefused",
+			{FJson{{"run", FArgs{Write("Automation/a.bin", "raw", "abc"), "-SI.link=Automation/out|/tmp"}}},
+				FJson{{"copy", {{"from", "Automation/a.bin"}, {"to", "Automation/out/a.bin"}}}}},
+			false, "is a link"},
+		{"ReceiptTimeFarAheadFails",
+			{FJson{
+				 {"run", FArgs{Write("Automation/Evidence/offline-expected.json", "raw", "{\"latestEndUtc\": 1e12}")}}},
+				FJson{{"wait_until_utc",
+					{{"receipt", "Automation/Evidence/offline-expected.json"}, {"member", "latestEndUtc"}}}}},
+			false, "900 s ahead"},
+		{"ReceiptTimePassedGoesOn",
+			{FJson{
+				 {"run", FArgs{Write("Automation/Evidence/offline-expected.json", "raw", "{\"latestEndUtc\": 1000}")}}},
+				FJson{{"wait_until_utc",
+					{{"receipt", "Automation/Evidence/offline-expected.json"}, {"member", "latestEndUtc"}}}}},
+			true, ""},
+	};
+}
+
+using FDriverScenario = testing::WithParamInterface<FScenarioRow>;
+class FDriverScenarioTest : public FDriverFolder, public FDriverScenario
+{
+};
+
+TEST_P(FDriverScenarioTest, GivesTheExpectedVerdict)
+{
+	const FScenarioRow& Row = GetParam();
+	const KVDriver::FScenarioResult Result = RunOne(Scenario("row", Row.Steps));
+	EXPECT_EQ(Result.bPass, Row.bPass) << Result.Message;
+	if (!Row.bPass)
+	{
+		EXPECT_NE(Result.Message.find(Row.MessagePart), std::string::npos) << Result.Message;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FDriverScenarioTest, testing::ValuesIn(ScenarioRows()),
+	[](const testing::TestParamInfo<FScenarioRow>& Info) { return Info.param.Name; });
+
+TEST_F(FDriverFolder, KilledProcessIsReapedBeforeTheNextStarts)
+{
+	const FSteps Steps = {
+		FJson{{"run", FArgs{"-SI.pid=first.pid", "-SI.lock", Write("ready.txt", "raw", "ready"), "-SI.hang"}},
+			{"kill_at", {{"file", "ready.txt"}}}},
+		FJson{{"run", FArgs{"-SI.lock", "-SI.pid=second.pid"}}},
+	};
+	const KVDriver::FScenarioResult Result = RunOne(Scenario("reap", Steps));
+	ASSERT_TRUE(Result.bPass) << Result.Message;
+	EXPECT_EQ(Result.Processes, 2);
+	const pid_t First = static_cast<pid_t>(std::atoi(ReadAll(RootOf("reap") + "/first.pid").c_str()));
+	ASSERT_GT(First, 0);
+	// Reaped: no zombie of it is left to signal.
+	EXPECT_EQ(kill(First, 0), -1);
+	EXPECT_EQ(errno, ESRCH);
+	EXPECT_FALSE(ReadAll(RootOf("reap") + "/second.pid").empty());
+}
+
+TEST_F(FDriverFolder, ArgumentsArriveLiterallyAfterTheFixedSwitches)
+{
+	const FSteps Steps = {FJson{{"run", FArgs{";", "$(x)", "two words", "", "`id`", "-SI.argv=argv.bin"}}}};
+	const KVDriver::FScenarioResult Result = RunOne(Scenario("args", Steps));
+	ASSERT_TRUE(Result.bPass) << Result.Message;
+	const std::string Root = RootOf("args");
+	std::string Expected;
+	for (const std::string& Arg : FArgs{"-KRVLAutoTest", "-NoRender", "-Unpaced", "-KRVLSaveRoot=" + Root, ";", "$(x)",
+			 "two words", "", "`id`", "-SI.argv=argv.bin"})
+	{
+		Expected += Arg;
+		Expected.push_back('\0');
+	}
+	EXPECT_EQ(ReadAll(Root + "/argv.bin"), Expected);
+}
+
+TEST_F(FDriverFolder, FileStepsCopyInvertOverwriteAndDeleteInsideTheRoot)
+{
+	const FSteps Steps = {
+		FJson{{"run", FArgs{Write("Automation/a.kvs", "raw", "abc"), Write("Automation/gone.kvs", "raw", "x")}}},
+		FJson{{"copy", {{"from", "Automation/a.kvs"}, {"to", "Automation/b.kvs"}}}},
+		FJson{{"invert_byte", {{"file", "Automation/b.kvs"}}}},
+		FJson{{"invert_byte", {{"file", "Automation/a.kvs"}, {"offset", 0}}}},
+		FJson{{"overwrite", {{"file", "Automation/commit.epoch"}, {"text", "KV1 damaged 00000000"}}}},
+		FJson{{"delete", {{"file", "Automation/gone.kvs"}}}},
+		FJson{{"delete", {{"file", "Automation/never.kvs"}}}},
+	};
+	const KVDriver::FScenarioResult Result = RunOne(Scenario("files", Steps));
+	ASSERT_TRUE(Result.bPass) << Result.Message;
+	const std::string Root = RootOf("files") + "/Automation/";
+	EXPECT_EQ(ReadAll(Root + "a.kvs"),
+		"\x9e"
+		"bc");
+	EXPECT_EQ(ReadAll(Root + "b.kvs"), "ab\x9c");
+	EXPECT_EQ(ReadAll(Root + "commit.epoch"), "KV1 damaged 00000000");
+	EXPECT_FALSE(std::filesystem::exists(Root + "gone.kvs"));
+}
+
+TEST_F(FDriverFolder, EveryScenarioStartsFromAFreshRoot)
+{
+	const FJson First = Scenario("fresh", {FJson{{"run", FArgs{Write("Automation/left.txt", "raw", "old")}}}});
+	ASSERT_TRUE(RunOne(First).bPass);
+	FJson Second = Scenario("fresh", {FJson{{"run", FJson::array()}}});
+	Second["root_only"] = FJson::array();
+	const KVDriver::FScenarioResult Result = RunOne(Second);
+	ASSERT_TRUE(Result.bPass) << Result.Message;
+	EXPECT_FALSE(std::filesystem::exists(RootOf("fresh") + "/Automation/left.txt"));
+}
+
+TEST_F(FDriverFolder, RootOnlyListsEveryEntryOfTheRoot)
+{
+	FJson Clean = Scenario("clean", {FJson{{"run", FArgs{Write("Automation/x.txt", "raw", "x")}}}});
+	Clean["root_only"] = FArgs{"Automation"};
+	EXPECT_TRUE(RunOne(Clean).bPass);
+	FJson Stray = Scenario("stray",
+		{FJson{{"run", FArgs{Write("Automation/x.txt", "raw", "x"), Write("stray.txt", "raw", "")}}}});
+	Stray["root_only"] = FArgs{"Automation"};
+	const KVDriver::FScenarioResult Result = RunOne(Stray);
+	EXPECT_FALSE(Result.bPass);
+	EXPECT_NE(Result.Message.find("the root holds Automation, stray.txt"), std::string::npos) << Result.Message;
+}
+
+struct FBadTableRow
+{
+	const char* Name;
+	FJson Table;
+	const char* MessagePart;
+};
+
+std::vector<FBadTableRow> BadTableRows()
+{
+	const FJson Run = {{"run", FJson::array()}};
+	auto One = [](const FJson& ScenarioJson) { return FJson{{"scenarios", FJson::array({ScenarioJson})}}; };
+	auto Evidence = [&](const FJson& Check) {
+		return One(Scenario("s", {FJson{{"run", FJson::array()}, {"evidence", FJson::array({Check})}}}));
+	};
+	return {
+		{"NotJson", nullptr, "not a JSON object"},
+		{"NoScenarios", FJson{{"scenarios", FJson::array()}}, "non-empty list"},
+		{"UnsafeScenarioName", One(Scenario("a b", {Run})), "scenario name"},
+		{"ClimbingScenarioName", One(Scenario("..", {Run})), "scenario name"},
+		{"ScenarioNamedTwice", FJson{{"scenarios", {Scenario("s", {Run}), Scenario("s", {Run})}}}, "used twice"},
+		{"UnknownMember", One(FJson{{"name", "s"}, {"steps", {Run}}, {"evidnce", 1}}), "unknown member \"evidnce\""},
+		{"NoRunStep", One(Scenario("s", {FJson{{"delete", {{"file", "a"}}}}})), "starts the game"},
+		{"TwoKindsInOneStep", One(Scenario("s", {FJson{{"run", FJson::array()}, {"delete", {{"file", "a"}}}}})),
+			"exactly one of"},
+		{"ClimbingPath", One(Scenario("s", {Run, FJson{{"delete", {{"file", "../x"}}}}})), "safe relative path"},
+		{"AbsolutePath", One(Scenario("s", {Run, FJson{{"delete", {{"file", "/etc/passwd"}}}}})), "safe relative path"},
+		{"DoubledSlash", One(Scenario("s", {Run, FJson{{"copy", {{"from", "a//b"}, {"to", "c"}}}}})),
+			"safe relative path"},
+		{"BlankInPath", One(Scenario("s", {Run, FJson{{"delete", {{"file", "a b"}}}}})), "safe relative path"},
+		{"ShellCharacterInPath", Evidence(FJson{{"file", "$(x).json"}, {"cases", FArgs{"a"}}}), "safe relative path"},
+		{"UnknownTimeout", One(Scenario("s", {FJson{{"run", FJson::array()}, {"timeout", "forever"}}})),
+			"unknown time-out"},
+		{"NegativeTimeout", One(Scenario("s", {FJson{{"run", FJson::array()}, {"timeout", -1}}})), "above 0"},
+		{"ArgumentNotText", One(Scenario("s", {FJson{{"run", FJson::array({1, "a"})}}})), "list of texts"},
+		{"CasesAndPattern",
+			Evidence(FJson{{"file", "e.json"}, {"cases", FArgs{"a"}}, {"case_pattern", "a"}, {"case_count", 1}}),
+			"pattern and a count"},
+		{"NoCases", Evidence(FJson{{"file", "e.json"}}), "pattern and a count"},
+		{"CaseNamedTwice", Evidence(FJson{{"file", "e.json"}, {"cases", FArgs{"a", "a"}}}), "unique"},
+		{"BadRegex", Evidence(FJson{{"file", "e.json"}, {"case_pattern", "("}, {"case_count", 1}}),
+			"bad regular expression"},
+		{"DetailOfAnUnlistedCase",
+			Evidence(FJson{{"file", "e.json"}, {"cases", FArgs{"a"}}, {"details", {{"b", "x"}}}}), "does not list"},
+		{"UnknownEncoding", Evidence(FJson{{"file", "e.json"}, {"cases", FArgs{"a"}}, {"encoding", "latin1"}}),
+			"unknown encoding"},
+		{"KillWithExpectedExit",
+			One(Scenario("s", {FJson{{"run", FJson::array()}, {"expect_exit", 0}, {"kill_at", {{"file", "m"}}}}})),
+			"no exit code"},
+		{"MemberWithoutValue",
+			One(Scenario("s", {FJson{{"run", FJson::array()}, {"kill_at", {{"file", "m"}, {"member", "token"}}}}})),
+			"go together"},
+	};
+}
+
+TEST(FDriverTable, RefusesEveryUnsafeOrMalformedTableWhole)
+{
+	for (const FBadTableRow& Row : BadTableRows())
+	{
+		SCOPED_TRACE(Row.Name);
+		KVDriver::FTable Table;
+		std::string Error;
+		const std::string Text = Row.Table.is_null() ? "{\"scenarios\": [" : Row.Table.dump();
+		EXPECT_FALSE(KVDriver::ParseTable(Text, Table, Error));
+		EXPECT_NE(Error.find(Row.MessagePart), std::string::npos) << Error;
+		EXPECT_TRUE(Table.Scenarios.empty());
+	}
+}
+
+TEST(FDriverTable, TheCheckedInTableParses)
+{
+	std::string Text;
+	std::string Error;
+	ASSERT_TRUE(KVDriver::ReadFileCapped(KV_SCENARIO_TABLE, Text, Error)) << Error;
+	KVDriver::FTable Table;
+	EXPECT_TRUE(KVDriver::ParseTable(Text, Table, Error)) << Error;
+}
+
+class FDriverMain : public FDriverFolder
+{
+protected:
+	std::string WriteTable(const FJson& Table)
+	{
+		const std::string Path = Work + "/table.json";
+		std::ofstream(Path, std::ios::binary) << Table.dump();
+		return Path;
+	}
+	int Main(const std::vector<std::string>& Extra)
+	{
+		std::vector<std::string> Args = {"--game", KV_DRIVER_STAND_IN, "--work", Work + "/runs"};
+		Args.insert(Args.end(), Extra.begin(), Extra.end());
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		const int Code = KVDriver::DriverMain(Args);
+		Printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+		return Code;
+	}
+	std::string Printed;
+};
+
+TEST_F(FDriverMain, ExitCodesSummaryLinesAndEscapedJUnit)
+{
+	const FCaseLine Failing = {"case_a", false, "bank <3> & \"4\""};
+	const FJson Table = {{"scenarios",
+		{Scenario("good", {FJson{{"run", FJson::array()}}}),
+			Scenario("bad", {RecordRun({Failing}, "raw", CaseCheck({"case_a"}))})}}};
+	const std::string TablePath = WriteTable(Table);
+	const std::string JUnit = Work + "/junit.xml";
+
+	EXPECT_EQ(Main({"--table", TablePath, "--scenario", "good"}), KVDriver::ExitAllPassed);
+	EXPECT_NE(Printed.find("KVDriver good: PASS"), std::string::npos) << Printed;
+
+	EXPECT_EQ(Main({"--table", TablePath, "--junit", JUnit}), KVDriver::ExitScenarioFailed);
+	EXPECT_NE(Printed.find("KVDriver bad: FAIL"), std::string::npos) << Printed;
+	const std::string Xml = ReadAll(JUnit);
+	EXPECT_NE(Xml.find("tests=\"2\" failures=\"1\""), std::string::npos) << Xml;
+	EXPECT_NE(Xml.find("bank &lt;3&gt; &amp; &quot;4&quot;"), std::string::npos) << Xml;
+	EXPECT_EQ(Xml.find("<3>"), std::string::npos);
+}
+
+TEST_F(FDriverMain, BadInvocationsAndTablesRunNothing)
+{
+	const std::string Good = WriteTable({{"scenarios", {Scenario("good", {FJson{{"run", FArgs{"-SI.pid=p"}}}})}}});
+	const std::string Bad = Work + "/bad.json";
+	std::ofstream(Bad, std::ios::binary) << "{\"scenarios\": [{\"name\": \"x\", \"steps\": [{\"run\": []}]}, 3]}";
+	const struct
+	{
+		const char* Name;
+		std::vector<std::string> Args;
+	} Rows[] = {
+		{"BadTable", {"--table", Bad}},
+		{"MissingTable", {"--table", Work + "/none.json"}},
+		{"UnknownScenario", {"--table", Good, "--scenario", "nope"}},
+		{"UnknownOption", {"--table", Good, "--shell", "sh"}},
+		{"OptionWithoutValue", {"--table"}},
+		{"GameNotExecutable", {"--table", Good, "--game", Work + "/table.json"}},
+	};
+	for (const auto& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Name);
+		EXPECT_EQ(Main(Row.Args), KVDriver::ExitBadInvocation);
+		EXPECT_FALSE(std::filesystem::exists(Work + "/runs/good")) << Printed;
+	}
+}
+
+TEST(FDriverEvidence, DecodesTheGameEncodingsAndRefusesTheirNearMisses)
+{
+	const struct
+	{
+		const char* Name;
+		std::string Bytes;
+		KVDriver::EEvidenceEncoding Encoding;
+		bool bOk;
+		std::string Text;
+	} Rows[] = {
+		{"Ascii", "{}", KVDriver::EEvidenceEncoding::Auto, true, "{}"},
+		{"Utf16Accent",
+			std::string("\xFF\xFE"
+						"C\0a\0\xED\0",
+				8),
+			KVDriver::EEvidenceEncoding::Auto, true, "Ca\xC3\xAD"},
+		{"Utf16Pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), KVDriver::EEvidenceEncoding::Auto, true,
+			"\xF0\x9F\x98\x80"},
+		{"Utf16LoneSurrogate", std::string("\xFF\xFE\x3D\xD8", 4), KVDriver::EEvidenceEncoding::Auto, false, ""},
+		{"Utf16OddLength",
+			std::string("\xFF\xFE"
+						"C\0a",
+				5),
+			KVDriver::EEvidenceEncoding::Auto, false, ""},
+		{"Utf8InAuto", "Ca\xC3\xAD", KVDriver::EEvidenceEncoding::Auto, false, ""},
+		{"Utf8", "Ca\xC3\xAD", KVDriver::EEvidenceEncoding::Utf8, true, "Ca\xC3\xAD"},
+		{"Utf8Overlong", "\xC0\xAF", KVDriver::EEvidenceEncoding::Utf8, false, ""},
+		{"Utf8Surrogate", "\xED\xA0\x80", KVDriver::EEvidenceEncoding::Utf8, false, ""},
+		{"Utf8Truncated", "a\xE2\x82", KVDriver::EEvidenceEncoding::Utf8, false, ""},
+	};
+	for (const auto& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Name);
+		std::string Text;
+		std::string Error;
+		EXPECT_EQ(KVDriver::DecodeEvidenceText(Row.Bytes, Row.Encoding, Text, Error), Row.bOk) << Error;
+		if (Row.bOk)
+		{
+			EXPECT_EQ(Text, Row.Text);
+		}
+	}
+}
+
+TEST(FDriverEvidence, RepeatedKeysAreRefused)
+{
+	KVDriver::FJson Object;
+	std::string Error;
+	EXPECT_FALSE(KVDriver::ParseObject("{\"a\": {\"pass\": true, \"pass\": false}}", Object, Error));
+	EXPECT_NE(Error.find("repeated"), std::string::npos);
+	EXPECT_TRUE(KVDriver::ParseObject("{\"a\": {\"pass\": true}, \"b\": {\"pass\": true}}", Object, Error));
+}
+} // namespace

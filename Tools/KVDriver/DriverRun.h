@@ -1,0 +1,51 @@
+#pragma once
+
+// Runs scenarios of the table: a fresh save root per scenario, the game started with argv only (never a
+// shell), its output kept in files, waits with time-outs, kills at markers (SIGKILL, then waitpid, so that the
+// next process finds profile.lock free), file preparation inside the root, evidence verdicts, a JUnit report
+// and one summary line per scenario. Exit codes of the program: 0 every scenario passed, 1 one failed, 2 a bad
+// invocation or table (nothing ran).
+
+#include "DriverTable.h"
+
+#include <string>
+#include <vector>
+
+namespace KVDriver
+{
+inline constexpr int ExitAllPassed = 0;
+inline constexpr int ExitScenarioFailed = 1;
+inline constexpr int ExitBadInvocation = 2;
+
+// The fixed switches of every game process, before the row's own.
+inline constexpr const char* AutoTestSwitch = "-KRVLAutoTest";
+inline constexpr const char* UnpacedSwitch = "-Unpaced";
+inline constexpr const char* SaveRootSwitch = "-KRVLSaveRoot=";
+
+struct FRunOptions
+{
+	std::string GamePath;  // the executable started for every run step
+	std::string WorkDir;   // scenario folders go here: <WorkDir>/<scenario>/root and the output files
+	std::string JUnitPath; // empty: no JUnit file
+};
+
+struct FScenarioResult
+{
+	std::string Name;
+	bool bPass = false;
+	std::string Message; // the first fault, empty on success
+	double Seconds = 0.0;
+	int Processes = 0;
+};
+
+// Runs one scenario from a fresh root (the scenario's folder is emptied first).
+FScenarioResult RunScenario(const FScenario& Scenario, const FRunOptions& Options);
+
+// The JUnit XML of a set of results; every text escaped.
+std::string FormatJUnit(const std::vector<FScenarioResult>& Results);
+// XML character escaping; characters XML 1.0 cannot hold become '?'.
+std::string EscapeXml(const std::string& Text);
+
+// The whole program: KVDriver --table <file> --game <exe> --work <dir> [--scenario <name>]... [--junit <file>].
+int DriverMain(const std::vector<std::string>& Args);
+} // namespace KVDriver

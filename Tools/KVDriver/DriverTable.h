@@ -1,0 +1,116 @@
+#pragma once
+
+// The driver's scenario table: one JSON file listing every check scenario as data (format in docs/driver.md).
+// A table is checked whole before anything runs; one bad row refuses the table. Every path in it is relative to
+// the scenario's fresh save root and made of plain name parts ([A-Za-z0-9_.-], never "." or ".."). Times are
+// seconds.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace KVDriver
+{
+using FJson = nlohmann::ordered_json;
+
+// The time-outs a run step may name instead of a number of seconds.
+inline constexpr double OneFrameTimeoutSeconds = 60.0; // "frame": a one-shot check ends within a few frames
+inline constexpr double PhasedTimeoutSeconds = 180.0;  // "phased": a check that steps through phases
+inline constexpr double MarkerTimeoutSeconds = 120.0;  // waiting for a kill marker
+inline constexpr double MaxUtcWaitSeconds = 900.0;     // the longest wait for a receipt's UTC time
+
+enum class EEvidenceEncoding
+{
+	Auto, // 8-bit text when every character is below 128, else FF FE and UTF-16LE
+	Utf8, // valid UTF-8 without byte-order mark
+};
+
+enum class ELineEnds
+{
+	CrLf, // every line end is CR LF
+	Any,  // not examined
+};
+
+// One evidence file a run step must leave behind.
+struct FEvidenceCheck
+{
+	std::string Path; // relative to the save root
+	EEvidenceEncoding Encoding = EEvidenceEncoding::Auto;
+	ELineEnds LineEnds = ELineEnds::CrLf;
+	bool bCaseRecord = true;        // a case record; false: a plain object compared by Members
+	std::vector<std::string> Cases; // the case names in order (empty: CasePattern and CaseCount)
+	std::string CasePattern;        // every name matches this regular expression (whole name)
+	int CaseCount = -1;             // with CasePattern: exactly this many cases
+	std::vector<std::pair<std::string, std::string>> DetailPatterns; // case name ("*": every case) -> regex searched
+	FJson Members = FJson::object(); // plain object: each member must be present and equal
+};
+
+// What a process must publish before the driver kills it.
+struct FMarker
+{
+	std::string Path;   // relative to the save root
+	std::string Text;   // non-empty: the decoded text, trailing blanks and line ends dropped, equals it
+	std::string Member; // non-empty: the file is a JSON object whose member equals Equals
+	FJson Equals;
+	double TimeoutSeconds = MarkerTimeoutSeconds;
+};
+
+enum class EStepKind
+{
+	Run,          // start the game and wait for its exit, or kill it at a marker
+	Copy,         // copy a file (From to To), replacing To
+	Overwrite,    // write Text (UTF-8 bytes) over a file
+	InvertByte,   // complement one byte of a file (Offset from the start, or from the end when negative)
+	Delete,       // delete a file (a missing file counts as deleted)
+	WaitUntilUtc, // sleep until the UTC Unix time in a JSON receipt's member, plus PlusSeconds
+};
+
+struct FStep
+{
+	EStepKind Kind = EStepKind::Run;
+	// Run
+	std::vector<std::string> Args; // the row's own switches, after the driver's fixed ones
+	double TimeoutSeconds = OneFrameTimeoutSeconds;
+	int ExpectExit = 0;
+	bool bKillAtMarker = false;
+	FMarker Marker;
+	std::vector<FEvidenceCheck> Evidence;
+	std::vector<std::string> LogContains; // texts the process's output must contain
+	// File steps
+	std::string Path; // Overwrite, InvertByte, Delete; the receipt of WaitUntilUtc; Copy's source
+	std::string To;   // Copy's target
+	std::string Text; // Overwrite
+	long long Offset = -1;
+	std::string Member;       // WaitUntilUtc
+	double PlusSeconds = 0.0; // WaitUntilUtc
+};
+
+enum class ERenderMode
+{
+	NoRender,  // -NoRender
+	Offscreen, // -Offscreen
+};
+
+struct FScenario
+{
+	std::string Name;
+	ERenderMode Render = ERenderMode::NoRender;
+	std::vector<FStep> Steps;
+	std::vector<std::string> RootOnly; // non-empty: after the last step the root holds exactly these entries
+};
+
+struct FTable
+{
+	std::vector<FScenario> Scenarios;
+	const FScenario* Find(const std::string& Name) const;
+};
+
+// A plain name: 1 to 128 characters of [A-Za-z0-9_.-], not "." or "..".
+bool IsSafeName(const std::string& Name);
+// A relative path of safe names separated by "/" (no leading, trailing or doubled "/").
+bool IsSafeRelativePath(const std::string& Path);
+
+// Parses and checks a whole table. False, with OutError naming the row and the fault, when anything is wrong.
+[[nodiscard]] bool ParseTable(const std::string& Text, FTable& OutTable, std::string& OutError);
+} // namespace KVDriver
