@@ -21,6 +21,7 @@ class AKVEnemy;
 class AKVPawn;
 class AKVProjectile;
 class AKVProp;
+struct FKVLiveDriverState;
 class UKVGameInstance;
 
 class AKVGameMode : public AGameModeBase
@@ -105,12 +106,28 @@ public:
 	// ---- end readouts ----
 
 	// ---- Automation harness (Automation/KVHarness*.cpp) ----
-	int32 TestPhase = 0;                      // step of the running check; 0 = not started
-	float TestClock = 0.0f;                   // seconds accumulated by the running check
-	TSharedPtr<FJsonObject> TestCases;        // the case record; null until the first case
-	TSharedPtr<FJsonObject> TestMetrics;      // metrics of the checks that write them through it
-	TSharedPtr<FJsonObject> TraversalMetrics; // metrics of the traversal check and its users
-											  // ---- end automation harness ----
+	// Records one case in TestCases (made on first use): the member Name becomes {"pass": bPass, "detail":
+	// Detail}, replacing an earlier recording of Name in its place, and "KRVL_TEST PASS|FAIL <Name>: <Detail>" is
+	// logged at Display.
+	void RecordCase(const FString& Name, bool bPass, const FString& Detail);
+	// A case store: a new, uninitialised game instance inside the running one with the QA flag (never the
+	// automation flag, so the save fault hook never fires for it), SaveDir = running folder + "Cases" + Name
+	// (made with its parents, never emptied: files an earlier process left there take part in the next save's
+	// rotation), and a duplicate of the running profile with the run reset and Sequence and CriticalEpoch at 0.
+	// nullptr without a running profile or when Name does not make a folder inside the running one.
+	UKVGameInstance* MakeCaseInstance(const FString& Name);
+	// The running game instance, nullptr outside a game.
+	UKVGameInstance* GetRunningGameInstance() const;
+	// The running profile folder's "Evidence" folder; empty without a running profile folder.
+	FString GetEvidenceFolder() const;
+
+	int32 TestPhase = 0;                       // step of the running check; 0 = not started
+	float TestClock = 0.0f;                    // seconds accumulated by the running check
+	TSharedPtr<FJsonObject> TestCases;         // the case record; null until the first case
+	TSharedPtr<FJsonObject> TestMetrics;       // metrics of the checks that write them through it
+	TSharedPtr<FJsonObject> TraversalMetrics;  // metrics of the traversal check and its reusers
+	TSharedPtr<FKVLiveDriverState> LiveDriver; // the live-expedition driver's state between frames
+											   // ---- end automation harness ----
 
 	// ---- Check drivers, one file each under Automation/ ----
 	// ---- end check drivers ----
