@@ -102,6 +102,8 @@ public:
 	// ---- end body and movement ----
 
 	// ---- Combat: weapon, heat, lock-on, melee, guard, pulse, damage, downed (KVPawn_Combat.cpp) ----
+	// Damage Amount of element Element; DirectionToAttacker (zero for blasts) decides the frontal guard.
+	void ReceiveDamage(float Amount, int32 Element, const FVector& DirectionToAttacker);
 	void OnMelee();
 	void OnLock();
 	void OnNextTarget();

@@ -1,5 +1,6 @@
 #include "Korvanthel/Actors/KVShapes.h"
 
+#include "Core/MathUtility.h"
 #include "Engine/Actor.h"
 #include "Engine/ActorComponent.h"
 #include "Engine/AssetRegistry.h"
@@ -9,6 +10,7 @@
 #include "Engine/StaticMeshComponent.h"
 #include "Engine/World.h"
 
+#include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
 namespace
@@ -93,4 +95,17 @@ void ConfigureShapeMesh(UStaticMeshComponent* Component, const FString& Shape, c
 	}
 	Tinted->SetVectorParameterValue(FName(TEXT("Tint")), Color);
 	Component->SetMaterial(0, Tinted);
+}
+
+FLinearColor ElementColor(int32 Element)
+{
+	static constexpr FLinearColor Colors[EKVElement::Num] = {
+		FLinearColor(0.65f, 0.42f, 0.12f, 1.0f), // Tierra
+		FLinearColor(0.40f, 0.90f, 0.70f, 1.0f), // Aire
+		FLinearColor(0.15f, 0.55f, 1.0f, 1.0f),  // Agua
+		FLinearColor(1.0f, 0.22f, 0.06f, 1.0f),  // Fuego
+		FLinearColor(1.0f, 0.90f, 0.45f, 1.0f),  // Luz
+		FLinearColor(0.60f, 0.22f, 0.95f, 1.0f), // Sombra
+	};
+	return Colors[FMath::Clamp(Element, 0, EKVElement::Num - 1)];
 }

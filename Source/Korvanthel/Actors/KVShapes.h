@@ -3,6 +3,7 @@
 // The shared look of every visible block: an engine basic shape tinted through one material's vector parameter
 // "Tint", and the choice between the prototype assets and the technical samples ("Consolidation").
 
+#include "Core/CoreTypes.h"
 #include "Core/LinearColor.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
@@ -24,3 +25,7 @@ bool UseTechnicalSamples(const UObject* Context);
 
 // The world an actor, a component or an object inside an actor belongs to; nullptr when there is none.
 UWorld* FindWorldOfContext(const UObject* Context);
+
+// The linear colour of an element (clamped to 0..5): Tierra brown, Aire mint, Agua blue, Fuego red, Luz yellow,
+// Sombra violet.
+FLinearColor ElementColor(int32 Element);

@@ -23,6 +23,11 @@ class AKVProjectile;
 class AKVProp;
 struct FKVLiveDriverState;
 class UKVGameInstance;
+class UStaticMeshComponent;
+struct FKVEnemyState;
+struct FKVPropState;
+struct FKVRun;
+struct FKVShotState;
 
 class AKVGameMode : public AGameModeBase
 {
@@ -85,12 +90,65 @@ public:
 	// ---- end lifecycle ----
 
 	// ---- Level building (KVGameMode_Level.cpp) ----
+	static constexpr float EnemyStandInH = 0.2857143f; // a soldier's centre above its floor, plus EnemyStandCm
+	static constexpr float GuardianStandInH = 0.675f;  // the guardian's, plus EnemyStandCm
+	static constexpr float EnemyStandCm = 5.0f;
+	static constexpr float PropRaiseInH = 0.3f; // objective props stand this far above the sector point
+	static constexpr const TCHAR* VariantCoverTag = TEXT("KV_VARIANT_COVER");
+	static constexpr const TCHAR* TechSampleTag = TEXT("KV_TECH_SAMPLE");
+	static constexpr const TCHAR* CuencaCueTag = TEXT("KV_CUENCA_CUE");
+
+	// Builds the level of the profile's run: sectors, dressing, cues, then new objective props and enemies from
+	// the seeds, or with bRestore exactly the saved enemies, props and shots; ends with the mech restored to the
+	// run's Player state. A training run with a trial scene builds the training field instead. Never saves.
+	void BuildExpedition(bool bRestore);
+	// The fixed training field of the run's TrialScene, with its three enemies (or the saved actors).
+	void BuildTrainingScene(bool bRestore);
+	// The world point of sector Sector at the local offset (x, y; z follows the slope), turned by the sector's
+	// yaw. An index outside Chunks logs one warning and answers for the nearest valid sector, or the bare offset
+	// from the origin when there is no run or no sector.
+	FVector GetSectorPoint(int32 Sector, const FVector& Offset) const;
+	// The point of objective ObjectiveIndex: its sector's centre point.
+	FVector GetObjectivePoint(int32 ObjectiveIndex) const;
+	// A blocking route-variant cover at the sector point of (OffsetX, OffsetY), raised 0.45 H, SizeX x SizeY x
+	// 0.9 H centimetres, turned by the sector's yaw; tagged VariantCoverTag when bTag.
+	AActor* PlaceVariantCover(int32 Sector, double OffsetX, double OffsetY, double SizeX, double SizeY, bool bTag);
+	// The three relay-basin cue structures at the first Control objective's sector (technical samples only).
+	void BuildCuencaCues();
+	// A collision-less cube part owned by Cue: LocalOffset turned by SectorYaw from the cue's location, Size in
+	// centimetres, world rotation (Pitch, SectorYaw, Roll), absolute placement.
+	UStaticMeshComponent* SpawnRouteCubePart(AActor* Cue, const FVector& LocalOffset, const FVector& Size,
+		const FLinearColor& Color, float Pitch, float Roll, float SectorYaw);
+	// Spawns an enemy at the record's place whatever it overlaps, applies the record and appends it to Enemies.
+	AKVEnemy* SpawnEnemy(const FKVEnemyState& Record);
+	// The guardian's escort: one kind-3 enemy in room 8 while none lives there, at most twice per guardian.
+	void SummonGuardianEscort(AKVEnemy* Guardian);
+	// A hostile shot of Enemy along the unit vector Direction with Damage and Speed (in H per second).
+	AKVProjectile* FireEnemyShot(AKVEnemy* Enemy, const FVector& Direction, float Damage, float Speed);
 	// ---- end level building ----
 
 	// ---- Spawning props and projectiles from records (KVGameMode_Spawn.cpp) ----
+	// Spawns a prop at the default transform, restores Record into it (which places it) and appends it to Props.
+	// nullptr (logged) when the world gives no actor.
+	AKVProp* SpawnProp(const FKVPropState& Record);
+	// The same for a projectile, appended to Shots.
+	AKVProjectile* SpawnProjectile(const FKVShotState& Record);
 	// ---- end spawning ----
 
 	// ---- Mission flow (KVGameMode_Mission.cpp) ----
+	// StatusText = Text, StatusSeconds = Seconds.
+	void SetStatusMessage(const FString& Text, float Seconds);
+	// Adds the first min(6, Num) amounts of Bundle to the run's pending Loot; only for an active, non-training run.
+	void AddPendingMaterials(const TArray<int32>& Bundle);
+	// Not in the base, a game instance exists, the run is active and no failure is pending.
+	bool IsInExpedition() const;
+	// Bracket every projectile-hit and blast resolution; EndImpact requires a matching BeginImpact.
+	void BeginImpact();
+	void EndImpact();
+	// Writes the live world into the run and saves the profile; the save's success.
+	bool SaveRun(bool bCritical);
+	// Completes objective ObjectiveIndex when it is the current one.
+	void CompleteObjective(int32 ObjectiveIndex);
 	// Ends the expedition as failed with Message as the notice; acts only outside the base with an active run.
 	void FailExpedition(const FString& Message);
 	// The share of the mech's acceleration the hazards leave: 1 in the base; cold and mud lower it outside.

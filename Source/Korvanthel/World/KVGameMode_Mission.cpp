@@ -1,5 +1,7 @@
 #include "Korvanthel/World/KVGameMode.h"
 
+#include "Core/Assert.h"
+#include "Core/MathUtility.h"
 #include "Engine/PlayerController.h"
 #include "Engine/World.h"
 
@@ -45,4 +47,55 @@ float AKVGameMode::GetHazardAccelerationFactor() const
 		Factor *= MudAccelerationShare;
 	}
 	return Factor;
+}
+
+void AKVGameMode::SetStatusMessage(const FString& Text, float Seconds)
+{
+	StatusText = Text;
+	StatusSeconds = Seconds;
+}
+
+void AKVGameMode::AddPendingMaterials(const TArray<int32>& Bundle)
+{
+	if (GI == nullptr || GI->Profile == nullptr)
+	{
+		return;
+	}
+	FKVRun& Run = GI->Profile->Run;
+	if (!Run.Active || Run.Lab)
+	{
+		return;
+	}
+	const int32 Count = FMath::Min(FMath::Min(6, Bundle.Num()), Run.Loot.Num());
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		Run.Loot[Index] += Bundle[Index];
+	}
+}
+
+bool AKVGameMode::IsInExpedition() const
+{
+	return !bInBase && GI != nullptr && GI->Profile != nullptr && GI->Profile->Run.Active && PendingFailure.IsEmpty();
+}
+
+void AKVGameMode::BeginImpact()
+{
+	++ImpactDepth;
+}
+
+void AKVGameMode::EndImpact()
+{
+	check(ImpactDepth > 0);
+	--ImpactDepth;
+}
+
+bool AKVGameMode::SaveRun(bool bCritical)
+{
+	(void)bCritical;
+	return false;
+}
+
+void AKVGameMode::CompleteObjective(int32 ObjectiveIndex)
+{
+	(void)ObjectiveIndex;
 }
