@@ -7,6 +7,7 @@
 
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
+#include "Core/Function.h"
 #include "Core/JsonObject.h"
 #include "Core/LinearColor.h"
 #include "Core/RandomStream.h"
@@ -188,6 +189,13 @@ public:
 											   // ---- end automation harness ----
 
 	// ---- Check drivers, one file each under Automation/ ----
+	// -KRVLTransactionTest (KVTransactionTest.cpp), one-shot: once TestClock (the engine's application delta)
+	// reaches 0.5 s, TestPhase 1 and six commit-protocol cases on case stores, "transaction-contracts.json",
+	// the exit request. DeltaSeconds is not used.
+	void RunTransactionTest(float DeltaSeconds);
+	// Tests: called with a point name ("<store>:before_load") and the case store at the named points of the
+	// store checks, so a test can disturb a folder and see its case fail. Empty in play.
+	TFunction<void(const FString& Point, UKVGameInstance& Store)> StoreCheckHook;
 	// ---- end check drivers ----
 
 protected:
