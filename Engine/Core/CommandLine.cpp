@@ -6,6 +6,7 @@ struct FCommandLineState
 {
 	FString Original;
 	FString Current;
+	uint32 Revision = 0;
 };
 
 FCommandLineState& GetState()
@@ -46,6 +47,7 @@ void FCommandLine::Initialize(int32 ArgC, const char* const* ArgV)
 	FCommandLineState& State = GetState();
 	State.Original = BuildFromArgV(ArgC, ArgV);
 	State.Current = State.Original;
+	++State.Revision;
 }
 
 const TCHAR* FCommandLine::Get()
@@ -60,13 +62,21 @@ const TCHAR* FCommandLine::GetOriginal()
 
 void FCommandLine::Set(const FString& NewCommandLine)
 {
-	GetState().Current = NewCommandLine;
+	FCommandLineState& State = GetState();
+	State.Current = NewCommandLine;
+	++State.Revision;
 }
 
 void FCommandLine::Reset()
 {
 	FCommandLineState& State = GetState();
 	State.Current = State.Original;
+	++State.Revision;
+}
+
+uint32 FCommandLine::GetRevision()
+{
+	return GetState().Revision;
 }
 
 FString FCommandLine::BuildFromArgV(int32 ArgC, const char* const* ArgV)

@@ -21,6 +21,9 @@ struct FCommandLine
 	static void Set(const FString& NewCommandLine);
 	// Puts the original line back.
 	static void Reset();
+	// Grows by one at every Initialize, Set and Reset: a value parsed from the line once can tell when the line
+	// was replaced and it must be read again.
+	static uint32 GetRevision();
 	// The line Initialize would build from these arguments.
 	static FString BuildFromArgV(int32 ArgC, const char* const* ArgV);
 };

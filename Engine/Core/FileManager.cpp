@@ -407,7 +407,11 @@ bool IFileManager::MakeDirectory(const FString& Path, bool bTree)
 			if (Native[Index] == '/' && Native[Index - 1] != '/')
 			{
 				const std::string Parent = Native.substr(0, Index);
-				if (mkdir(Parent.c_str(), NewDirectoryMode) != 0 && errno != EEXIST)
+				if (mkdir(Parent.c_str(), NewDirectoryMode) == 0)
+				{
+					ReportOperation(EFileOperation::MakeDirectory, FString::FromUtf8(Parent));
+				}
+				else if (errno != EEXIST)
 				{
 					const int Errno = errno;
 					return Fail(FString::FromUtf8(Parent) + TEXT(": ") + ErrnoText(Errno));
@@ -424,6 +428,7 @@ bool IFileManager::MakeDirectory(const FString& Path, bool bTree)
 		}
 		return Fail(Errno == EEXIST ? FString(TEXT("a file is in the way")) : ErrnoText(Errno));
 	}
+	ReportOperation(EFileOperation::MakeDirectory, Path);
 	return true;
 }
 

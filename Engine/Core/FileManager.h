@@ -21,7 +21,8 @@ enum class EFileOperation : uint8
 	FlushDirectory, // Path's entries (creations, moves, deletions in it) are on disk
 	Move,           // From renamed over Path
 	Delete,         // the entry at Path removed
-	MakeDirectory,  // the folder Path created
+	MakeDirectory,  // the folder Path created (by MakeDirectory or MakeDirectoryDurable; the writers' quiet
+					// creation of missing parents is not reported)
 };
 
 struct FFileOperation

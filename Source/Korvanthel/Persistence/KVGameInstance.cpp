@@ -38,7 +38,7 @@ void UKVGameInstance::StartUp(const FKVStartupEnvironment& Environment)
 
 	// Not examined: a folder that cannot be made makes the lock fail, which blocks saving with its own text.
 	// Made durably: a power cut after the first save must not take the new folder (or its parents) away.
-	static_cast<void>(EnsureProfileFolderDurable());
+	static_cast<void>(GetSnapshotFolder().MakeDurable());
 	AcquireProfileLock();
 
 	StartUpLoadProfile();

@@ -21,9 +21,12 @@
 #include "Korvanthel/Data/KVTypes.h"
 #include "Korvanthel/Persistence/KVPreferences.h"
 #include "Korvanthel/Persistence/KVProfileFolder.h"
+#include "Korvanthel/Persistence/KVSaveFaultCheckpoint.h"
+#include "Korvanthel/Persistence/KVSnapshotFolder.h"
 
 class APlayerController;
 class IKVUserSettings;
+class IPlatformClock;
 
 class UKVGameInstance : public UGameInstance
 {
@@ -73,6 +76,15 @@ public:
 	// and never returns, waiting for the outside driver to end the process; with FaultHoldOverride set it runs
 	// that instead of the wait and returns.
 	void SaveFaultCheckpoint(const FString& Phase);
+	// The observer of the save's phases and staged writes: the fault checkpoint while bAutomation is set, else
+	// null (a normal run).
+	IKVSavePhaseObserver* GetSavePhaseObserver();
+
+	// The store's clock: UTC for the profile clock, the save counters, the run report and the event log, and the
+	// monotonic clock of the save timings. The process clock unless a test gives another (also on instances that
+	// are never started up); the caller keeps it alive while it is set, and nullptr restores the process clock.
+	void SetClock(const IPlatformClock* InClock) { Clock = InClock; }
+	const IPlatformClock& GetClock() const;
 
 	// The crash-safe profile store (KVGameInstance_Save.cpp, KVGameInstance_Load.cpp; files, phases and texts in
 	// KVProfileStore.h). Saves Profile into SaveDir: validation, serialisation, the staged snapshot, on a critical
@@ -309,18 +321,16 @@ private:
 	bool RefuseLoad(const FString& Reason);
 	// Stages FileBuffer, commits the epoch of a critical save, rotates the generations and publishes.
 	[[nodiscard]] bool PublishSnapshot(bool bCritical);
-	// Moves current.kvs.writing into place at load, keeping three generations.
-	[[nodiscard]] bool PromoteStagedSnapshot();
-	// A file or a directory at Path: either is something the store must not overlook.
-	static bool IsProfilePathOccupied(const FString& Path);
-	// Replacing (also read-only targets), retrying move; non-retrying moves are WriteTextAtomic's.
-	[[nodiscard]] static bool MoveProfileFile(const FString& To, const FString& From);
-	[[nodiscard]] static bool DeleteProfileFile(const FString& Path);
-	// Makes SaveDir with its parents so that they survive a power cut (once per folder and instance).
-	[[nodiscard]] bool EnsureProfileFolderDurable();
+	// The file rules of SaveDir, made again whenever SaveDir changed (the checks set it by hand).
+	FKVSnapshotFolder& GetSnapshotFolder();
+	// UTC now as Unix seconds with the millisecond fraction, and monotonic seconds, from GetClock().
+	double ClockUtcSeconds() const;
+	double ClockSeconds() const;
 
-	bool bProfileFolderReadOnly = false; // Init could not take profile.lock; see IsProfileFolderReadOnly
-	FString DurableFolder;               // the SaveDir whose entries up to the root are known to be on disk
+	bool bProfileFolderReadOnly = false;       // Init could not take profile.lock; see IsProfileFolderReadOnly
+	FKVSnapshotFolder SnapshotFolder;          // the file rules of SaveDir (see GetSnapshotFolder)
+	FKVSaveFaultInjector FaultInjector{*this}; // the save phase observer under automation
+	const IPlatformClock* Clock = nullptr;     // the store's clock; nullptr: the process clock
 };
 
 // A further game instance inside Outer that is never initialised as the running one: no lock, no profile, no

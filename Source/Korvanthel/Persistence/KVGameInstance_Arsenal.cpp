@@ -2,7 +2,6 @@
 
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVMechStats.h"
-#include "Korvanthel/Data/KVUtcClock.h"
 #include "Korvanthel/Persistence/KVArsenal.h"
 #include "Korvanthel/Persistence/KVEventLog.h"
 #include "Korvanthel/Persistence/KVInitialInventory.h"
@@ -56,7 +55,7 @@ bool UKVGameInstance::CanModifyProfile() const
 
 double UKVGameInstance::GetProfileClock() const
 {
-	const double Now = NowUtcSeconds();
+	const double Now = ClockUtcSeconds();
 	if (Profile == nullptr)
 	{
 		return Now;

@@ -1,11 +1,10 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
-#include "Core/CommandLine.h"
 #include "Core/FileHelper.h"
 #include "Core/FileManager.h"
-#include "Core/Parse.h"
 #include "Core/Paths.h"
 
+#include "Korvanthel/Persistence/KVProcessSwitches.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
 #include "Korvanthel/Persistence/KVSaveFaultCheckpoint.h"
 
@@ -25,36 +24,66 @@ namespace
 }
 } // namespace
 
+IKVSavePhaseObserver* UKVGameInstance::GetSavePhaseObserver()
+{
+	return bAutomation ? &FaultInjector : nullptr;
+}
+
 void UKVGameInstance::SaveFaultCheckpoint(const FString& Phase)
 {
-	if (!bAutomation || FaultPhase.IsEmpty() || !FaultPhase.Equals(Phase, ESearchCase::IgnoreCase))
+	if (IKVSavePhaseObserver* const Observer = GetSavePhaseObserver())
+	{
+		Observer->OnSavePhase(Phase);
+	}
+}
+
+bool FKVSaveFaultInjector::IsArmedAt(const FString& Phase) const
+{
+	return Owner.bAutomation && !Owner.FaultPhase.IsEmpty() && Owner.FaultPhase.Equals(Phase, ESearchCase::IgnoreCase);
+}
+
+bool FKVSaveFaultInjector::StopsHalfWritten(const FString& PartialPhase) const
+{
+	return IsArmedAt(PartialPhase);
+}
+
+void FKVSaveFaultInjector::HoldHalfWritten(const FString& PartialPhase, const FString& StagedPath,
+	const uint8* HalfBytes, int64 NumBytes)
+{
+	// Not examined: the phase follows either way, and the driver finds what a crash mid-write would leave.
+	static_cast<void>(IFileManager::Get().MakeDirectory(FPaths::GetPath(StagedPath), true));
+	static_cast<void>(FFileHelper::SaveBytesToFile(HalfBytes, NumBytes, StagedPath,
+		EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry));
+	OnSavePhase(PartialPhase);
+}
+
+void FKVSaveFaultInjector::OnSavePhase(const FString& Phase)
+{
+	if (!IsArmedAt(Phase))
 	{
 		return;
 	}
 	FString EvidenceDir;
 	FString ReadyPath;
-	if (MakeProfilePath(KVEvidenceFolderName, EvidenceDir))
+	if (Owner.MakeProfilePath(KVEvidenceFolderName, EvidenceDir))
 	{
 		static_cast<void>(IFileManager::Get().MakeDirectory(EvidenceDir, true));
 		ReadyPath = FPaths::Combine(EvidenceDir, KVFaultReadyFileName);
 	}
-	// Commas are kept: the token is written unchanged.
-	FString Token;
-	static_cast<void>(FParse::Value(FCommandLine::Get(), KVFaultTokenOption, Token, false));
-
-	const UKVProfile* const Current = Profile.Get();
-	const uint32 Fingerprint = ProfileFingerprintCrc(Current, this);
+	const UKVProfile* const Current = Owner.Profile.Get();
+	const uint32 Fingerprint = ProfileFingerprintCrc(Current, &Owner);
 	const int64 Sequence = Current != nullptr ? Current->Sequence : 0;
 	const int64 Epoch = Current != nullptr ? Current->CriticalEpoch : 0;
 	if (!ReadyPath.IsEmpty())
 	{
 		// Not examined: the driver times out on a missing file, and the hold follows either way.
 		static_cast<void>(FFileHelper::SaveStringToFile(
-			FormatFaultReadyLine(Phase, Token, Sequence, Epoch, Fingerprint), ReadyPath, EEncodingOptions::AutoDetect));
+			FormatFaultReadyLine(Phase, FKVProcessSwitches::Get().FaultToken, Sequence, Epoch, Fingerprint), ReadyPath,
+			EEncodingOptions::AutoDetect));
 	}
-	if (FaultHoldOverride)
+	if (Owner.FaultHoldOverride)
 	{
-		FaultHoldOverride(Phase);
+		Owner.FaultHoldOverride(Phase);
 		return;
 	}
 	HoldUntilKilled();

@@ -28,13 +28,6 @@ enum ECandidate : int32
 	CandidateCount = 4,
 };
 
-constexpr const TCHAR* CandidateFiles[CandidateCount] = {
-	FKVProfileStore::CurrentFile,
-	FKVProfileStore::StagedFile,
-	FKVProfileStore::PreviousFile,
-	FKVProfileStore::OlderFile,
-};
-
 void Discard(UKVProfile* Profile)
 {
 	if (Profile != nullptr)
@@ -73,19 +66,21 @@ bool UKVGameInstance::RefuseLoad(const FString& Reason)
 
 bool UKVGameInstance::LoadProfile()
 {
-	FString EpochPath;
-	FString Paths[CandidateCount];
-	if (!MakeProfilePath(FKVProfileStore::EpochFile, EpochPath))
+	const FKVSnapshotFolder& Folder = GetSnapshotFolder();
+	if (!Folder.IsValid())
 	{
 		// No folder: nothing to load and nothing to protect.
 		return false;
 	}
-	for (int32 Index = 0; Index < CandidateCount; ++Index)
-	{
-		static_cast<void>(MakeProfilePath(CandidateFiles[Index], Paths[Index]));
-	}
+	const FString& EpochPath = Folder.EpochPath();
+	const FString* const Paths[CandidateCount] = {
+		&Folder.CurrentPath(),
+		&Folder.StagedPath(),
+		&Folder.PreviousPath(),
+		&Folder.OlderPath(),
+	};
 
-	const bool bEpochExists = IsProfilePathOccupied(EpochPath);
+	const bool bEpochExists = FKVSnapshotFolder::IsOccupied(EpochPath);
 	int64 CommittedEpoch = 0;
 	if (bEpochExists)
 	{
@@ -116,14 +111,14 @@ bool UKVGameInstance::LoadProfile()
 	UKVProfile* Chosen = nullptr;
 	for (int32 Index = 0; Index < CandidateCount; ++Index)
 	{
-		bOccupied[Index] = IsProfilePathOccupied(Paths[Index]);
+		bOccupied[Index] = FKVSnapshotFolder::IsOccupied(*Paths[Index]);
 		if (!bOccupied[Index])
 		{
 			continue;
 		}
 		bAnyFile = true;
 		UKVProfile* Decoded = nullptr;
-		if (!DecodeProfileFile(Paths[Index], Decoded, Reasons[Index]))
+		if (!DecodeProfileFile(*Paths[Index], Decoded, Reasons[Index]))
 		{
 			continue;
 		}
@@ -188,7 +183,7 @@ bool UKVGameInstance::LoadProfile()
 
 	if (ChosenIndex == CandidateStaged)
 	{
-		if (bMayRepair && !PromoteStagedSnapshot())
+		if (bMayRepair && !Folder.Promote())
 		{
 			return RefuseLoad(FKVProfileStore::PromotionFailedText);
 		}
@@ -209,38 +204,6 @@ bool UKVGameInstance::LoadProfile()
 		return SaveProfile(bCritical);
 	}
 	return true;
-}
-
-bool UKVGameInstance::PromoteStagedSnapshot()
-{
-	FString StagedPath;
-	FString CurrentPath;
-	FString PreviousPath;
-	FString OlderPath;
-	if (!MakeProfilePath(FKVProfileStore::StagedFile, StagedPath)
-		|| !MakeProfilePath(FKVProfileStore::CurrentFile, CurrentPath)
-		|| !MakeProfilePath(FKVProfileStore::PreviousFile, PreviousPath)
-		|| !MakeProfilePath(FKVProfileStore::OlderFile, OlderPath))
-	{
-		return false;
-	}
-	// Three generations stay: the oldest goes only when both newer ones exist to move down.
-	if (IsProfilePathOccupied(CurrentPath) && IsProfilePathOccupied(PreviousPath))
-	{
-		if (IsProfilePathOccupied(OlderPath) && !DeleteProfileFile(OlderPath))
-		{
-			return false;
-		}
-		if (!MoveProfileFile(OlderPath, PreviousPath))
-		{
-			return false;
-		}
-	}
-	if (IsProfilePathOccupied(CurrentPath) && !MoveProfileFile(PreviousPath, CurrentPath))
-	{
-		return false;
-	}
-	return MoveProfileFile(CurrentPath, StagedPath) && IFileManager::Get().FlushDirectoryToDisk(SaveDir);
 }
 
 bool UKVGameInstance::MigrateProfile()

@@ -1,6 +1,5 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
-#include "Core/CommandLine.h"
 #include "Core/DateTime.h"
 #include "Core/FileHelper.h"
 #include "Core/FileManager.h"
@@ -8,11 +7,12 @@
 #include "Core/JsonSerializer.h"
 #include "Core/Logging.h"
 #include "Core/MathUtility.h"
-#include "Core/Parse.h"
+#include "Core/PlatformClock.h"
 #include "Core/Paths.h"
 
 #include "Korvanthel/Data/KVMechStats.h"
 #include "Korvanthel/Data/KVRunStatus.h"
+#include "Korvanthel/Persistence/KVProcessSwitches.h"
 #include "Korvanthel/Persistence/KVRunReport.h"
 
 #include <algorithm>
@@ -150,7 +150,7 @@ bool UKVGameInstance::WriteRunReport()
 	bool bNonFinite = false;
 	if (!bFrozen)
 	{
-		const bool bAutomated = bAutomation || FParse::Param(FCommandLine::Get(), TEXT("KRVLAutoTest"));
+		const bool bAutomated = bAutomation || FKVProcessSwitches::Get().bAutoTest;
 		Report->SetNumberField(TEXT("schema"), 1);
 		Report->SetStringField(TEXT("version"), KVRunReport::Version);
 		Report->SetStringField(TEXT("origin"), bAutomated ? TEXT("AUTOMATED") : TEXT("HUMAN_UNREVIEWED"));
@@ -159,7 +159,8 @@ bool UKVGameInstance::WriteRunReport()
 		Report->SetStringField(TEXT("runId"), RunId);
 		Report->SetNumberField(TEXT("seed"), Run.Seed);
 		Report->SetNumberField(TEXT("durableSequence"), static_cast<double>(Profile->Sequence));
-		Report->SetStringField(TEXT("utc"), FDateTime::UtcNow().ToIso8601());
+		Report->SetStringField(TEXT("utc"),
+			FDateTime::FromUnixMilliseconds(GetClock().GetUtcUnixMilliseconds()).ToIso8601());
 		Report->SetNumberField(TEXT("generatorRevision"), Run.GeneratorRevision);
 		Report->SetNumberField(TEXT("routeVariant"), Run.RouteVariant);
 		Report->SetBoolField(TEXT("technicalSamples"), Run.TechnicalSamples);
@@ -275,13 +276,13 @@ bool UKVGameInstance::WriteRunReport()
 	}
 
 	const FString StagedPath = Path + FFileHelper::StagedSuffix;
-	if (bAutomation && FaultPhase.Equals(KVRunReport::PartialFaultPhase, ESearchCase::IgnoreCase))
+	IKVSavePhaseObserver* const Observer = GetSavePhaseObserver();
+	if (Observer != nullptr && Observer->StopsHalfWritten(KVRunReport::PartialFaultPhase))
 	{
-		(void)IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);
 		// A half-written staged report for the outside driver to find; the checkpoint then holds the process.
-		(void)FFileHelper::SaveStringToFile(ReportText.Left(ReportText.Len() / 2), StagedPath,
-			EEncodingOptions::ForceUTF8WithoutBOM, EFileWriteFlags::ReplaceEntry);
-		SaveFaultCheckpoint(KVRunReport::PartialFaultPhase);
+		const TArray<uint8> Half =
+			FFileHelper::EncodeString(ReportText.Left(ReportText.Len() / 2), EEncodingOptions::ForceUTF8WithoutBOM);
+		Observer->HoldHalfWritten(KVRunReport::PartialFaultPhase, StagedPath, Half.GetData(), Half.Num());
 	}
 	// The folder's own result is not examined: the staged write that follows reports any failure.
 	(void)IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);

@@ -1,17 +1,15 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
-#include "Core/FileHelper.h"
-#include "Core/FileManager.h"
+#include "Core/DateTime.h"
 #include "Core/Logging.h"
+#include "Core/PlatformClock.h"
 #include "Core/PlatformTime.h"
 #include "CoreUObject/SaveGameSystem.h"
 
 #include "Korvanthel/Data/KVProfileValidation.h"
-#include "Korvanthel/Data/KVUtcClock.h"
-#include "Korvanthel/Persistence/KVCommitEpoch.h"
+#include "Korvanthel/Persistence/KVOrdersOutOfBlob.h"
 #include "Korvanthel/Persistence/KVProfileStore.h"
 #include "Korvanthel/Persistence/KVSnapshotCodec.h"
-#include "Korvanthel/Persistence/KVWriteTextAtomic.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,6 +23,7 @@
 namespace
 {
 constexpr double MillisecondsPerSecond = 1000.0;
+constexpr double SecondsPerNanosecond = 1.e-9;
 
 double ElapsedMs(double FromSeconds, double ToSeconds)
 {
@@ -39,45 +38,33 @@ bool UKVGameInstance::BlockSaving(const FString& Reason)
 	return false;
 }
 
-bool UKVGameInstance::IsProfilePathOccupied(const FString& Path)
+const IPlatformClock& UKVGameInstance::GetClock() const
 {
-	// A directory, a link or a FIFO in the way counts: each is something the store must neither ignore nor
-	// overwrite.
-	return IFileManager::Get().EntryExists(Path);
+	return Clock != nullptr ? *Clock : FPlatformTime::GetClock();
 }
 
-bool UKVGameInstance::MoveProfileFile(const FString& To, const FString& From)
+double UKVGameInstance::ClockUtcSeconds() const
 {
-	constexpr bool bReplace = true;
-	constexpr bool bEvenIfReadOnly = true;
-	constexpr bool bRetry = true;
-	return IFileManager::Get().Move(To, From, bReplace, bEvenIfReadOnly, bRetry);
+	return FDateTime::FromUnixMilliseconds(GetClock().GetUtcUnixMilliseconds()).ToUnixSeconds();
 }
 
-bool UKVGameInstance::DeleteProfileFile(const FString& Path)
+double UKVGameInstance::ClockSeconds() const
 {
-	constexpr bool bRequireExists = false;
-	constexpr bool bEvenReadOnly = true;
-	return IFileManager::Get().Delete(Path, bRequireExists, bEvenReadOnly);
+	return static_cast<double>(GetClock().GetMonotonicNanoseconds()) * SecondsPerNanosecond;
 }
 
-bool UKVGameInstance::EnsureProfileFolderDurable()
+FKVSnapshotFolder& UKVGameInstance::GetSnapshotFolder()
 {
-	if (DurableFolder == SaveDir)
+	if (SnapshotFolder.GetDir() != SaveDir)
 	{
-		return true;
+		SnapshotFolder = FKVSnapshotFolder(SaveDir);
 	}
-	if (!IFileManager::Get().MakeDirectoryDurable(SaveDir))
-	{
-		return false;
-	}
-	DurableFolder = SaveDir;
-	return true;
+	return SnapshotFolder;
 }
 
 bool UKVGameInstance::SaveProfile(bool bCritical)
 {
-	const double StartSeconds = FPlatformTime::Seconds();
+	const double StartSeconds = ClockSeconds();
 	if (bSaveBlocked || Profile == nullptr)
 	{
 		return false;
@@ -90,39 +77,39 @@ bool UKVGameInstance::SaveProfile(bool bCritical)
 		bSaveBlocked = true;
 		return false;
 	}
-	const double ValidatedSeconds = FPlatformTime::Seconds();
+	const double ValidatedSeconds = ClockSeconds();
 	if (bCritical)
 	{
 		++Saved.CriticalEpoch;
 	}
 	++Saved.Sequence;
-	Saved.MaxObservedUtc = std::max(Saved.MaxObservedUtc, NowUtcSeconds() + Saved.QaClockOffset);
+	Saved.MaxObservedUtc = std::max(Saved.MaxObservedUtc, ClockUtcSeconds() + Saved.QaClockOffset);
 
 	SaveFaultCheckpoint(FKVProfileStore::PhaseSerialization);
 	PayloadBuffer.Reset();
 	FileBuffer.Reset();
 	BlobBuffer.Reset();
-	// The orders travel as compact records beside the blob, so the engine serialisation never walks them.
-	TArray<FKVOrder> Orders = std::move(Saved.Orders);
-	const bool bNameWireWasActive = Saved.bNameWireActive;
-	Saved.bNameWireActive = true;
-	const bool bSerialised = FSaveGameSystem::SaveGameToMemory(&Saved, BlobBuffer);
-	Saved.bNameWireActive = bNameWireWasActive;
-	Saved.Orders = std::move(Orders);
-	if (!bSerialised || !FKVSnapshotCodec::WritePayload(Saved.Orders, BlobBuffer, PayloadBuffer))
+	bool bSerialised = false;
+	{
+		// The orders travel as compact records beside the blob, so the engine serialisation never walks them.
+		const FKVOrdersOutOfBlob Blob(Saved);
+		bSerialised = FSaveGameSystem::SaveGameToMemory(&Saved, BlobBuffer)
+			&& FKVSnapshotCodec::WritePayload(Blob.GetOrders(), BlobBuffer, PayloadBuffer);
+	}
+	if (!bSerialised)
 	{
 		return BlockSaving(FKVProfileStore::SerializationFailedText);
 	}
 	FKVSnapshotCodec::WriteFile(PayloadBuffer, FileBuffer);
 
-	const double PublicationSeconds = FPlatformTime::Seconds();
+	const double PublicationSeconds = ClockSeconds();
 	SaveFaultCheckpoint(FKVProfileStore::PhasePublication);
 	if (!PublishSnapshot(bCritical))
 	{
 		return false;
 	}
 
-	const double ReportSeconds = FPlatformTime::Seconds();
+	const double ReportSeconds = ClockSeconds();
 	SaveFaultCheckpoint(FKVProfileStore::PhaseReport);
 	// A failed report only warns: the durable save stands and saving stays allowed.
 	if (!WriteRunReport())
@@ -131,7 +118,7 @@ bool UKVGameInstance::SaveProfile(bool bCritical)
 	}
 	SaveFaultCheckpoint(FKVProfileStore::PhaseReported);
 
-	const double EndSeconds = FPlatformTime::Seconds();
+	const double EndSeconds = ClockSeconds();
 	LastValidationMs = ElapsedMs(StartSeconds, ValidatedSeconds);
 	LastSerializationMs = ElapsedMs(ValidatedSeconds, PublicationSeconds);
 	LastPublicationMs = ElapsedMs(PublicationSeconds, ReportSeconds);
@@ -149,71 +136,49 @@ bool UKVGameInstance::SaveProfile(bool bCritical)
 
 bool UKVGameInstance::PublishSnapshot(bool bCritical)
 {
-	FString StagedPath;
-	FString CurrentPath;
-	FString PreviousPath;
-	FString OlderPath;
-	FString EpochPath;
-	if (!MakeProfilePath(FKVProfileStore::StagedFile, StagedPath)
-		|| !MakeProfilePath(FKVProfileStore::CurrentFile, CurrentPath)
-		|| !MakeProfilePath(FKVProfileStore::PreviousFile, PreviousPath)
-		|| !MakeProfilePath(FKVProfileStore::OlderFile, OlderPath)
-		|| !MakeProfilePath(FKVProfileStore::EpochFile, EpochPath))
-	{
-		// No folder to write into: the staged file cannot be written.
-		return BlockSaving(FKVProfileStore::StageFailedText);
-	}
-	// The folder (and every parent made for it) is on disk before anything in it is, so the first save of a new
-	// folder cannot vanish with the folder.
-	if (!EnsureProfileFolderDurable())
+	FKVSnapshotFolder& Folder = GetSnapshotFolder();
+	// No folder to write into, or one that could not be made durably (a power loss after the first save must
+	// not take the new folder away): the staged file cannot be written.
+	if (!Folder.IsValid() || !Folder.MakeDurable())
 	{
 		return BlockSaving(FKVProfileStore::StageFailedText);
 	}
 
-	if (bAutomation && FaultPhase.Equals(FKVProfileStore::PhasePublicationPartial, ESearchCase::IgnoreCase))
+	IKVSavePhaseObserver* const Observer = GetSavePhaseObserver();
+	if (Observer != nullptr && Observer->StopsHalfWritten(FKVProfileStore::PhasePublicationPartial))
 	{
 		// Fault injection: the process stops with half of the new file staged, as a crash mid-write would leave it.
-		static_cast<void>(FFileHelper::SaveBytesToFile(FileBuffer.GetData(), FileBuffer.Num() / 2, StagedPath,
-			EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry));
-		SaveFaultCheckpoint(FKVProfileStore::PhasePublicationPartial);
+		Observer->HoldHalfWritten(FKVProfileStore::PhasePublicationPartial, Folder.StagedPath(), FileBuffer.GetData(),
+			FileBuffer.Num() / 2);
 	}
-	// The staged file is the store's own: a link or a stray file there is replaced, never written through, and
-	// a directory stays an obstruction that fails the step.
-	if (!FFileHelper::SaveBytesToFile(FileBuffer.GetData(), FileBuffer.Num(), StagedPath,
-			EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry))
+	if (!Folder.Stage(FileBuffer.GetData(), FileBuffer.Num()))
 	{
 		return BlockSaving(FKVProfileStore::StageFailedText);
 	}
 	SaveFaultCheckpoint(FKVProfileStore::PhaseStaged);
 
-	if (bCritical)
+	// The staged entry reaches the disk before the epoch that names it, so a power cut can never leave a
+	// committed epoch that no file holds.
+	if (bCritical && !Folder.CommitEpoch(Profile->CriticalEpoch))
 	{
-		// The staged entry reaches the disk before the epoch that names it, so a power cut can never leave a
-		// committed epoch that no file holds.
-		if (!IFileManager::Get().FlushDirectoryToDisk(SaveDir)
-			|| !WriteTextAtomic(EpochPath, FKVCommitEpoch::Format(Profile->CriticalEpoch)))
-		{
-			return BlockSaving(FKVProfileStore::EpochWriteFailedText);
-		}
+		return BlockSaving(FKVProfileStore::EpochWriteFailedText);
 	}
 	SaveFaultCheckpoint(FKVProfileStore::PhaseMarker);
 
-	if (IsProfilePathOccupied(OlderPath) && !DeleteProfileFile(OlderPath))
+	switch (Folder.RotateForSave())
 	{
-		return BlockSaving(FKVProfileStore::RotateOlderFailedText);
-	}
-	if (IsProfilePathOccupied(PreviousPath) && !MoveProfileFile(OlderPath, PreviousPath))
-	{
-		return BlockSaving(FKVProfileStore::KeepPreviousFailedText);
-	}
-	if (IsProfilePathOccupied(CurrentPath) && !MoveProfileFile(PreviousPath, CurrentPath))
-	{
-		return BlockSaving(FKVProfileStore::KeepCurrentFailedText);
+		case EKVRotation::Done:
+			break;
+		case EKVRotation::OlderNotDeleted:
+			return BlockSaving(FKVProfileStore::RotateOlderFailedText);
+		case EKVRotation::PreviousNotKept:
+			return BlockSaving(FKVProfileStore::KeepPreviousFailedText);
+		case EKVRotation::CurrentNotKept:
+			return BlockSaving(FKVProfileStore::KeepCurrentFailedText);
 	}
 	SaveFaultCheckpoint(FKVProfileStore::PhaseRotated);
 
-	// A rename that is not yet on disk is not published: the folder flush belongs to the step.
-	if (!MoveProfileFile(CurrentPath, StagedPath) || !IFileManager::Get().FlushDirectoryToDisk(SaveDir))
+	if (!Folder.Publish())
 	{
 		return BlockSaving(FKVProfileStore::PublishFailedText);
 	}

@@ -10,6 +10,8 @@
 
 inline constexpr const TCHAR* KVEvidenceFolderName = TEXT("Evidence");
 inline constexpr const TCHAR* KVFaultReadyFileName = TEXT("save-checkpoint.ready.json");
+class UKVGameInstance;
+
 // Command-line option whose value the ready file carries as "token" (empty when absent).
 inline constexpr const TCHAR* KVFaultTokenOption = TEXT("-KRVLFaultToken=");
 // Seconds between the wake-ups of the endless hold that waits for the outside driver to end the process.
@@ -20,3 +22,43 @@ inline constexpr double KVFaultHoldStepSeconds = 0.02;
 // comes out unchanged. Fingerprint is printed as eight upper-case hexadecimal digits.
 FString FormatFaultReadyLine(const FString& Phase, const FString& Token, int64 Sequence, int64 CriticalEpoch,
 	uint32 Fingerprint);
+
+// An observer of a save's phases and of its staged writes. A game instance has one only under automation
+// (bAutomation, set by "-KRVLAutoTest" at start-up or by the checks on their case stores); in a normal run it is
+// null and the store pays nothing for it.
+class IKVSavePhaseObserver
+{
+public:
+	virtual ~IKVSavePhaseObserver() = default;
+	// Phase is reached (the save's phases and the report writer's, as the caller names them).
+	virtual void OnSavePhase(const FString& Phase) = 0;
+	// Whether the staged write about to be made must stop half-written at PartialPhase.
+	virtual bool StopsHalfWritten(const FString& PartialPhase) const = 0;
+	// Writes HalfBytes to StagedPath, as a crash mid-write would leave it, and reaches PartialPhase.
+	virtual void HoldHalfWritten(const FString& PartialPhase, const FString& StagedPath, const uint8* HalfBytes,
+		int64 NumBytes) = 0;
+};
+
+// The save fault checkpoint: at the phase equal to the instance's FaultPhase (ignoring case) it writes the ready
+// file with the profile's counters and fingerprint and the process's fault token, then holds until the outside
+// driver kills the process (or runs the instance's FaultHoldOverride instead, in tests).
+class FKVSaveFaultInjector final : public IKVSavePhaseObserver
+{
+public:
+	explicit FKVSaveFaultInjector(UKVGameInstance& InOwner)
+		: Owner(InOwner)
+	{
+	}
+	FKVSaveFaultInjector(const FKVSaveFaultInjector&) = delete;
+	FKVSaveFaultInjector& operator=(const FKVSaveFaultInjector&) = delete;
+
+	void OnSavePhase(const FString& Phase) override;
+	bool StopsHalfWritten(const FString& PartialPhase) const override;
+	void HoldHalfWritten(const FString& PartialPhase, const FString& StagedPath, const uint8* HalfBytes,
+		int64 NumBytes) override;
+
+private:
+	bool IsArmedAt(const FString& Phase) const;
+
+	UKVGameInstance& Owner;
+};

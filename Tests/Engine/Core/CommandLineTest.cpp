@@ -60,4 +60,21 @@ TEST(FCommandLine, SetReplacesAndResetRestoresTheOriginal)
 	FCommandLine::Initialize(0, nullptr);
 	EXPECT_EQ(FString(FCommandLine::Get()), TEXT(""));
 }
+
+// Whoever parsed the line once sees every replacement, even one that puts the same text back.
+TEST(FCommandLine, EveryReplacementMovesTheRevision)
+{
+	const uint32 Start = FCommandLine::GetRevision();
+	FCommandLine::Set(TEXT("-A"));
+	const uint32 AfterSet = FCommandLine::GetRevision();
+	FCommandLine::Set(TEXT("-A"));
+	const uint32 AfterSameSet = FCommandLine::GetRevision();
+	FCommandLine::Reset();
+	const uint32 AfterReset = FCommandLine::GetRevision();
+	static_cast<void>(FCommandLine::Get());
+	EXPECT_NE(AfterSet, Start);
+	EXPECT_NE(AfterSameSet, AfterSet);
+	EXPECT_NE(AfterReset, AfterSameSet);
+	EXPECT_EQ(FCommandLine::GetRevision(), AfterReset);
+}
 } // namespace
