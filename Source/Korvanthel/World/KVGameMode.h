@@ -193,6 +193,10 @@ public:
 	// reaches 0.5 s, TestPhase 1 and six commit-protocol cases on case stores, "transaction-contracts.json",
 	// the exit request. DeltaSeconds is not used.
 	void RunTransactionTest(float DeltaSeconds);
+	// The robustness suite's disk fixtures (KVDiskFixtures.cpp): ten case folders under "Cases/" saved three times,
+	// damaged or staged by hand and loaded once, recorded as "disk_" + fixture, then the schema case
+	// "schema_unsafe_indices_and_bank". Writes nothing outside "Cases/", no evidence, no exit request.
+	void RunDiskFixtureChecks();
 	// Tests: called with a point name ("<store>:before_load") and the case store at the named points of the
 	// store checks, so a test can disturb a folder and see its case fail. Empty in play.
 	TFunction<void(const FString& Point, UKVGameInstance& Store)> StoreCheckHook;
