@@ -72,6 +72,8 @@ public:
 	bool ApplyDamage(float Amount, int32 AttackerElement, int32 Behavior, bool bMelee, const FVector* HitPoint);
 	// The point of the capsule's rim facing Point horizontally, at the height of the enemy's centre.
 	FVector GetEdgePointTowards(const FVector& Point) const;
+	// Whether Point hits the guardian's exposed core.
+	bool IsCoreHit(const FVector& Point) const;
 	// ---- end behaviour ----
 
 	// ---- Navigation state (World/KVNavigation.cpp) ----

@@ -19,7 +19,8 @@ bool AKVEnemy::ApplyDamage(float Amount, int32 AttackerElement, int32 Behavior, 
 	}
 	const float Damage = ElementMultiplier(AttackerElement, GetEnemyElement(State.Kind)) * Amount;
 	State.Health = FMath::Max(State.Health - Damage, 0.0f);
-	return false;
+	State.Dead = State.Health <= 0.0f;
+	return State.Dead;
 }
 
 FVector AKVEnemy::GetEdgePointTowards(const FVector& Point) const
@@ -29,4 +30,9 @@ FVector AKVEnemy::GetEdgePointTowards(const FVector& Point) const
 	Toward.Z = 0.0;
 	const double Radius = GetCapsuleComponent()->GetScaledCapsuleRadius();
 	return Center + Toward.GetSafeNormal() * Radius;
+}
+
+bool AKVEnemy::IsCoreHit(const FVector& Point) const
+{
+	return false;
 }

@@ -102,16 +102,45 @@ public:
 	// ---- end body and movement ----
 
 	// ---- Combat: weapon, heat, lock-on, melee, guard, pulse, damage, downed (KVPawn_Combat.cpp) ----
-	// Damage Amount of element Element; DirectionToAttacker (zero for blasts) decides the frontal guard.
-	void ReceiveDamage(float Amount, int32 Element, const FVector& DirectionToAttacker);
+	static constexpr float CoolDelaySeconds = 0.5f;     // heat starts to fall this long after a shot
+	static constexpr float OverheatReleaseShare = 0.3f; // an overheated weapon is released at this share of capacity
+	static constexpr float HeatTolerance = 1e-4f;
+	static constexpr float MeleeDamage = 30.0f;
+	static constexpr float CoreHitFactor = 1.25f;
+	static constexpr float DownedWindowSeconds = 30.0f;
+	static constexpr float ReviveSeconds = 5.0f;
+	static constexpr float LockLostLimitSeconds = 0.5f;
+
+	// Handlers of the combat actions.
 	void OnMelee();
 	void OnLock();
 	void OnNextTarget();
 	void OnDefense();
 	void OnUtility();
 	void OnRevivePressed();
-	// The weapon step of the per-frame update.
+	// The weapon step of the per-frame update: fires at the exact moment within the frame at which the weapon
+	// became ready, at most one shot per call, so the cadence does not depend on the frame rate.
 	void TickWeapon(float DeltaSeconds);
+	// Advances ShotWait, CoolWait and Heat by Seconds; heat falls only after the old CoolWait has run out.
+	void TickCooling(float Seconds);
+	// One trigger pull: heat, waits, sounds, counters and the projectiles (three for Abanico).
+	void FireShot();
+	// Damage Amount of element Element; DirectionToAttacker (zero for blasts) decides the frontal guard. A
+	// non-finite amount is ignored, a negative one counts as 0.
+	void ReceiveDamage(float Amount, int32 Element, const FVector& DirectionToAttacker);
+	// Whether the melee finisher would reach Enemy now.
+	bool CanMeleeTarget(const AKVEnemy* Enemy) const;
+	// The damage a finisher would deal to Enemy, computed exactly as the strike computes it.
+	float MeleeDamageAgainst(const AKVEnemy* Enemy) const;
+	// Whether the pulse radar shows Enemy now.
+	bool IsRevealedByPulse(const AKVEnemy* Enemy) const;
+	// The element of the mech's attacks: the profile's loadout's in the base, else the run's.
+	int32 GetAttackElement() const;
+	// The lock range and the acquisition time, both changed by interference outside the base.
+	float GetLockRange() const;
+	float GetAcquisitionSeconds() const;
+	// Locked when it is still a live target, else nullptr.
+	AKVEnemy* GetLiveLocked() const;
 	// ---- end combat ----
 
 protected:

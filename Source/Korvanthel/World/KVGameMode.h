@@ -154,11 +154,17 @@ public:
 	void FailExpedition(const FString& Message);
 	// The share of the mech's acceleration the hazards leave: 1 in the base; cold and mud lower it outside.
 	float GetHazardAccelerationFactor() const;
+	// Seconds between melee attacks: longer in the cold outside the base.
+	float GetMeleeCooldown() const;
+	// Whether Enemy takes part now.
+	bool IsEnemyActive(const AKVEnemy* Enemy) const;
 	// ---- end mission flow ----
 
 	// ---- Mission rules and interaction (KVGameMode_Rules.cpp) ----
 	// The mech's "Interact" action: terminals in the base, props, extraction and cargo in an expedition.
 	void Interact();
+	// Puts the carried cargo down near the mech (bForced: also at its stored place); whether it was put down.
+	bool DropCargo(bool bForced);
 	// ---- end mission rules ----
 
 	// ---- Objective readouts for the HUD and the menu (KVGameMode_Readouts.cpp) ----

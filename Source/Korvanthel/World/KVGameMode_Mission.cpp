@@ -5,6 +5,7 @@
 #include "Engine/PlayerController.h"
 #include "Engine/World.h"
 
+#include "Korvanthel/Actors/KVEnemy.h"
 #include "Korvanthel/Actors/KVPawn.h"
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
@@ -16,6 +17,8 @@ constexpr int32 HazardMud = 2;
 constexpr float ColdAccelerationLoss = 0.1f; // before the cold-acceleration protection
 constexpr float MudAccelerationShare = 0.85f;
 constexpr int32 ColdAccelerationProtection = 0;
+constexpr float ColdMeleeLoss = 0.2f; // seconds added before the cold-melee protection
+constexpr int32 ColdMeleeProtection = 1;
 
 // The player's mech: the pawn of the first player controller when it is the game's.
 const AKVPawn* FindMech(const UWorld* World)
@@ -35,7 +38,7 @@ float AKVGameMode::GetHazardAccelerationFactor() const
 	}
 	const UKVGameInstance* GI = Cast<UKVGameInstance>(GetGameInstance());
 	const int32 Hazards = GI != nullptr && GI->Profile != nullptr ? GI->Profile->Run.Hazards : 0;
-	const AKVPawn* Mech = FindMech(GetWorld());
+	const AKVPawn* Mech = Robot != nullptr ? Robot : FindMech(GetWorld());
 	const float ColdProtection = Mech != nullptr ? Mech->Stats.Protections[ColdAccelerationProtection] : 0.0f;
 	float Factor = 1.0f;
 	if ((Hazards & HazardCold) != 0)
@@ -47,6 +50,24 @@ float AKVGameMode::GetHazardAccelerationFactor() const
 		Factor *= MudAccelerationShare;
 	}
 	return Factor;
+}
+
+float AKVGameMode::GetMeleeCooldown() const
+{
+	const UKVGameInstance* GI = Cast<UKVGameInstance>(GetGameInstance());
+	const int32 Hazards = GI != nullptr && GI->Profile != nullptr ? GI->Profile->Run.Hazards : 0;
+	if (bInBase || (Hazards & HazardCold) == 0)
+	{
+		return 1.0f;
+	}
+	const AKVPawn* Mech = Robot != nullptr ? Robot : FindMech(GetWorld());
+	const float MeleeProtection = Mech != nullptr ? Mech->Stats.Protections[ColdMeleeProtection] : 0.0f;
+	return 1.0f + (1.0f - MeleeProtection) * ColdMeleeLoss;
+}
+
+bool AKVGameMode::IsEnemyActive(const AKVEnemy* Enemy) const
+{
+	return IsInExpedition() && Enemy != nullptr && !Enemy->State.Dead;
 }
 
 void AKVGameMode::SetStatusMessage(const FString& Text, float Seconds)

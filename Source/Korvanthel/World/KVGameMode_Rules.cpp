@@ -1,3 +1,8 @@
 #include "Korvanthel/World/KVGameMode.h"
 
 void AKVGameMode::Interact() {}
+
+bool AKVGameMode::DropCargo(bool bForced)
+{
+	return false;
+}
