@@ -312,7 +312,7 @@ TEST_P(FKVPawnMovement, DownedEndsARunningDashAtOnce)
 
 TEST_P(FKVPawnMovement, AMechPushedPastTheBaseWallReappearsAtTheBaseStart)
 {
-	Mech->State.Heat = 12.0f;
+	Mech->State.Health = 42.0f;
 	Mech->OnDash();
 	PlaceMech(FVector(0.0, 0.0, -8.0 * 350.0), 30.0);
 	Mech->OnDash();
@@ -327,7 +327,7 @@ TEST_P(FKVPawnMovement, AMechPushedPastTheBaseWallReappearsAtTheBaseStart)
 	EXPECT_FALSE(Movement().HasRootMotionSources());
 	EXPECT_EQ(Controller->GetControlRotation(), FRotator(-8.0, 90.0, 0.0));
 	EXPECT_DOUBLE_EQ(Mech->GetActorRotation().Yaw, 90.0);
-	EXPECT_FLOAT_EQ(Mech->State.Heat, 12.0f);
+	EXPECT_FLOAT_EQ(Mech->State.Health, 42.0f);
 }
 
 TEST_P(FKVPawnMovement, DirectUpdatesAdvanceEveryTimerByExactlyTheirTime)
