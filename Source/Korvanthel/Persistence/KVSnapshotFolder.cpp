@@ -67,9 +67,14 @@ bool FKVSnapshotFolder::CommitEpoch(int64 CriticalEpoch) const
 	constexpr bool bReplace = true;
 	constexpr bool bEvenIfReadOnly = true;
 	constexpr bool bRetry = false;
+	// The folder's first epoch is flushed at once: were the publication's move to reach the disk before it, a
+	// power cut would leave a snapshot without any epoch, which the load must refuse. A later epoch replaces one
+	// that the new snapshot satisfies too, so the publication's flush covers it.
+	const bool bFirstEpoch = !IsOccupied(Epoch);
 	return FFileHelper::SaveStringToFile(FKVCommitEpoch::Format(CriticalEpoch), StagedEpoch,
 			   EEncodingOptions::ForceUTF8WithoutBOM, EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry)
-		&& IFileManager::Get().Move(Epoch, StagedEpoch, bReplace, bEvenIfReadOnly, bRetry);
+		&& IFileManager::Get().Move(Epoch, StagedEpoch, bReplace, bEvenIfReadOnly, bRetry)
+		&& (!bFirstEpoch || IFileManager::Get().FlushDirectoryToDisk(Dir));
 }
 
 EKVRotation FKVSnapshotFolder::RotateForSave() const

@@ -42,8 +42,9 @@ public:
 	// directory fails), the data flushed.
 	[[nodiscard]] bool Stage(const uint8* Data, int64 NumBytes) const;
 	// Critical saves: flushes the folder so the staged entry is on disk before the epoch that names it, then
-	// writes "commit.epoch.writing" (flushed) and moves it over "commit.epoch" without retrying. The folder is not
-	// flushed again here: Publish's flush covers the epoch's entry before the save reports success.
+	// writes "commit.epoch.writing" (flushed) and moves it over "commit.epoch" without retrying. The folder is
+	// flushed again here only for its first epoch; otherwise Publish's flush covers the epoch's entry before the
+	// save reports success.
 	[[nodiscard]] bool CommitEpoch(int64 CriticalEpoch) const;
 	// The save's rotation: older deleted when there, previous over older when there, current over previous when
 	// there.
