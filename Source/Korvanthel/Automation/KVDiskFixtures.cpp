@@ -10,6 +10,7 @@
 #include "Core/Array.h"
 #include "Core/FileHelper.h"
 #include "Core/FileManager.h"
+#include "Core/PlatformClock.h"
 
 #include "Korvanthel/Automation/KVHarness.h"
 #include "Korvanthel/Automation/KVRawSnapshot.h"
@@ -17,7 +18,6 @@
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
-#include "Korvanthel/Data/KVUtcClock.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileStore.h"
 #include "Korvanthel/World/KVGameMode.h"
@@ -35,6 +35,7 @@ constexpr int32 ExpectedGenerations = 3;
 constexpr int32 BadStructureResourceCount = 2;
 constexpr int32 ResourceCount = 6;
 constexpr double ClockRollbackSeconds = 1000.0;
+constexpr double MillisecondsPerSecond = 1000.0;
 constexpr int32 CraftDesign = 0;
 constexpr int32 UnknownDesign = 99999;
 
@@ -128,7 +129,9 @@ bool RunFixture(AKVGameMode& Mode, const FString& Name)
 	else if (Name == TEXT("clock_rollback"))
 	{
 		UKVProfile* const Profile = Store->Profile.Get();
-		const double ObservedMax = NowUtcSeconds() + ClockRollbackSeconds;
+		const double ObservedMax =
+			static_cast<double>(Store->GetClock().GetUtcUnixMilliseconds()) / MillisecondsPerSecond
+			+ ClockRollbackSeconds;
 		Profile->MaxObservedUtc = ObservedMax;
 		Profile->QaClockOffset = -ClockRollbackSeconds;
 		bOk = Store->StartCraft(CraftDesign) && !Profile->Orders.IsEmpty()
