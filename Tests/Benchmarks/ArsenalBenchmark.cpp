@@ -36,8 +36,8 @@ namespace
 constexpr double HistoryStartUtc = 1600000000.0;
 constexpr double SecondsPerDay = 86400.0;
 constexpr double MillisecondsPerSecond = 1000.0;
-constexpr int32 CraftDesign = 25; // a laboratory recipe with a 600 s build
-constexpr int32 UpgradeSlot = 19; // its equipped base piece has a T1 design
+constexpr int32 CraftDesign = EKVPieceDesign::HandLeftFan; // a laboratory recipe with a 600 s build
+constexpr int32 UpgradeSlot = 19;                          // its equipped base piece has a T1 design
 
 using FClock = std::chrono::steady_clock;
 

@@ -20,7 +20,7 @@ void MakeBuild(int32 MountedCopies, int32 SpareCopies, FKVLoadout& OutLoadout, T
 	uint32 Number = 1;
 	for (int32 Index = 0; Index < MountedCopies + SpareCopies; ++Index)
 	{
-		const int32 Kind = Index % KVModDesignCount;
+		const int32 Kind = Index % EKVModKind::Num;
 		FKVModCopy& Copy = OutCopies.AddDefaulted_GetRef();
 		// Scattered ids so the index does real work.
 		Copy.Id = FGuid(Number * 2654435761u, Number, 0, 1);
@@ -29,7 +29,7 @@ void MakeBuild(int32 MountedCopies, int32 SpareCopies, FKVLoadout& OutLoadout, T
 		if (Index < MountedCopies)
 		{
 			const TArray<int32>& Allowed = Mods[Kind].AllowedSlots;
-			OutLoadout.Slots[Allowed[(Index / KVModDesignCount) % Allowed.Num()]].Mods.Add(Copy.Id);
+			OutLoadout.Slots[Allowed[(Index / EKVModKind::Num) % Allowed.Num()]].Mods.Add(Copy.Id);
 		}
 	}
 }

@@ -17,6 +17,7 @@
 #include "Korvanthel/Actors/KVEnemy.h"
 #include "Korvanthel/Actors/KVShapes.h"
 #include "Korvanthel/Actors/KVSounds.h"
+#include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/World/KVGameMode.h"
 
@@ -50,7 +51,6 @@ const FVector SocketOffsetUnits(0.0, 0.3, 0.4);
 // The blocks' y extents use this share of W, so the widest block (0.64) spans 0.587 W.
 constexpr float BodyWidthFactor = 0.9174312f;
 constexpr float CubeScalePerCm = 0.01f; // the engine's cube is 100 cm on a side
-constexpr int32 FirstCustomDesign = 25; // designs from here on are shown in the custom colour
 
 struct FBodyBlock
 {
@@ -166,7 +166,8 @@ float Approach(float Value, float Target, float Rate, float DeltaSeconds)
 
 FLinearColor GetSlotColor(const FKVLoadout& Loadout, int32 Slot)
 {
-	if (Loadout.Slots.IsValidIndex(Slot) && Loadout.Slots[Slot].Part >= FirstCustomDesign)
+	// Every design past the base ones is shown in the custom colour.
+	if (Loadout.Slots.IsValidIndex(Slot) && Loadout.Slots[Slot].Part >= EKVPieceDesign::FirstSpecial)
 	{
 		return CustomColor;
 	}

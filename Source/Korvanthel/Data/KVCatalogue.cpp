@@ -2,6 +2,8 @@
 
 #include "Core/MathUtility.h"
 
+#include <iterator>
+
 namespace
 {
 // The name tables, in stored-index order.
@@ -102,7 +104,7 @@ constexpr const TCHAR* BehaviorTexts[EKVWeaponBehavior::Num] = {
 constexpr int32 BaseDesignCost[EKVResource::Num] = {5, 3, 3, 2, 0, 25};
 constexpr double BaseDesignBuildSeconds = 300.0;
 
-// The special designs appended after the 25 base ones (indices 25..33).
+// The special designs appended after the base ones (EKVPieceDesign::FirstSpecial onwards).
 struct FSpecialPieceRow
 {
 	const TCHAR* Id;
@@ -115,24 +117,48 @@ struct FSpecialPieceRow
 	int32 Behavior;
 };
 
-constexpr FSpecialPieceRow SpecialPieceRows[] = {
-	{TEXT("P1-HAND-L-FAN"), TEXT("Abanico T0"), 19, 0, {50, 40, 20, 10, 2, 400}, 600.0, 1, 0},
-	{TEXT("P1-HAND-L-AREA"), TEXT("Area T0"), 19, 0, {50, 40, 20, 10, 2, 400}, 600.0, 2, 0},
-	{TEXT("P1-HAND-R-PIERCE"), TEXT("Perforacion T0"), 20, 0, {50, 40, 20, 10, 2, 400}, 600.0, 0, 1},
-	{TEXT("P1-HAND-R-BRAKE"), TEXT("Frenado T0"), 20, 2, {50, 40, 20, 10, 2, 400}, 600.0, 0, 2},
-	{TEXT("P1-THIGH-L-RUN"), TEXT("Muslo corredor I"), 6, 3, {20, 6, 15, 4, 0, 100}, 600.0, 0, 0},
-	{TEXT("P1-THIGH-R-RUN"), TEXT("Muslo corredor D"), 7, 3, {20, 6, 15, 4, 0, 100}, 600.0, 0, 0},
-	{TEXT("P1-TORSO-GUARD"), TEXT("Torso Guardia"), 10, 1, {80, 20, 30, 20, 2, 600}, 1800.0, 0, 0},
-	{TEXT("P1-HEAD-ACQUIRE"), TEXT("Cabeza Adquisicion"), 22, 4, {10, 30, 5, 8, 1, 250}, 1200.0, 0, 0},
-	{TEXT("P1-PACK-COOL"), TEXT("Modulo Radiador"), 24, 5, {25, 20, 10, 20, 2, 500}, 1800.0, 0, 0},
-};
+constexpr int32 NotAWeapon = 0; // the geometry and behaviour of every piece but the hands
+constexpr int32 Destruction = EKVObjectiveFamily::Destruction;
+constexpr int32 Defense = EKVObjectiveFamily::Defense;
+constexpr int32 Control = EKVObjectiveFamily::Control;
+constexpr int32 Transport = EKVObjectiveFamily::Transport;
+constexpr int32 Exploration = EKVObjectiveFamily::Exploration;
+constexpr int32 Survival = EKVObjectiveFamily::Survival;
 
-// Upgraded designs (indices 34..39): each copies its source and adds the upgrade kit to the source's cost.
-constexpr int32 UpgradeSourceDesigns[] = {19, 25, 26, 20, 27, 28};
+constexpr FSpecialPieceRow SpecialPieceRows[] = {
+	{TEXT("P1-HAND-L-FAN"), TEXT("Abanico T0"), EKVBodySlot::HandLeft, Destruction, {50, 40, 20, 10, 2, 400}, 600.0,
+		EKVWeaponGeometry::Fan, EKVWeaponBehavior::Impact},
+	{TEXT("P1-HAND-L-AREA"), TEXT("Area T0"), EKVBodySlot::HandLeft, Destruction, {50, 40, 20, 10, 2, 400}, 600.0,
+		EKVWeaponGeometry::Area, EKVWeaponBehavior::Impact},
+	{TEXT("P1-HAND-R-PIERCE"), TEXT("Perforacion T0"), EKVBodySlot::HandRight, Destruction, {50, 40, 20, 10, 2, 400},
+		600.0, EKVWeaponGeometry::Line, EKVWeaponBehavior::Pierce},
+	{TEXT("P1-HAND-R-BRAKE"), TEXT("Frenado T0"), EKVBodySlot::HandRight, Control, {50, 40, 20, 10, 2, 400}, 600.0,
+		EKVWeaponGeometry::Line, EKVWeaponBehavior::Brake},
+	{TEXT("P1-THIGH-L-RUN"), TEXT("Muslo corredor I"), EKVBodySlot::ThighLeft, Transport, {20, 6, 15, 4, 0, 100}, 600.0,
+		NotAWeapon, NotAWeapon},
+	{TEXT("P1-THIGH-R-RUN"), TEXT("Muslo corredor D"), EKVBodySlot::ThighRight, Transport, {20, 6, 15, 4, 0, 100},
+		600.0, NotAWeapon, NotAWeapon},
+	{TEXT("P1-TORSO-GUARD"), TEXT("Torso Guardia"), EKVBodySlot::Torso, Defense, {80, 20, 30, 20, 2, 600}, 1800.0,
+		NotAWeapon, NotAWeapon},
+	{TEXT("P1-HEAD-ACQUIRE"), TEXT("Cabeza Adquisicion"), EKVBodySlot::Head, Exploration, {10, 30, 5, 8, 1, 250},
+		1200.0, NotAWeapon, NotAWeapon},
+	{TEXT("P1-PACK-COOL"), TEXT("Modulo Radiador"), EKVBodySlot::DorsalModule, Survival, {25, 20, 10, 20, 2, 500},
+		1800.0, NotAWeapon, NotAWeapon},
+};
+static_assert(
+	EKVPieceDesign::FirstSpecial + static_cast<int32>(std::size(SpecialPieceRows)) == EKVPieceDesign::FirstUpgrade);
+
+// Upgraded designs (EKVPieceDesign::FirstUpgrade onwards): each copies its source and adds the upgrade kit to the
+// source's cost.
+constexpr int32 UpgradeSourceDesigns[] = {EKVBodySlot::HandLeft, EKVPieceDesign::HandLeftFan,
+	EKVPieceDesign::HandLeftArea, EKVBodySlot::HandRight, EKVPieceDesign::HandRightPierce,
+	EKVPieceDesign::HandRightBrake};
+static_assert(EKVPieceDesign::FirstUpgrade + static_cast<int32>(std::size(UpgradeSourceDesigns))
+	== EKVPieceDesign::FirstFootVariant);
 constexpr int32 UpgradeKitCost[EKVResource::Num] = {20, 12, 10, 8, 1, 150};
 constexpr double UpgradeBuildSeconds = 1800.0;
 
-// Foot variants (indices 40..43), each built for the left foot and then for the right foot.
+// Foot variants (EKVPieceDesign::FirstFootVariant onwards), each built for the left foot and then for the right foot.
 struct FFootVariantRow
 {
 	int32 Variant;
@@ -143,8 +169,8 @@ struct FFootVariantRow
 };
 
 constexpr FFootVariantRow FootVariantRows[] = {
-	{1, TEXT("agil"), TEXT("AGILE"), 3, {15, 5, 12, 4, 0, 75}},
-	{2, TEXT("de salto"), TEXT("JUMP"), 4, {12, 10, 8, 6, 0, 75}},
+	{1, TEXT("agil"), TEXT("AGILE"), Transport, {15, 5, 12, 4, 0, 75}},
+	{2, TEXT("de salto"), TEXT("JUMP"), Exploration, {12, 10, 8, 6, 0, 75}},
 };
 constexpr double FootBuildSeconds = 600.0;
 
@@ -159,13 +185,14 @@ constexpr FFootSide FootSides[] = {
 	{EKVBodySlot::FootLeft, TEXT("L"), TEXT("I")},
 	{EKVBodySlot::FootRight, TEXT("R"), TEXT("D")},
 };
+static_assert(EKVPieceDesign::FirstFootVariant + static_cast<int32>(std::size(FootVariantRows) * std::size(FootSides))
+	== EKVPieceDesign::Num);
 
 struct FModRow
 {
 	const TCHAR* Id;
 	const TCHAR* Name;
-	int32 AllowedSlots[2];
-	int32 AllowedSlotCount;
+	int32 AllowedSlots[2]; // one or two slots; an unused second entry is NoSlot
 	int32 BenefitStatA;
 	int32 BenefitStatB;
 	int32 CostStat;
@@ -174,19 +201,35 @@ struct FModRow
 	float CostAmount;
 };
 
-constexpr FModRow ModRows[KVModDesignCount] = {
-	{TEXT("MOD-C-V5-SOLE-01"), TEXT("Apoyo de avance"), {0, 1}, 2, 3, 2, 5, 0.3f, 0.3f, 0.16f},
-	{TEXT("MOD-C-V5-FOOT-01"), TEXT("Impulso corto"), {2, 3}, 2, 4, 5, 6, 0.2f, 0.3f, 0.15f},
-	{TEXT("MOD-C-V5-THIGH-01"), TEXT("Marcha ligera"), {6, 7}, 2, 1, 2, 0, 0.2f, 0.25f, 0.18f},
-	{TEXT("MOD-C-V5-PELVIS-01"), TEXT("Centro firme"), {8, 0}, 1, 7, 3, 1, 0.25f, 0.25f, 0.25f},
-	{TEXT("MOD-C-V5-TORSO-01"), TEXT("Nucleo reforzado"), {10, 0}, 1, 0, 7, 2, 0.2f, 0.2f, 0.2f},
-	{TEXT("MOD-C-V5-HAND-01"), TEXT("Ciclo contenido"), {19, 20}, 2, 9, 10, 8, 0.2f, 0.4f, 0.12f},
-	{TEXT("MOD-C-V5-HEAD-01"), TEXT("Adquisicion extendida"), {22, 0}, 1, 12, 13, 0, 0.2f, 0.2f, 0.25f},
-	{TEXT("MOD-C-V5-PACK-01"), TEXT("Radiador amplio"), {24, 0}, 1, 11, 10, 1, 0.2f, 0.2f, 0.15f},
-	{TEXT("MOD-S-V5-KNEE-01"), TEXT("Junta termica"), {4, 5}, 2, -1, -1, -1, 0.0f, 0.0f, 0.0f},
-	{TEXT("MOD-S-V5-ELBOW-01"), TEXT("Articulacion antiescarcha"), {15, 16}, 2, -1, -1, -1, 0.0f, 0.0f, 0.0f},
-	{TEXT("MOD-S-V5-NECK-01"), TEXT("Enlace protegido"), {21, 0}, 1, -1, -1, -1, 0.0f, 0.0f, 0.0f},
-	{TEXT("MOD-S-V5-BACK-01"), TEXT("Aterrizaje amortiguado"), {23, 0}, 1, -1, -1, -1, 0.0f, 0.0f, 0.0f},
+constexpr int32 NoSlot = INDEX_NONE;
+constexpr int32 NoStat = INDEX_NONE;
+
+// Columns: id, name, allowed slots, benefit stats A and B, cost stat, benefit amounts A and B, cost amount.
+constexpr FModRow ModRows[EKVModKind::Num] = {
+	{TEXT("MOD-C-V5-SOLE-01"), TEXT("Apoyo de avance"), {EKVBodySlot::SoleLeft, EKVBodySlot::SoleRight},
+		EKVMechStat::Braking, EKVMechStat::Acceleration, EKVMechStat::DashDistance, 0.3f, 0.3f, 0.16f},
+	{TEXT("MOD-C-V5-FOOT-01"), TEXT("Impulso corto"), {EKVBodySlot::FootLeft, EKVBodySlot::FootRight},
+		EKVMechStat::Jump, EKVMechStat::DashDistance, EKVMechStat::DashRecoveryRate, 0.2f, 0.3f, 0.15f},
+	{TEXT("MOD-C-V5-THIGH-01"), TEXT("Marcha ligera"), {EKVBodySlot::ThighLeft, EKVBodySlot::ThighRight},
+		EKVMechStat::Speed, EKVMechStat::Acceleration, EKVMechStat::Health, 0.2f, 0.25f, 0.18f},
+	{TEXT("MOD-C-V5-PELVIS-01"), TEXT("Centro firme"), {EKVBodySlot::Pelvis, NoSlot}, EKVMechStat::Stability,
+		EKVMechStat::Braking, EKVMechStat::Speed, 0.25f, 0.25f, 0.25f},
+	{TEXT("MOD-C-V5-TORSO-01"), TEXT("Nucleo reforzado"), {EKVBodySlot::Torso, NoSlot}, EKVMechStat::Health,
+		EKVMechStat::Stability, EKVMechStat::Acceleration, 0.2f, 0.2f, 0.2f},
+	{TEXT("MOD-C-V5-HAND-01"), TEXT("Ciclo contenido"), {EKVBodySlot::HandLeft, EKVBodySlot::HandRight},
+		EKVMechStat::ProjectileSpeed, EKVMechStat::Dissipation, EKVMechStat::Damage, 0.2f, 0.4f, 0.12f},
+	{TEXT("MOD-C-V5-HEAD-01"), TEXT("Adquisicion extendida"), {EKVBodySlot::Head, NoSlot}, EKVMechStat::LockRange,
+		EKVMechStat::AcquisitionRate, EKVMechStat::Health, 0.2f, 0.2f, 0.25f},
+	{TEXT("MOD-C-V5-PACK-01"), TEXT("Radiador amplio"), {EKVBodySlot::DorsalModule, NoSlot}, EKVMechStat::HeatCapacity,
+		EKVMechStat::Dissipation, EKVMechStat::Speed, 0.2f, 0.2f, 0.15f},
+	{TEXT("MOD-S-V5-KNEE-01"), TEXT("Junta termica"), {EKVBodySlot::KneeLeft, EKVBodySlot::KneeRight}, NoStat, NoStat,
+		NoStat, 0.0f, 0.0f, 0.0f},
+	{TEXT("MOD-S-V5-ELBOW-01"), TEXT("Articulacion antiescarcha"), {EKVBodySlot::ElbowLeft, EKVBodySlot::ElbowRight},
+		NoStat, NoStat, NoStat, 0.0f, 0.0f, 0.0f},
+	{TEXT("MOD-S-V5-NECK-01"), TEXT("Enlace protegido"), {EKVBodySlot::Neck, NoSlot}, NoStat, NoStat, NoStat, 0.0f,
+		0.0f, 0.0f},
+	{TEXT("MOD-S-V5-BACK-01"), TEXT("Aterrizaje amortiguado"), {EKVBodySlot::StructuralBack, NoSlot}, NoStat, NoStat,
+		NoStat, 0.0f, 0.0f, 0.0f},
 };
 
 constexpr int32 ObjectiveLootAmounts[EKVResource::Num] = {20, 12, 10, 8, 0, 100};
@@ -220,14 +263,14 @@ void AddPieceDesign(TArray<FKVPieceDesign>& Designs, const FSpecialPieceRow& Row
 	Design.Geometry = Row.Geometry;
 	Design.Behavior = Row.Behavior;
 	Design.Tier = 0;
-	Design.BaseDesign = -1;
+	Design.BaseDesign = INDEX_NONE;
 	Design.Variant = 0;
 }
 
 TArray<FKVPieceDesign> BuildPieceDesigns()
 {
 	TArray<FKVPieceDesign> Designs;
-	Designs.Reserve(KVPieceDesignCount);
+	Designs.Reserve(EKVPieceDesign::Num);
 
 	for (int32 Slot = 0; Slot < EKVBodySlot::Num; ++Slot)
 	{
@@ -282,13 +325,19 @@ TArray<FKVPieceDesign> BuildPieceDesigns()
 TArray<FKVModDesign> BuildModDesigns()
 {
 	TArray<FKVModDesign> Designs;
-	Designs.Reserve(KVModDesignCount);
+	Designs.Reserve(EKVModKind::Num);
 	for (const FModRow& Row : ModRows)
 	{
 		FKVModDesign& Design = Designs.AddDefaulted_GetRef();
 		Design.Id = Row.Id;
 		Design.Name = Row.Name;
-		Design.AllowedSlots = TArray<int32>(Row.AllowedSlots, Row.AllowedSlotCount);
+		for (const int32 Slot : Row.AllowedSlots)
+		{
+			if (Slot != NoSlot)
+			{
+				Design.AllowedSlots.Add(Slot);
+			}
+		}
 		Design.BenefitStatA = Row.BenefitStatA;
 		Design.BenefitStatB = Row.BenefitStatB;
 		Design.CostStat = Row.CostStat;
@@ -378,6 +427,8 @@ TArray<int32> ZeroCost()
 	return MakeCost(0, 0, 0, 0, 0, 0);
 }
 
+static_assert(EKVResource::Num == 6, "MakeCost takes one amount per resource");
+
 TArray<int32> MakeCost(int32 Alloy, int32 Electronics, int32 Actuators, int32 Composite, int32 Cores, int32 Marks)
 {
 	return TArray<int32>{Alloy, Electronics, Actuators, Composite, Cores, Marks};
@@ -416,7 +467,7 @@ int32 FindUpgradeOf(int32 Design)
 	const TArray<FKVPieceDesign>& Designs = GetPieceDesigns();
 	if (!Designs.IsValidIndex(Design))
 	{
-		return -1;
+		return INDEX_NONE;
 	}
 	for (int32 Index = 0; Index < Designs.Num(); ++Index)
 	{
@@ -425,5 +476,5 @@ int32 FindUpgradeOf(int32 Design)
 			return Index;
 		}
 	}
-	return -1;
+	return INDEX_NONE;
 }

@@ -121,7 +121,8 @@ constexpr int32 AcquisitionRate = 13; // "Tasa adquisicion"
 constexpr int32 Num = 14;
 } // namespace EKVMechStat
 
-// Mod kinds 0..7 change stats; 8..11 each give one protection (protection index = kind - FirstProtection).
+// Mod kinds 0..7 change stats; 8..11 each give one protection (protection index = kind - FirstProtection). The kind
+// is the mod design's index in GetModDesigns().
 namespace EKVModKind
 {
 constexpr int32 FirstProtection = 8;
@@ -129,37 +130,65 @@ constexpr int32 NumProtections = 4;
 constexpr int32 Num = 12;
 } // namespace EKVModKind
 
-constexpr int32 KVPieceDesignCount = 44;
-constexpr int32 KVModDesignCount = 12;
+// The piece designs by stored index. The base design of each body slot sits at the slot's own index; the special
+// designs follow, then the upgraded designs (each names the design it upgrades), then the foot variants.
+namespace EKVPieceDesign
+{
+constexpr int32 FirstSpecial = EKVBodySlot::Num; // below it: the base designs, one per slot, granted to every profile
+constexpr int32 HandLeftFan = 25;                // "Abanico T0"
+constexpr int32 HandLeftArea = 26;               // "Area T0"
+constexpr int32 HandRightPierce = 27;            // "Perforacion T0"
+constexpr int32 HandRightBrake = 28;             // "Frenado T0"
+constexpr int32 ThighLeftRunner = 29;            // "Muslo corredor I"
+constexpr int32 ThighRightRunner = 30;           // "Muslo corredor D"
+constexpr int32 TorsoGuard = 31;                 // "Torso Guardia"
+constexpr int32 HeadAcquisition = 32;            // "Cabeza Adquisicion"
+constexpr int32 PackRadiator = 33;               // "Modulo Radiador"
+constexpr int32 FirstUpgrade = 34;               // from here on: tier-1 designs
+constexpr int32 HandLeftLineUpgrade = 34;        // "Linea T1", upgrades the base left hand
+constexpr int32 HandLeftFanUpgrade = 35;         // "Abanico T1"
+constexpr int32 HandLeftAreaUpgrade = 36;        // "Area T1"
+constexpr int32 HandRightImpactUpgrade = 37;     // "Impacto T1", upgrades the base right hand
+constexpr int32 HandRightPierceUpgrade = 38;     // "Perforacion T1"
+constexpr int32 HandRightBrakeUpgrade = 39;      // "Frenado T1"
+constexpr int32 FirstFootVariant = 40;           // from here on: the foot variants, left then right
+constexpr int32 FootLeftAgile = 40;              // "Pie agil I"
+constexpr int32 FootRightAgile = 41;             // "Pie agil D"
+constexpr int32 FootLeftJump = 42;               // "Pie de salto I"
+constexpr int32 FootRightJump = 43;              // "Pie de salto D"
+constexpr int32 Num = 44;
+} // namespace EKVPieceDesign
+
+static_assert(EKVPieceDesign::HandLeftFan == EKVPieceDesign::FirstSpecial, "the special designs follow the base ones");
 
 // One piece design; the index in GetPieceDesigns() is the stored design index.
 struct FKVPieceDesign
 {
 	FString Id;                // stable text id
 	FString Name;              // Spanish display name
-	int32 Slot = 0;            // body slot 0..24 the design fits
-	int32 Family = -1;         // objective family whose completion unlocks the recipe; -1 for the base designs
+	int32 Slot = 0;            // body slot the design fits (EKVBodySlot)
+	int32 Family = INDEX_NONE; // objective family whose completion unlocks the recipe; INDEX_NONE for the base designs
 	int32 Geometry = 0;        // left-hand weapon geometry (EKVWeaponGeometry); 0 for every other piece
 	int32 Behavior = 0;        // right-hand weapon behaviour (EKVWeaponBehavior); 0 for every other piece
 	int32 Tier = 0;            // 0 for a base or special design, 1 for an upgraded design
-	int32 BaseDesign = -1;     // for a tier-1 design the index of the design it upgrades; -1 otherwise
-	int32 Variant = 0;         // foot variant: 1 agile, 2 jump, 0 for every other piece
-	TArray<int32> Cost;        // six amounts in resource order (EKVResource)
-	double BuildSeconds = 0.0; // factory time
+	int32 BaseDesign = INDEX_NONE; // for a tier-1 design the index of the design it upgrades; INDEX_NONE otherwise
+	int32 Variant = 0;             // foot variant: 1 agile, 2 jump, 0 for every other piece
+	TArray<int32> Cost;            // six amounts in resource order (EKVResource)
+	double BuildSeconds = 0.0;     // factory time
 };
 
 // One mod design; the index in GetModDesigns() is the Kind of a mod copy.
 struct FKVModDesign
 {
-	FString Id;                 // stable text id
-	FString Name;               // Spanish display name
-	TArray<int32> AllowedSlots; // body slots whose piece may carry the mod, in a fixed order
-	int32 BenefitStatA = -1;    // first stat improved (EKVMechStat), -1 for none
-	int32 BenefitStatB = -1;    // second stat improved, -1 for none
-	int32 CostStat = -1;        // stat that pays the cost, -1 for none
-	float BenefitA = 0.0f;      // benefit on BenefitStatA, as a fraction of the slot's share
-	float BenefitB = 0.0f;      // benefit on BenefitStatB
-	float CostAmount = 0.0f;    // cost on CostStat
+	FString Id;                      // stable text id
+	FString Name;                    // Spanish display name
+	TArray<int32> AllowedSlots;      // body slots whose piece may carry the mod, in a fixed order
+	int32 BenefitStatA = INDEX_NONE; // first stat improved (EKVMechStat), INDEX_NONE for none
+	int32 BenefitStatB = INDEX_NONE; // second stat improved, INDEX_NONE for none
+	int32 CostStat = INDEX_NONE;     // stat that pays the cost, INDEX_NONE for none
+	float BenefitA = 0.0f;           // benefit on BenefitStatA, as a fraction of the slot's share
+	float BenefitB = 0.0f;           // benefit on BenefitStatB
+	float CostAmount = 0.0f;         // cost on CostStat
 };
 
 // The shared tables. Callers index them directly and check the index against Num() first.
@@ -191,5 +220,5 @@ TArray<int32> GuardianLoot();  // added when the guardian dies
 // its BaseDesign is not a catalogue index.
 TArray<int32> GetUpgradeCost(int32 Design);
 
-// The lowest tier-1 design whose BaseDesign is Design; -1 when there is none or Design is out of range.
+// The lowest tier-1 design whose BaseDesign is Design; INDEX_NONE when there is none or Design is out of range.
 int32 FindUpgradeOf(int32 Design);

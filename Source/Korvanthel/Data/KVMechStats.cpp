@@ -3,6 +3,8 @@
 #include "Core/MathUtility.h"
 #include "Core/Vector.h"
 
+#include "Korvanthel/Data/KVCatalogue.h"
+
 #include <algorithm>
 
 namespace
@@ -130,7 +132,6 @@ constexpr FVariantMultiplier VariantMultipliers[] = {
 	{2, EKVMechStat::DashDistance, 0.8f},
 };
 
-constexpr int32 TorsoGuardDesign = 31;
 constexpr float TorsoGuardEarthResistance = 0.1f;
 constexpr float TorsoGuardWaterResistance = -0.1f;
 
@@ -421,7 +422,7 @@ FKVMechStats ComputeMechStats(const FKVLoadout& Loadout, const TArray<FKVModCopy
 		}
 		const FKVPieceDesign& Design = PieceDesigns[DesignIndex];
 		ApplyPieceMultipliers(Tables, Design, DesignIndex, Slot, Revision);
-		if (DesignIndex == TorsoGuardDesign)
+		if (DesignIndex == EKVPieceDesign::TorsoGuard)
 		{
 			Result.Resistances[EKVElement::Earth] = TorsoGuardEarthResistance;
 			Result.Resistances[EKVElement::Water] = TorsoGuardWaterResistance;

@@ -150,7 +150,7 @@ bool FProfileValidationPass::CheckProfile()
 			return false;
 		}
 	}
-	if (!AreAllInRange(Profile.Recipes, 0, KVPieceDesignCount - 1)
+	if (!AreAllInRange(Profile.Recipes, 0, EKVPieceDesign::Num - 1)
 		|| !AreAllInRange(Profile.Families, 0, EKVObjectiveFamily::Num - 1))
 	{
 		return false;
@@ -177,7 +177,7 @@ bool FProfileValidationPass::CheckOwnedCopies()
 	for (const FKVPiece& Piece : Profile.Pieces)
 	{
 		if (!Piece.Id.IsValid() || PieceDesignsById.Contains(Piece.Id)
-			|| !IsInRange(Piece.Design, 0, KVPieceDesignCount - 1))
+			|| !IsInRange(Piece.Design, 0, EKVPieceDesign::Num - 1))
 		{
 			return false;
 		}
@@ -185,7 +185,7 @@ bool FProfileValidationPass::CheckOwnedCopies()
 	}
 	for (const FKVModCopy& Mod : Profile.Mods)
 	{
-		if (!Mod.Id.IsValid() || ModKindsById.Contains(Mod.Id) || !IsInRange(Mod.Kind, 0, KVModDesignCount - 1))
+		if (!Mod.Id.IsValid() || ModKindsById.Contains(Mod.Id) || !IsInRange(Mod.Kind, 0, EKVModKind::Num - 1))
 		{
 			return false;
 		}
@@ -198,7 +198,7 @@ bool FProfileValidationPass::CheckOrder(const FKVOrder& Order, TSet<FGuid>& InOu
 {
 	bool bIdTaken = false;
 	InOutOrderIds.Add(Order.Id, &bIdTaken);
-	if (!Order.Id.IsValid() || bIdTaken || !IsInRange(Order.Design, 0, KVPieceDesignCount - 1)
+	if (!Order.Id.IsValid() || bIdTaken || !IsInRange(Order.Design, 0, EKVPieceDesign::Num - 1)
 		|| Order.Cost.Num() != ResourceCount)
 	{
 		return false;
@@ -269,7 +269,7 @@ bool FProfileValidationPass::CheckActiveRun()
 	{
 		return false;
 	}
-	return AreAllAtLeastZero(Run.Loot) && AreAllInRange(Run.Mods, 0, KVModDesignCount - 1);
+	return AreAllAtLeastZero(Run.Loot) && AreAllInRange(Run.Mods, 0, EKVModKind::Num - 1);
 }
 
 bool FProfileValidationPass::CheckRunHeader() const
@@ -286,7 +286,7 @@ bool FProfileValidationPass::CheckRunHeader() const
 	}
 	if (!IsInRange(Run.Chunks.Num(), MinChunks, MaxChunks) || Run.Objectives.Num() != ObjectiveCount
 		|| Run.Loot.Num() != ResourceCount || !IsInRange(Run.Stage, 0, MaxStage)
-		|| !IsInRange(Run.Focus, 0, KVModDesignCount - 1))
+		|| !IsInRange(Run.Focus, 0, EKVModKind::Num - 1))
 	{
 		return false;
 	}
@@ -297,7 +297,7 @@ bool FProfileValidationPass::CheckRunHeader() const
 		return false;
 	}
 	if (Run.PreviewDesign < INDEX_NONE
-		|| (Run.PreviewDesign >= 0 && (!Run.Lab || Run.PreviewDesign >= KVPieceDesignCount)))
+		|| (Run.PreviewDesign >= 0 && (!Run.Lab || Run.PreviewDesign >= EKVPieceDesign::Num)))
 	{
 		return false;
 	}
@@ -384,8 +384,7 @@ bool FProfileValidationPass::CheckProp(const FKVPropState& Prop)
 	const int32 ResourceNum = Prop.Resources.Num();
 	const bool bResourceCountValid =
 		Prop.Kind == LootPropKind ? ResourceNum == ResourceCount : (ResourceNum == 0 || ResourceNum == ResourceCount);
-	return bResourceCountValid && AreAllAtLeastZero(Prop.Resources)
-		&& AreAllInRange(Prop.Mods, 0, KVModDesignCount - 1);
+	return bResourceCountValid && AreAllAtLeastZero(Prop.Resources) && AreAllInRange(Prop.Mods, 0, EKVModKind::Num - 1);
 }
 
 bool FProfileValidationPass::CheckShot(const FKVShotState& Shot)

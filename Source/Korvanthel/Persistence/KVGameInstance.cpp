@@ -4,6 +4,8 @@
 #include "Core/Logging.h"
 #include "CoreUObject/Reflection.h"
 
+#include "Korvanthel/Data/KVCatalogue.h"
+
 // Profile is the one reflected member: it keeps the profile alive for the collector and is never saved.
 BEGIN_CLASS(UKVGameInstance, "/Script/Korvanthel")
 FIELD_NOSAVE(Profile)
@@ -61,9 +63,9 @@ void UKVGameInstance::StartUp(const FKVStartupEnvironment& Environment)
 void UKVGameInstance::InstallPlaceholderProfile()
 {
 	UKVProfile* const Placeholder = NewProfileObject(this);
-	Placeholder->Resources.Init(0, NewProfileResourceCount);
-	Placeholder->Loadout.Slots.SetNum(NewProfileSlotCount);
-	for (int32 SlotIndex = 0; SlotIndex < NewProfileSlotCount; ++SlotIndex)
+	Placeholder->Resources.Init(0, EKVResource::Num);
+	Placeholder->Loadout.Slots.SetNum(EKVBodySlot::Num);
+	for (int32 SlotIndex = 0; SlotIndex < EKVBodySlot::Num; ++SlotIndex)
 	{
 		Placeholder->Loadout.Slots[SlotIndex].Part = SlotIndex;
 	}

@@ -37,8 +37,6 @@ public:
 	static constexpr const TCHAR* LockRefusedText = TEXT("Otro proceso esta usando este perfil, o la carpeta no "
 														 "permite escribir. Cierra esa instancia antes de abrir otra.");
 	static constexpr const TCHAR* LockFileName = TEXT("profile.lock");
-	static constexpr int32 NewProfileSlotCount = 25;    // body slots of a placeholder loadout
-	static constexpr int32 NewProfileResourceCount = 6; // resource amounts of a placeholder profile
 
 	// Every member takes the default below; the only place that clears bSaveBlocked.
 	UKVGameInstance();

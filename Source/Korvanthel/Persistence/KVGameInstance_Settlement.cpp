@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int32 FirstFamilyRecipeDesign = 25; // designs 0..24 are granted, never unlocked by a family
 
 void BankExtraction(UKVProfile& Profile)
 {
@@ -31,7 +30,8 @@ void BankExtraction(UKVProfile& Profile)
 			continue;
 		}
 		Profile.Families.AddUnique(Objective.Family);
-		for (int32 Design = FirstFamilyRecipeDesign; Design < Designs.Num(); ++Design)
+		// The base designs are granted, never unlocked by a family.
+		for (int32 Design = EKVPieceDesign::FirstSpecial; Design < Designs.Num(); ++Design)
 		{
 			if (Designs[Design].Tier == 0 && Designs[Design].Family == Objective.Family)
 			{

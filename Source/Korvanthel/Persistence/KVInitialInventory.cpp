@@ -8,7 +8,7 @@
 namespace
 {
 // The two special hands every player starts with: the fan left hand and the brake right hand.
-constexpr int32 StartingSpecialDesigns[] = {25, 28};
+constexpr int32 StartingSpecialDesigns[] = {EKVPieceDesign::HandLeftFan, EKVPieceDesign::HandRightBrake};
 // "Apoyo de avance", "Ciclo contenido", "Junta termica".
 constexpr int32 StartingModKinds[] = {0, 5, 8};
 // A laboratory profile can build and upgrade anything at once: Aleacion, Electronicos, Actuadores, Compuesto,
@@ -62,7 +62,7 @@ void FKVInitialInventory::Grant(UKVProfile& Profile, bool bLaboratory)
 	}
 
 	const int32 DesignCount = GetPieceDesigns().Num();
-	for (int32 Design = FirstSpecialDesign; Design < DesignCount; ++Design)
+	for (int32 Design = EKVPieceDesign::FirstSpecial; Design < DesignCount; ++Design)
 	{
 		Profile.Recipes.AddUnique(Design);
 		if (!OwnsDesign(Profile, Design))

@@ -10,7 +10,6 @@ class UKVProfile;
 struct FKVInitialInventory
 {
 	static constexpr int32 StartingRevision = 3;         // balance revision of the granted loadout
-	static constexpr int32 FirstSpecialDesign = 25;      // the designs after the 25 base pieces
 	static constexpr int32 LaboratoryCopiesPerKind = 20; // mod copies of every kind in a laboratory profile
 
 	// Does nothing when InitialGranted is set. Otherwise sets it, zeroes the six resources, makes the loadout 25

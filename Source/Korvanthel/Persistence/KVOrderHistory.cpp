@@ -10,6 +10,9 @@ constexpr uint8 DeliveredBit = 1;
 constexpr uint8 CancelledBit = 2;
 } // namespace
 
+// The record layout allows a cost count of 0..6: one entry per resource.
+static_assert(FKVOrderHistory::MaxCostEntries == 6, "the order record's cost count is fixed at six resources");
+
 int64 FKVOrderHistory::RecordBytes(const FKVOrder& Order)
 {
 	return FixedRecordBytes + static_cast<int64>(CostEntryBytes) * Order.Cost.Num();

@@ -8,6 +8,7 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 
+#include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVOrder.h"
 
 class FKVByteCursor;
@@ -24,7 +25,7 @@ class FKVOrderHistory
 public:
 	static constexpr int32 FixedRecordBytes = 57; // two GUIDs, Design, two times, the cost count, the state byte
 	static constexpr int32 CostEntryBytes = 4;    // each cost entry
-	static constexpr int32 MaxCostEntries = 6;    // a record with more cost entries is refused
+	static constexpr int32 MaxCostEntries = EKVResource::Num; // a record with more cost entries is refused
 	static constexpr uint8 MaxStateByte = 3; // Delivered and Cancelled together still reads (the validator refuses it)
 
 	// Bytes the record of Order takes.

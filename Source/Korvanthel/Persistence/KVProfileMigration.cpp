@@ -50,7 +50,7 @@ bool FKVProfileMigration::AddUpgradeRecipes(UKVProfile& Profile, bool bQaProfile
 	}
 	const TArray<FKVPieceDesign>& Designs = GetPieceDesigns();
 	bool bChanged = false;
-	for (int32 Design = FirstUpgradeDesign; Design < Designs.Num(); ++Design)
+	for (int32 Design = EKVPieceDesign::FirstUpgrade; Design < Designs.Num(); ++Design)
 	{
 		const int32 BaseDesign = Designs[Design].BaseDesign;
 		if (BaseDesign >= 0 && Profile.Recipes.Contains(BaseDesign) && !Profile.Recipes.Contains(Design))

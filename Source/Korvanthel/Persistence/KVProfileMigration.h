@@ -14,7 +14,6 @@ public:
 	static constexpr double UpgradeBuildSeconds = 1200.0; // an upgrade order's build time
 	static constexpr int32 ModSpacesRevision = 3;         // the balance revision that has five mod spaces per piece
 	static constexpr int32 ModSpacesPerPiece = 5;
-	static constexpr int32 FirstUpgradeDesign = 34; // the first piece design that is an upgraded version
 
 	// Every open order (neither delivered nor cancelled) of a catalogue design ends at most its build time after
 	// its start: 1200 s for an upgrade (UpgradePiece set), else the design's build seconds. Open orders never get

@@ -5,6 +5,7 @@
 #include "CoreUObject/SaveGame.h"
 #include "CoreUObject/SaveGameSystem.h"
 
+#include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVByteCursor.h"
@@ -16,8 +17,9 @@
 namespace
 {
 constexpr int32 CountFieldBytes = 4; // the order count and the blob length
-constexpr int32 ExpectedSlotCount = 25;
-constexpr int32 ExpectedResourceCount = 6;
+// A profile of another slot or resource count is a different format, not a version 3 profile.
+static_assert(EKVBodySlot::Num == 25 && EKVResource::Num == 6,
+	"the snapshot profile format fixes 25 slots and six resources");
 
 bool Refuse(FString& OutReason, const TCHAR* Reason)
 {
@@ -30,7 +32,7 @@ bool IsCompatibleProfile(const UKVProfile* Profile)
 {
 	return Profile != nullptr && Profile->Format == UKVProfile::CurrentFormat
 		&& Profile->BalanceVersion.Equals(UKVProfile::CurrentBalanceVersion, ESearchCase::IgnoreCase)
-		&& Profile->Loadout.Slots.Num() == ExpectedSlotCount && Profile->Resources.Num() == ExpectedResourceCount;
+		&& Profile->Loadout.Slots.Num() == EKVBodySlot::Num && Profile->Resources.Num() == EKVResource::Num;
 }
 } // namespace
 

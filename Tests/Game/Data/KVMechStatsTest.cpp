@@ -547,9 +547,9 @@ TEST(KVMechStats, ShapeCheckRefusesEveryMalformedBuild)
 		{"SpecialDesignsInTheirSlots",
 			[](FKVLoadout& L)
 			{
-				L.Slots[6].Part = 29;
-				L.Slots[19].Part = 35;
-				L.Slots[3].Part = 43;
+				L.Slots[EKVBodySlot::ThighLeft].Part = EKVPieceDesign::ThighLeftRunner;
+				L.Slots[EKVBodySlot::HandLeft].Part = EKVPieceDesign::HandLeftFanUpgrade;
+				L.Slots[EKVBodySlot::FootRight].Part = EKVPieceDesign::FootRightJump;
 			},
 			true},
 		{"TwentyFourSlots", [](FKVLoadout& L) { L.Slots.SetNum(24); }, false},
@@ -827,7 +827,7 @@ TEST(KVMechStats, RandomModCombinationsNeverGainMoreThanThirtyPercent)
 		const int32 ModCount = Pick(40);
 		for (int32 Mod = 0; Mod < ModCount; ++Mod)
 		{
-			const int32 Kind = Pick(KVModDesignCount);
+			const int32 Kind = Pick(EKVModKind::Num);
 			const TArray<int32>& Allowed = Mods[Kind].AllowedSlots;
 			Build.Mount(Allowed[Pick(Allowed.Num())], Kind);
 		}

@@ -53,13 +53,13 @@ void MountTorsoMods(UKVProfile& Profile, int32 Count, int32 Revision)
 	}
 }
 
-// A training run showing design 25 in its left-hand slot without owning it.
+// A training run showing the fan left hand in its slot without owning it.
 void MakeTrainingPreview(UKVProfile& Profile, bool bLab)
 {
 	FKVRun& Run = Profile.Run;
 	Run.Lab = bLab;
-	Run.PreviewDesign = 25;
-	Run.Loadout.Slots[EKVBodySlot::HandLeft].Part = 25;
+	Run.PreviewDesign = EKVPieceDesign::HandLeftFan;
+	Run.Loadout.Slots[EKVBodySlot::HandLeft].Part = EKVPieceDesign::HandLeftFan;
 	Run.Loadout.Slots[EKVBodySlot::HandLeft].PieceId = FGuid();
 }
 
@@ -119,11 +119,11 @@ std::vector<FMutationCase> MakeProfileCases()
 		{"ResourceZero", [](UKVProfile& P) { P.Resources[2] = 0; }, true},
 		{"PieceIdNone", [](UKVProfile& P) { P.Pieces.Last().Id = FGuid(); }, false},
 		{"PiecesShareId", [](UKVProfile& P) { P.Pieces.Last().Id = Fixture::PieceId(4); }, false},
-		{"PieceDesign44", [](UKVProfile& P) { P.Pieces.Last().Design = KVPieceDesignCount; }, false},
+		{"PieceDesign44", [](UKVProfile& P) { P.Pieces.Last().Design = EKVPieceDesign::Num; }, false},
 		{"PieceDesignNegative", [](UKVProfile& P) { P.Pieces.Last().Design = -1; }, false},
 		{"ModIdNone", [](UKVProfile& P) { P.Mods.Last().Id = FGuid(); }, false},
 		{"ModsShareId", [](UKVProfile& P) { P.Mods.Last().Id = Fixture::ModId(0); }, false},
-		{"ModKind12", [](UKVProfile& P) { P.Mods.Last().Kind = KVModDesignCount; }, false},
+		{"ModKind12", [](UKVProfile& P) { P.Mods.Last().Kind = EKVModKind::Num; }, false},
 		{"LoadoutPieceNotOwned", [](UKVProfile& P) { P.Loadout.Slots[5].PieceId = FGuid(9u, 9u, 9u, 9u); }, false},
 		{"LoadoutPieceNoneOutsideTraining", [](UKVProfile& P) { P.Loadout.Slots[5].PieceId = FGuid(); }, false},
 		{"LoadoutPieceOfOtherDesign", [](UKVProfile& P) { P.Loadout.Slots[5].PieceId = Fixture::PieceId(6); }, false},
@@ -141,13 +141,13 @@ std::vector<FMutationCase> MakeProfileCases()
 		{"ElevenModsRevision2", [](UKVProfile& P) { MountTorsoMods(P, 11, 2); }, false},
 		{"ResolvedRunNone", [](UKVProfile& P) { P.ResolvedRuns.Add(FGuid()); }, false},
 		{"ResolvedRunListedTwice", [](UKVProfile& P) { P.ResolvedRuns.Add(Fixture::SettledRunId()); }, false},
-		{"Recipe44", [](UKVProfile& P) { P.Recipes.Add(KVPieceDesignCount); }, false},
+		{"Recipe44", [](UKVProfile& P) { P.Recipes.Add(EKVPieceDesign::Num); }, false},
 		{"RecipeNegative", [](UKVProfile& P) { P.Recipes.Add(-1); }, false},
 		{"Family6", [](UKVProfile& P) { P.Families.Add(6); }, false},
 		{"FamilyNegative", [](UKVProfile& P) { P.Families.Add(-1); }, false},
 		{"OrderIdNone", [](UKVProfile& P) { P.Orders[0].Id = FGuid(); }, false},
 		{"OrdersShareId", [](UKVProfile& P) { P.Orders[2].Id = Fixture::OrderId(0); }, false},
-		{"OrderDesign44", [](UKVProfile& P) { P.Orders[0].Design = KVPieceDesignCount; }, false},
+		{"OrderDesign44", [](UKVProfile& P) { P.Orders[0].Design = EKVPieceDesign::Num; }, false},
 		{"OrderCostFiveEntries", [](UKVProfile& P) { P.Orders[0].Cost.SetNum(5); }, false},
 		{"OrderCostNegative", [](UKVProfile& P) { P.Orders[0].Cost[1] = -1; }, false},
 		{"OrderStartNaN", [](UKVProfile& P) { P.Orders[0].StartUtc = NaND; }, false},
@@ -220,7 +220,7 @@ std::vector<FMutationCase> MakeRunCases()
 			[](UKVProfile& P)
 			{
 				MakeTrainingPreview(P, true);
-				P.Run.PreviewDesign = 27;
+				P.Run.PreviewDesign = EKVPieceDesign::HandRightPierce;
 			},
 			false},
 		{"NineChunks", [](UKVProfile& P) { P.Run.Chunks.SetNum(9); }, false},
@@ -315,7 +315,7 @@ std::vector<FMutationCase> MakeRunCases()
 			[](UKVProfile& P)
 			{
 				P.Run.Lab = true;
-				P.Run.PreviewDesign = KVPieceDesignCount;
+				P.Run.PreviewDesign = EKVPieceDesign::Num;
 			},
 			false},
 		{"TrialScene99", [](UKVProfile& P) { P.Run.TrialScene = 99; }, false},
@@ -570,7 +570,7 @@ TEST(FKVLoadoutOwnership, RefusesAPieceOrModCopyUsedTwiceAcrossSlots)
 	Build.Slots[0].Mods = {Mod};
 	EXPECT_TRUE(ValidateLoadoutOwnership(Pieces, Mods, Build, INDEX_NONE));
 	// A mod copy names its own design, whose kind must be a catalogue index.
-	Mods.Add(Mod, KVModDesignCount);
+	Mods.Add(Mod, EKVModKind::Num);
 	EXPECT_FALSE(ValidateLoadoutOwnership(Pieces, Mods, Build, INDEX_NONE));
 }
 

@@ -144,7 +144,7 @@ TEST_P(FKVProfileNameWireTest, SaveGameBytesAreIdenticalWithAndWithoutTheNameCac
 	Profile->Orders.Empty();
 	for (int32 Number = 0; Number < OrderCount; ++Number)
 	{
-		Profile->Orders.Add(KVActiveRunFixture::MakeOrder(100 + Number, Number % KVPieceDesignCount, FGuid(), true));
+		Profile->Orders.Add(KVActiveRunFixture::MakeOrder(100 + Number, Number % EKVPieceDesign::Num, FGuid(), true));
 	}
 
 	TArray<uint8> Stock;

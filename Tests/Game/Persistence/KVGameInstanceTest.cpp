@@ -4,6 +4,7 @@
 #include "CoreUObject/Reflection.h"
 #include "Engine/ModuleStartup.h"
 
+#include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/KVModule.h"
 
 #include "Game/Support/KVTestFolder.h"
@@ -46,8 +47,8 @@ protected:
 	{
 		ASSERT_NE(Profile, nullptr);
 		EXPECT_EQ(Profile->Resources, (TArray<int32>{0, 0, 0, 0, 0, 0}));
-		ASSERT_EQ(Profile->Loadout.Slots.Num(), 25);
-		for (int32 Index = 0; Index < 25; ++Index)
+		ASSERT_EQ(Profile->Loadout.Slots.Num(), EKVBodySlot::Num);
+		for (int32 Index = 0; Index < EKVBodySlot::Num; ++Index)
 		{
 			EXPECT_EQ(Profile->Loadout.Slots[Index].Part, Index);
 			EXPECT_FALSE(Profile->Loadout.Slots[Index].PieceId.IsValid());
@@ -287,8 +288,9 @@ TEST_F(FKVGameInstanceTest, SecondProcessOnTheSameFolderStartsBlockedAndTouchesN
 		Report.bReadOnly = Second->IsProfileFolderReadOnly();
 		Report.bHoldsLock = Second->HoldsProfileLock();
 		const UKVProfile* Profile = Second->Profile;
-		Report.bPlaceholder = Profile != nullptr && Profile->Loadout.Slots.Num() == 25
-			&& Profile->Loadout.Slots[24].Part == 24 && Profile->Resources.Num() == 6;
+		Report.bPlaceholder = Profile != nullptr && Profile->Loadout.Slots.Num() == EKVBodySlot::Num
+			&& Profile->Loadout.Slots[EKVBodySlot::DorsalModule].Part == EKVBodySlot::DorsalModule
+			&& Profile->Resources.Num() == EKVResource::Num;
 		const std::string Text = Second->SaveError.ToUtf8();
 		Text.copy(Report.SaveError, sizeof(Report.SaveError) - 1);
 		Second->Shutdown();

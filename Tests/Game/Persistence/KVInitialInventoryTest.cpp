@@ -58,8 +58,8 @@ void ExpectDistinctValidIds(const UKVProfile& Profile)
 void ExpectBaseLoadoutEquipped(const UKVProfile& Profile)
 {
 	EXPECT_EQ(Profile.Loadout.BalanceRevision, 3);
-	ASSERT_EQ(Profile.Loadout.Slots.Num(), 25);
-	for (int32 Slot = 0; Slot < 25; ++Slot)
+	ASSERT_EQ(Profile.Loadout.Slots.Num(), EKVBodySlot::Num);
+	for (int32 Slot = 0; Slot < EKVBodySlot::Num; ++Slot)
 	{
 		SCOPED_TRACE(Slot);
 		EXPECT_EQ(Profile.Loadout.Slots[Slot].Part, Slot);
@@ -84,11 +84,11 @@ TEST_F(FKVInitialInventoryGrant, PlayerGetsTheBaseBuildTwoSpecialHandsThreeModsA
 	EXPECT_TRUE(Profile->InitialGranted);
 	EXPECT_EQ(Profile->Resources, ZeroCost());
 	ASSERT_EQ(Profile->Pieces.Num(), 27);
-	EXPECT_EQ(Profile->Pieces[25].Design, 25);
-	EXPECT_EQ(Profile->Pieces[26].Design, 28);
+	EXPECT_EQ(Profile->Pieces[25].Design, EKVPieceDesign::HandLeftFan);
+	EXPECT_EQ(Profile->Pieces[26].Design, EKVPieceDesign::HandRightBrake);
 	ExpectBaseLoadoutEquipped(*Profile);
 	TArray<int32> Recipes = Range(0, 24);
-	Recipes.Append({25, 28});
+	Recipes.Append({EKVPieceDesign::HandLeftFan, EKVPieceDesign::HandRightBrake});
 	EXPECT_EQ(Profile->Recipes, Recipes);
 	ASSERT_EQ(Profile->Mods.Num(), 3);
 	EXPECT_EQ(Profile->Mods[0].Kind, 0);
@@ -106,7 +106,8 @@ TEST_F(FKVInitialInventoryGrant, LaboratoryAddsEveryDesignOnceTwentyCopiesOfEach
 	UKVProfile* const Profile = NewProfileObject(nullptr);
 	FKVInitialInventory::Grant(*Profile, true);
 
-	ASSERT_EQ(Profile->Pieces.Num(), 44) << "one piece of every design: 25 and 28 are not granted twice";
+	ASSERT_EQ(Profile->Pieces.Num(), EKVPieceDesign::Num)
+		<< "one piece of every design: the two special hands are not granted twice";
 	TArray<int32> Designs;
 	for (const FKVPiece& Piece : Profile->Pieces)
 	{

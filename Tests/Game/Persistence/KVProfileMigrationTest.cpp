@@ -19,8 +19,8 @@ using KVStoreTestSupport::FStoreTest;
 
 constexpr double StartUtc = 1700000000.0;
 constexpr double NaND = std::numeric_limits<double>::quiet_NaN();
-constexpr int32 FanHandDesign = 25; // built in 600 s
-constexpr int32 KneeModKind = 8;    // a situational mod for the knees: no stat cost
+constexpr int32 FanHandDesign = EKVPieceDesign::HandLeftFan; // built in 600 s
+constexpr int32 KneeModKind = 8;                             // a situational mod for the knees: no stat cost
 constexpr const char* RevisionNote =
 	"\nRevision 0.3: cinco espacios; copias sobrantes libres en inventario, sin perder piezas.";
 
@@ -57,7 +57,7 @@ TEST(FKVProfileMigration, OpenOrdersNeverTakeLongerThanTheirBuildTime)
 		{"ExactLimitStays", OpenOrder(FanHandDesign, false, 600.0), StartUtc + 600.0},
 		{"DeliveredStays", Delivered, StartUtc + 5000.0},
 		{"CancelledStays", Cancelled, StartUtc + 5000.0},
-		{"UnknownDesignStays", OpenOrder(KVPieceDesignCount, false, 5000.0), StartUtc + 5000.0},
+		{"UnknownDesignStays", OpenOrder(EKVPieceDesign::Num, false, 5000.0), StartUtc + 5000.0},
 		{"NaNEndBecomesTheLimit", NotANumber, StartUtc + 600.0},
 	};
 	for (const FBuildCase& Case : Cases)
@@ -98,7 +98,7 @@ TEST(FKVProfileMigration, FiveModSpacesOnlyOutsideAnExpeditionAndBelowRevision3)
 TEST(FKVProfileMigration, UpgradeRecipesFollowTheirUnlockedBaseDesigns)
 {
 	const TArray<FKVPieceDesign>& Designs = GetPieceDesigns();
-	ASSERT_EQ(Designs[34].BaseDesign, 19);
+	ASSERT_EQ(Designs[EKVPieceDesign::HandLeftLineUpgrade].BaseDesign, EKVBodySlot::HandLeft);
 	struct FRecipeCase
 	{
 		const char* Name;

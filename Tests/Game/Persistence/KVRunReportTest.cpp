@@ -22,9 +22,9 @@
 
 namespace
 {
-constexpr int64 FixedUtcMs = 1765000000123; // 2025-12-06T05:46:40.123Z
-constexpr int32 FanHandDesign = 25;         // "P1-HAND-L-FAN": geometry 1, left hand
-constexpr int32 BrakeHandDesign = 28;       // "P1-HAND-R-BRAKE": behaviour 2, right hand
+constexpr int64 FixedUtcMs = 1765000000123;                       // 2025-12-06T05:46:40.123Z
+constexpr int32 FanHandDesign = EKVPieceDesign::HandLeftFan;      // "P1-HAND-L-FAN": geometry 1, left hand
+constexpr int32 BrakeHandDesign = EKVPieceDesign::HandRightBrake; // "P1-HAND-R-BRAKE": behaviour 2, right hand
 
 FGuid MakeId(uint32 Seed)
 {
@@ -45,7 +45,7 @@ void FillProfile(UKVProfile& Profile)
 	Profile.Mods = {Mod, HandMod};
 	FKVOrder Order;
 	Order.Id = MakeId(200);
-	Order.Design = 34;
+	Order.Design = EKVPieceDesign::HandLeftLineUpgrade;
 	Order.StartUtc = 1765000000.5;
 	Order.EndUtc = 1765001200.5;
 	Order.Cost = {1, 2, 3, 4, 5, 6};

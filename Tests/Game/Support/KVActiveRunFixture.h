@@ -26,7 +26,7 @@ constexpr int32 AreaShotId = 8;
 constexpr int32 NextId = 9;
 constexpr int32 ChunkCount = 10;
 constexpr int32 SparePieceDesign = EKVBodySlot::HandLeft; // the base of the tier-1 design UpgradeDesign
-constexpr int32 UpgradeDesign = 34;
+constexpr int32 UpgradeDesign = EKVPieceDesign::HandLeftLineUpgrade;
 constexpr int32 TorsoModKind = 4; // allowed only on the torso (slot 10)
 constexpr float MechShotDamage = 36.0f;
 
