@@ -168,6 +168,17 @@ public:
 	// ---- end mission rules ----
 
 	// ---- Objective readouts for the HUD and the menu (KVGameMode_Readouts.cpp) ----
+	// Live, not dead enemies of the current objective's wave in its rooms ((Room - 2) / 2 == Stage); 0 without a
+	// game instance or when the stage indexes no objective.
+	int32 CountRemainingWaveEnemies() const;
+	// "MISMA COTA", or "ARRIBA"/"ABAJO" with the height of the target over the mech's feet in H when it is at
+	// least 0.6 H (relay and cargo targets judged 0.3 H lower); "MISMA COTA" in the base.
+	FString GetHeightReadout() const;
+	// The HUD's instruction line for the current stage ("BASE" in the base).
+	FString GetObjectiveInstruction() const;
+	// The point the HUD marks: the guardian arena, the extraction, the cargo or delivery terminal, the relay of
+	// the step, the connected sector of a later survival wave, else the objective point; the mech in the base.
+	FVector GetObjectiveTargetLocation() const;
 	// ---- end readouts ----
 
 	// ---- Automation harness (Automation/KVHarness*.cpp) ----
