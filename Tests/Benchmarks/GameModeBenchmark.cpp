@@ -1,5 +1,6 @@
-// The game mode's base: BuildBase from an empty world and after an expedition-sized level (300 blocks and 40
-// enemies, whose clearing is part of the build), and one headless frame of the base.
+// The game mode: BuildBase from an empty world and after an expedition-sized level (300 blocks and 40 enemies,
+// whose clearing is part of the build), one headless frame of the base, the world capture of a run save (60
+// enemies, 60 props, 20 shots; the store left out) and 60 participation queries.
 
 #include "Collision/WorldCollision.h"
 #include "Core/CommandLine.h"
@@ -9,12 +10,17 @@
 #include "Engine/World.h"
 
 #include "Korvanthel/Actors/KVEnemy.h"
+#include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Actors/KVProjectile.h"
+#include "Korvanthel/Actors/KVProp.h"
+#include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/KVModule.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/World/KVGameMode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +31,9 @@ namespace
 constexpr int32 LevelBlocks = 300;
 constexpr int32 LevelEnemies = 40;
 constexpr double BlockSpacingCm = 400.0;
+constexpr int32 RunEnemies = 60;
+constexpr int32 RunProps = 60;
+constexpr int32 RunShots = 20;
 
 // A headless game on a fresh profile root, in the base after its first frame.
 class FBenchGame
@@ -83,6 +92,47 @@ public:
 		}
 	}
 
+	// A deployed run with RunEnemies enemies around the mech (a ring within 12 H, so some are near and some
+	// far), RunProps loot props and RunShots shots in flight. False when the deployment is refused.
+	bool DeployCrowdedRun()
+	{
+		GameMode->ContractSeed = 73129;
+		if (!GameMode->StartExpedition(false, -1))
+		{
+			return false;
+		}
+		FKVRun& Run = GameMode->GI->Profile->Run;
+		const FVector Center = GameMode->Robot->GetActorLocation();
+		const double H = GameMode->GetHeightUnit();
+		for (int32 Index = 0; Index < RunEnemies; ++Index)
+		{
+			FKVEnemyState Enemy;
+			Enemy.Id = Run.NextId++;
+			Enemy.Room = 1;
+			const double Angle = 0.37 * Index;
+			const double Radius = H * (1.0 + 0.2 * Index);
+			Enemy.Location = Center + FVector(Radius * std::cos(Angle), Radius * std::sin(Angle), 0.0);
+			GameMode->SpawnEnemy(Enemy);
+		}
+		for (int32 Index = 0; Index < RunProps; ++Index)
+		{
+			FKVPropState Prop;
+			Prop.Id = Run.NextId++;
+			Prop.Kind = 7;
+			Prop.Resources = ZeroCost();
+			Prop.Location = Center + FVector(50.0 * Index, 100.0, 0.0);
+			GameMode->SpawnProp(Prop);
+		}
+		for (int32 Index = 0; Index < RunShots; ++Index)
+		{
+			FKVShotState Shot;
+			Shot.Id = Run.NextId++;
+			Shot.Location = Center + FVector(0.0, 30.0 * Index, 100.0);
+			GameMode->SpawnProjectile(Shot);
+		}
+		return true;
+	}
+
 	std::string Root;
 	FWorldCollision Collision;
 	UGameEngine* Engine = nullptr;
@@ -130,6 +180,47 @@ void BM_AKVGameMode_HeadlessBaseFrame(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_AKVGameMode_HeadlessBaseFrame)->Unit(benchmark::kMicrosecond);
+void BM_AKVGameMode_CaptureWorldIntoRun(benchmark::State& State)
+{
+	FBenchGame Game;
+	if (Game.GameMode == nullptr || !Game.DeployCrowdedRun())
+	{
+		State.SkipWithError("the run did not deploy");
+		return;
+	}
+	for (auto _ : State)
+	{
+		Game.GameMode->CaptureWorldIntoRun();
+		benchmark::DoNotOptimize(Game.GameMode->GI->Profile->Run.Enemies.Num());
+	}
+	State.counters["Enemies"] = RunEnemies;
+	State.counters["Props"] = RunProps;
+	State.counters["Shots"] = RunShots;
+}
+BENCHMARK(BM_AKVGameMode_CaptureWorldIntoRun)->Unit(benchmark::kMicrosecond);
+
+void BM_AKVGameMode_IsEnemyActiveForEveryEnemy(benchmark::State& State)
+{
+	FBenchGame Game;
+	if (Game.GameMode == nullptr || !Game.DeployCrowdedRun())
+	{
+		State.SkipWithError("the run did not deploy");
+		return;
+	}
+	int32 Active = 0;
+	for (auto _ : State)
+	{
+		Active = 0;
+		for (const AKVEnemy* Enemy : Game.GameMode->Enemies)
+		{
+			Active += Game.GameMode->IsEnemyActive(Enemy) ? 1 : 0;
+		}
+		benchmark::DoNotOptimize(Active);
+	}
+	State.counters["Active"] = Active;
+	State.SetItemsProcessed(State.iterations() * Game.GameMode->Enemies.Num());
+}
+BENCHMARK(BM_AKVGameMode_IsEnemyActiveForEveryEnemy)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

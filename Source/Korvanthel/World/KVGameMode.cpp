@@ -252,5 +252,13 @@ void AKVGameMode::Tick(float DeltaSeconds)
 
 void AKVGameMode::EndPlay(EEndPlayReason Reason)
 {
+	if (GI != nullptr && Robot != nullptr && !GI->bSaveBlocked)
+	{
+		SaveRun(false);
+	}
+	if (GI != nullptr && GI->bAutomation && FParse::Param(FCommandLine::Get(), LiveExpeditionSwitch))
+	{
+		WriteLiveCheckpoint();
+	}
 	Super::EndPlay(Reason);
 }

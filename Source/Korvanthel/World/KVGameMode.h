@@ -17,6 +17,11 @@
 #include "Core/Vector.h"
 #include "Engine/GameModeBase.h"
 
+#include "Korvanthel/Data/KVChunk.h"
+#include "Korvanthel/Data/KVEnemyState.h"
+#include "Korvanthel/Data/KVPropState.h"
+#include "Korvanthel/Data/KVShotState.h"
+
 class AActor;
 class AKVEnemy;
 class AKVPawn;
@@ -137,27 +142,77 @@ public:
 	// ---- end spawning ----
 
 	// ---- Mission flow (KVGameMode_Mission.cpp) ----
-	// StatusText = Text, StatusSeconds = Seconds.
-	void SetStatusMessage(const FString& Text, float Seconds);
-	// Adds the first min(6, Num) amounts of Bundle to the run's pending Loot; only for an active, non-training run.
-	void AddPendingMaterials(const TArray<int32>& Bundle);
-	// Not in the base, a game instance exists, the run is active and no failure is pending.
-	bool IsInExpedition() const;
-	// Bracket every projectile-hit and blast resolution; EndImpact requires a matching BeginImpact.
+	static constexpr int32 LootSeedMask = 0x169357;        // LootSeed = Seed XOR this
+	static constexpr int32 TrainingSeedBase = 42000;       // a training run's Seed = its trial scene + this
+	static constexpr int32 RouteAttemptBudget = 20;        // GenerateRoute attempts before the fallback route
+	static constexpr int32 MinRouteSectors = 10;           // fewer refuse the deployment
+	static constexpr int32 MaxActiveEnemies = 8;           // at most this many ordinary enemies take part at once
+	static constexpr float ActivationRangeH = 7.0f;        // ordinary enemies take part within this (x H)
+	static constexpr float GuardianRangeH = 10.0f;         // the guardian takes part within this (x H)
+	static constexpr float ArenaQuietRangeH = 8.0f;        // during the guardian stage, others rest this near its arena
+	static constexpr float AutosaveIntervalSeconds = 5.0f; // the non-critical autosave of expedition time
+	static constexpr int32 GuardianStage = 3;              // Stage while the guardian fight is current
+	static constexpr int32 ExtractionStage = 4;            // Stage once the guardian is dead
+	static constexpr int32 GuardianRoom = 8;               // the guardian's arena sector and its escort's room
+	static constexpr int32 ExtractionSector = 9;           // the extraction circle's sector
+	static constexpr const TCHAR* VariantOption = TEXT("KRVLVariant=");
+	static constexpr const TCHAR* SamplesSwitch = TEXT("KRVLSamples");
+
+	// Deploys a new run from the profile's loadout (a training run when bTraining; PreviewDesign 0 or more tries a
+	// known recipe on a training run started in the base). All or nothing: a refusal leaves its text in the game
+	// instance's Notice and changes nothing in memory or on disk. After the level is built a failed critical
+	// save returns false, logs no event and leaves the menu open (saving is then blocked).
+	[[nodiscard]] bool StartExpedition(bool bTraining, int32 PreviewDesign);
+	// Rebuilds the level of the active run from its saved state and closes the menu; nothing without an active
+	// run or while saving is blocked. A counting extraction must be confirmed again.
+	void ResumeExpedition();
+	// Restarts the current training scene in place (counters, loot and found mods cleared), critically saved;
+	// its event is logged only after that save succeeded.
+	void ResetTrial();
+	// Writes the live world into the run (outside the base with an active run) and saves the profile. Returns
+	// the save's result; false when skipped (no game instance or mech, saving blocked), true when deferred to
+	// the end of the current hit or blast resolution.
+	bool SaveRun(bool bCritical);
+	// The world capture of SaveRun alone: the mech, every listed enemy (dead ones too), prop (a carried cargo
+	// keeps its stored place) and unresolved projectile, and the loot stream's state. Needs GI and a profile.
+	void CaptureWorldIntoRun();
+	// Bracket every projectile-hit and blast resolution; the end of the outermost applies the first failure
+	// raised inside it, else one save (critical when any request was). EndImpact without BeginImpact is a bug.
 	void BeginImpact();
 	void EndImpact();
-	// Writes the live world into the run and saves the profile; the save's success.
-	bool SaveRun(bool bCritical);
-	// Completes objective ObjectiveIndex when it is the current one.
-	void CompleteObjective(int32 ObjectiveIndex);
-	// Ends the expedition as failed with Message as the notice; acts only outside the base with an active run.
+	// Not in the base, a game instance with an active run, and no failure pending from a resolution.
+	bool IsInExpedition() const;
+	// The endings: a last save of the run, its settlement, then back to the base with the menu on "MISION".
+	// Extraction banks the run (unless it is a training run); failure sets Message before the settlement's
+	// notice (only the first message of a resolution counts); abandonment returns to the base in any case.
+	void CompleteExtraction();
 	void FailExpedition(const FString& Message);
+	void AbandonExpedition();
+	// Builds the base and opens the menu on "MISION".
+	void ReturnToBase();
+	// Completes objective Index when it is the current, unfinished one: loot, Stage + 1, event, status, save.
+	void CompleteObjective(int32 Index);
+	// Adds the first six amounts of Bundle to the run's pending loot (active, non-training runs only); each sum
+	// saturates at the largest int32.
+	void AddPendingMaterials(const TArray<int32>& Bundle);
+	// An enemy's death: melee count, the guardian's reward and the stage change, or a loot prop; a critical
+	// save unless bMelee (the finisher saves itself).
+	void OnEnemyKilled(AKVEnemy* Enemy, bool bMelee);
+	// Whether Enemy takes part now (the eight rules of participation). No allocation.
+	bool IsEnemyActive(const AKVEnemy* Enemy) const;
+	// Windup 0 on every live enemy that is not active.
+	void CancelInactiveWindups();
+	// Live, active enemies with a positive Windup.
+	int32 CountWindingUpEnemies() const;
+	void SetStatusMessage(const FString& Text, float Seconds);
 	// The share of the mech's acceleration the hazards leave: 1 in the base; cold and mud lower it outside.
 	float GetHazardAccelerationFactor() const;
 	// Seconds between melee attacks: longer in the cold outside the base.
 	float GetMeleeCooldown() const;
-	// Whether Enemy takes part now.
-	bool IsEnemyActive(const AKVEnemy* Enemy) const;
+
+	// Tests: replaces GenerateRoute in StartExpedition when set (same arguments, same contract).
+	TFunction<TArray<FKVChunk>(int32 RouteSeed, float HeightUnit, bool& bOutFallback, int32 AttemptBudget)>
+		RouteGeneratorOverride;
 	// ---- end mission flow ----
 
 	// ---- Mission rules and interaction (KVGameMode_Rules.cpp) ----
@@ -206,6 +261,31 @@ public:
 											   // ---- end automation harness ----
 
 	// ---- Check drivers, one file each under Automation/ ----
+	// Each is called by the tick once per frame while its switch selects it, with the frame's delta seconds; it
+	// keeps its progress in TestPhase and TestClock and, when finished, sets its final phase and asks to quit.
+	void RunFirstExpeditionTest(float DeltaSeconds);
+	void RunReportCacheTest(float DeltaSeconds);
+	void RunPreferenceReliabilityTest(float DeltaSeconds);
+	void RunLoreTest(float DeltaSeconds);
+	void RunConsolidationTest(float DeltaSeconds);
+	void RunLiveExpeditionTest(float DeltaSeconds);
+	void RunActivePersistenceTest(float DeltaSeconds);
+	void RunEnduranceTest(float DeltaSeconds);
+	void RunClarityTest(float DeltaSeconds);
+	void RunRepairTest(float DeltaSeconds);
+	void RunEnemyTest(float DeltaSeconds);
+	void RunTraversalTest(float DeltaSeconds);
+	void RunWeaponTimingTest(float DeltaSeconds);
+	void RunExpeditionTest(float DeltaSeconds);
+	void RunMovementTest(float DeltaSeconds);
+	void RunStateValidationTest(float DeltaSeconds);
+	void RunReadoutTest(float DeltaSeconds);
+	void RunSpatialTest(float DeltaSeconds);
+	void RunSettingsTest(float DeltaSeconds);
+	void RunRobustnessSuite(float DeltaSeconds);
+	void RunDefaultAutomation(float DeltaSeconds);
+	// The live check's checkpoint evidence at the end of play (automation with -KRVLLiveExpedition only).
+	void WriteLiveCheckpoint();
 	// -KRVLTransactionTest (KVTransactionTest.cpp), one-shot: once TestClock (the engine's application delta)
 	// reaches 0.5 s, TestPhase 1 and six commit-protocol cases on case stores, "transaction-contracts.json",
 	// the exit request. DeltaSeconds is not used.

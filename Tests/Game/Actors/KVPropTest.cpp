@@ -156,7 +156,10 @@ TEST_F(FKVPropTest, SignalsCountUpWithTheirStatusText)
 {
 	StartRun(EKVObjectiveFamily::Exploration);
 	AKVPawn* Mech = SpawnMech(FVector(-20.0 * H, 0.0, 0.0));
-	const char* Expected[] = {"Senal 1 / 3", "Senal 2 / 3", "Senal 3 / 3"};
+	// The third signal completes the objective, whose own status line follows the signal's.
+	const char* Expected[] = {"Senal 1 / 3", "Senal 2 / 3",
+		"OBJETIVO 1 COMPLETADO. +100 Marcas pendientes. Sigue las balizas hacia el siguiente sector."};
+	const float ExpectedSeconds[] = {4.0f, 4.0f, 6.0f};
 	for (int32 Index = 0; Index < 3; ++Index)
 	{
 		AKVProp* Signal = SpawnPropAt(Index + 1, EKVPropKind::Signal, FVector(Index * H, 0.0, 0.0), 0);
@@ -167,7 +170,7 @@ TEST_F(FKVPropTest, SignalsCountUpWithTheirStatusText)
 		EXPECT_FALSE(Signal->CanInteract());
 		EXPECT_EQ(Run().Objectives[0].Signals, Index + 1);
 		EXPECT_EQ(GameMode->StatusText, FString::FromUtf8(Expected[Index]));
-		EXPECT_EQ(GameMode->StatusSeconds, 4.0f);
+		EXPECT_EQ(GameMode->StatusSeconds, ExpectedSeconds[Index]);
 	}
 	AKVProp* Downed = SpawnPropAt(9, EKVPropKind::Signal, FVector::ZeroVector, 0);
 	Mech->State.Downed = true;

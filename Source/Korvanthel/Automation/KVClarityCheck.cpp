@@ -1,0 +1,8 @@
+#include "Korvanthel/World/KVGameMode.h"
+
+#include "Korvanthel/Automation/KVCheckPlaceholder.h"
+
+void AKVGameMode::RunClarityTest(float DeltaSeconds)
+{
+	RunCheckPlaceholder(*this, TEXT("-KRVLClarityTest"), KVCheckPlaceholder::FinishedPhase);
+}

@@ -1,0 +1,8 @@
+#include "Korvanthel/World/KVGameMode.h"
+
+#include "Korvanthel/Automation/KVCheckPlaceholder.h"
+
+void AKVGameMode::RunDefaultAutomation(float DeltaSeconds)
+{
+	RunCheckPlaceholder(*this, KVCheckPlaceholder::DefaultRunName, KVCheckPlaceholder::DefaultRunFinishedPhase);
+}

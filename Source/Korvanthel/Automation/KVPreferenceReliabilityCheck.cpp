@@ -1,0 +1,8 @@
+#include "Korvanthel/World/KVGameMode.h"
+
+#include "Korvanthel/Automation/KVCheckPlaceholder.h"
+
+void AKVGameMode::RunPreferenceReliabilityTest(float DeltaSeconds)
+{
+	RunCheckPlaceholder(*this, TEXT("-KRVLPreferenceReliability"), KVCheckPlaceholder::FinishedPhase);
+}
