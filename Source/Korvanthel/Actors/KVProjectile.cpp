@@ -133,6 +133,28 @@ void AKVProjectile::Tick(float DeltaSeconds)
 	}
 	UWorld* World = GetWorld();
 	const float HeightUnit = GameMode->GetHeightUnit();
+	// Shots never hit each other, and a shot never hits what it must leave alone. The list is made once a frame;
+	// an enemy pierced during the frame joins it.
+	FCollisionQueryParams Params;
+	Params.AddIgnoredActor(this);
+	for (const AKVProjectile* Shot : GameMode->Shots)
+	{
+		if (IsValid(Shot))
+		{
+			Params.AddIgnoredActor(Shot);
+		}
+	}
+	for (const AKVEnemy* Enemy : GameMode->Enemies)
+	{
+		if (IsValid(Enemy) && (State.Hostile || IsListedInHits(Enemy->State.Id)))
+		{
+			Params.AddIgnoredActor(Enemy);
+		}
+	}
+	if (!State.Hostile)
+	{
+		Params.AddIgnoredActor(GameMode->Robot);
+	}
 	float TimeLeft = DeltaSeconds;
 	int32 SubSteps = 0;
 	for (; SubSteps < MaxSubStepsPerFrame && TimeLeft > MinStepSeconds; ++SubSteps)
@@ -159,27 +181,6 @@ void AKVProjectile::Tick(float DeltaSeconds)
 		const FVector From = GetActorLocation();
 		const FVector To = From + Delta;
 
-		// Shots never hit each other, and a shot never hits what it must leave alone.
-		FCollisionQueryParams Params;
-		Params.AddIgnoredActor(this);
-		for (const AKVProjectile* Shot : GameMode->Shots)
-		{
-			if (IsValid(Shot))
-			{
-				Params.AddIgnoredActor(Shot);
-			}
-		}
-		for (const AKVEnemy* Enemy : GameMode->Enemies)
-		{
-			if (IsValid(Enemy) && (State.Hostile || IsListedInHits(Enemy->State.Id)))
-			{
-				Params.AddIgnoredActor(Enemy);
-			}
-		}
-		if (!State.Hostile)
-		{
-			Params.AddIgnoredActor(GameMode->Robot);
-		}
 		FHitResult Hit;
 		const bool bHit = World->LineTraceSingleByChannel(Hit, From, To, ECC_Visibility, Params);
 		DrawSegment(From, To);
@@ -202,6 +203,11 @@ void AKVProjectile::Tick(float DeltaSeconds)
 			}
 			SetActorLocation(HitPoint + State.Velocity.GetSafeNormal() * static_cast<double>(PierceAdvanceCm));
 			State.Location = GetActorLocation();
+			const AKVEnemy* Pierced = Cast<AKVEnemy>(Hit.GetActor());
+			if (Pierced != nullptr && IsListedInHits(Pierced->State.Id))
+			{
+				Params.AddIgnoredActor(Pierced);
+			}
 		}
 		if (State.Remaining <= EndOfRangeCm || (State.HostileArea && State.FlightRemaining <= MinStepSeconds))
 		{
