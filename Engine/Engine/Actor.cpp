@@ -2,6 +2,10 @@
 
 #include "CoreUObject/Reflection.h"
 #include "Engine/ActorComponent.h"
+#include "Engine/CapsuleComponent.h"
+#include "Engine/CollisionQueryParams.h"
+#include "Engine/CollisionShape.h"
+#include "Engine/HitResult.h"
 #include "Engine/PrimitiveComponent.h"
 #include "Engine/SceneComponent.h"
 #include "Engine/World.h"
@@ -161,13 +165,56 @@ FVector AActor::GetActorUpVector() const
 	return RootComponent != nullptr ? RootComponent->GetUpVector() : FVector::UpVector;
 }
 
-bool AActor::SetActorLocation(const FVector& NewLocation)
+bool AActor::SetActorLocation(const FVector& NewLocation, bool bSweep, FHitResult* OutHit)
 {
+	if (OutHit != nullptr)
+	{
+		*OutHit = FHitResult();
+	}
 	if (RootComponent == nullptr)
 	{
 		return false;
 	}
-	RootComponent->SetWorldLocation(NewLocation);
+	const UCapsuleComponent* Capsule = Cast<UCapsuleComponent>(RootComponent);
+	UWorld* World = GetWorld();
+	if (!bSweep || Capsule == nullptr || World == nullptr)
+	{
+		RootComponent->SetWorldLocation(NewLocation);
+		return true;
+	}
+	constexpr double SweepPullbackCm = 0.1; // stop short of the contact so the next sweep starts free
+	const FVector Start = RootComponent->GetComponentLocation();
+	const FVector Delta = NewLocation - Start;
+	const double Length = Delta.Size();
+	if (NewLocation.ContainsNaN() || Length <= 0.0)
+	{
+		return false;
+	}
+	FCollisionQueryParams Params;
+	Params.AddIgnoredActor(this);
+	const FCollisionShape Shape =
+		FCollisionShape::MakeCapsule(Capsule->GetScaledCapsuleRadius(), Capsule->GetScaledCapsuleHalfHeight());
+	FHitResult Hit;
+	FVector End = NewLocation;
+	if (World->SweepSingleByChannel(Hit, Start, NewLocation, FQuat::Identity, Capsule->GetCollisionObjectType(), Shape,
+			Params))
+	{
+		if (OutHit != nullptr)
+		{
+			*OutHit = Hit;
+		}
+		if (Hit.bStartPenetrating)
+		{
+			return false;
+		}
+		const double Travel = Hit.Distance - SweepPullbackCm;
+		if (Travel <= 0.0)
+		{
+			return false;
+		}
+		End = Start + Delta * (Travel / Length);
+	}
+	RootComponent->SetWorldLocation(End);
 	return true;
 }
 

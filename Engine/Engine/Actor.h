@@ -22,6 +22,7 @@
 class UActorComponent;
 class UGameInstance;
 class USceneComponent;
+struct FHitResult;
 class UWorld;
 
 class AActor : public UObject
@@ -88,8 +89,13 @@ public:
 	FVector GetActorForwardVector() const;
 	FVector GetActorRightVector() const;
 	FVector GetActorUpVector() const;
-	// Teleports without sweeping: nothing blocks the move. False only for an actor without a root.
-	bool SetActorLocation(const FVector& NewLocation);
+	// Without bSweep a teleport: nothing blocks the move; false only for an actor without a root. With bSweep a
+	// capsule root travels from where it stands toward NewLocation on its object channel, this actor ignored,
+	// and stops at the first shape that blocks it (other pawns' capsules included), 0.1 cm short of the contact
+	// and without sliding; a capsule that starts inside a shape stays. OutHit (when given, reset first) gets
+	// the blocking hit. A root of another kind cannot be swept and teleports. With bSweep the result is whether
+	// the actor moved at all.
+	bool SetActorLocation(const FVector& NewLocation, bool bSweep = false, FHitResult* OutHit = nullptr);
 	bool SetActorRotation(const FRotator& NewRotation);
 	bool SetActorLocationAndRotation(const FVector& NewLocation, const FRotator& NewRotation);
 	bool SetActorTransform(const FTransform& NewTransform);

@@ -12,6 +12,7 @@
 
 #include "Korvanthel/Data/KVEnemyState.h"
 
+class AKVGameMode;
 class UStaticMeshComponent;
 
 class AKVEnemy : public ACharacter
@@ -67,13 +68,31 @@ public:
 	// ---- end construction ----
 
 	// ---- Behaviour: tick, attacks, damage, slow, guardian (KVEnemy_Behaviour.cpp) ----
-	// Damage from the mech: Amount x ElementMultiplier against the kind's element (HitPoint may be null). True
-	// exactly when this hit destroyed the enemy. A dead or hidden enemy takes nothing.
+	// The per-frame update: fall recovery, timers, activity, target, guardian phase, windup or walk, attack start.
+	void Tick(float DeltaSeconds) override;
+	// Damage from the mech's shots, blasts and melee: Amount x ElementMultiplier against the kind's element,
+	// x 1.25 on the exposed core (HitPoint may be null: no contact point). True exactly when this hit destroyed
+	// the enemy. A dead or hidden enemy, a non-finite amount or no game mode of the game changes nothing.
 	bool ApplyDamage(float Amount, int32 AttackerElement, int32 Behavior, bool bMelee, const FVector* HitPoint);
+	// Starts a 1 s slow of Strength (the guardian at most 0.1) unless one runs or the enemy is immune.
+	void ApplySlow(float Strength);
+	// The attack of the enemy's kind toward Aim, run when the windup ends.
+	void ExecuteAttack();
+	// Spawns a hostile arcing bomb that lands on Target when its flight time ends.
+	void LaunchArcBomb(const FVector& Target, float Damage, float Radius);
 	// The point of the capsule's rim facing Point horizontally, at the height of the enemy's centre.
 	FVector GetEdgePointTowards(const FVector& Point) const;
-	// Whether Point hits the guardian's exposed core.
+	// The guardian's weak point: (0.48 s, 0, 0.2 s) in the enemy's frame, s the scaled capsule half height.
+	FVector GetCoreLocation() const;
+	// True for the exposed guardian and a finite point within 0.46 s of the weak point.
 	bool IsCoreHit(const FVector& Point) const;
+	// Point moved 1.6 H to the side of Reference's horizontal facing (the mech's without one): its left for an
+	// odd Id, its right for an even one; Point itself without the game's game mode or mech.
+	FVector GetFlankPoint(const FVector& Point, const AActor* Reference) const;
+	// The guardian's next attack: (Attack + 1) mod 3 in its second phase, mod 2 before.
+	int32 NextBossAttack() const;
+	// The telegraph radius: 0.5 H for kinds 2 and 4, 0.9 H for the slam, 0.65 H for the debris, else 0.
+	float GetAttackRange() const;
 	// ---- end behaviour ----
 
 	// ---- Navigation state (World/KVNavigation.cpp) ----
@@ -95,5 +114,13 @@ private:
 	// ---- end private construction ----
 
 	// ---- Private state: behaviour ----
-	// ---- end private behaviour ----
+	// Shows the enemy, switches its collision and its movement when its activity changes.
+	void ApplyActivity(bool bActive);
+	// Stops the movement at once and switches the movement component and its tick off (or back on).
+	void SetMovementEnabled(bool bEnabled);
+	void DrawTelegraph() const;
+	void StrikeStations(AKVGameMode& Mode) const;
+	void PlaceBarrier(AKVGameMode& Mode);
+	int8 ShownActivity = -1; // the activity last applied: -1 none yet, 0 inactive, 1 active
+							 // ---- end private behaviour ----
 };

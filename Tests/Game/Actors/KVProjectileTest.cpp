@@ -177,7 +177,7 @@ TEST_P(FKVProjectileFlightTest, FliesHitsPiercesAndBlastsByItsRules)
 			EXPECT_EQ(Draw.Thickness, Thickness);
 			EXPECT_FLOAT_EQ(Draw.LifeTimeSeconds, 0.055f);
 		}
-		else
+		else if (Draw.Color == AKVProjectile::BlastColor)
 		{
 			EXPECT_EQ(Draw.Segments, 22);
 			EXPECT_EQ(Draw.Thickness, 6.0f);
