@@ -21,6 +21,7 @@ struct FArena : KVNavArena::FArena
 		Instance = AddGameInstance(false);
 		Instance->Profile->Run.Active = true;
 		Instance->Profile->Run.NextId = 100;
+		Instance->Profile->Run.Stage = 3; // the guardian and its room take part
 		Mode->bInBase = false;
 		Mech->SetActorLocation(FVector(0.0, 0.0, MechZ));
 		Mech->State.Health = 100.0f;
