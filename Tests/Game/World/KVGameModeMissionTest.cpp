@@ -85,7 +85,7 @@ const FString PreviewText = TEXT("Solo se prueban recetas conocidas en un ensayo
 
 int32 FirstLockedDesign(const UKVProfile& Profile)
 {
-	for (int32 Design = 0; Design < KVPieceDesignCount; ++Design)
+	for (int32 Design = 0; Design < EKVPieceDesign::Num; ++Design)
 	{
 		if (!Profile.Recipes.Contains(Design))
 		{
