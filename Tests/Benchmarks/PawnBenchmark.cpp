@@ -1,6 +1,7 @@
 // Cost of the player's mech: its per-frame update plus its movement for one 1/60-s frame while it walks (sprint
-// and aim held, input turning a little every frame) through the 400-box level, and applying a build (stats,
-// capsule, camera and the 25 body blocks).
+// and aim held, input turning a little every frame) through the 400-box level; applying a build (stats,
+// capsule, camera and the 25 body blocks); one frame firing the fan hand with the lock upkeep among eight active
+// enemies; and target cycling over 60 enemies.
 
 #include "Collision/WorldCollision.h"
 #include "Core/Logging.h"
@@ -14,7 +15,9 @@
 #include "Engine/World.h"
 #include "Movement/CharacterMovementComponent.h"
 
+#include "Korvanthel/Actors/KVEnemy.h"
 #include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Actors/KVProjectile.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/KVModule.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
@@ -152,6 +155,84 @@ void BM_Pawn_ApplyBuild(benchmark::State& State)
 	Level.TearDown();
 }
 BENCHMARK(BM_Pawn_ApplyBuild)->Unit(benchmark::kMicrosecond);
+// Enemies standing in a ring in front of the mech, their own updates off; an expedition with an active run.
+void SpawnEnemyRing(FMechLevel& Level, int32 Count, double RadiusCm)
+{
+	AKVGameMode* GameMode = Cast<AKVGameMode>(Level.World->GetAuthGameMode());
+	GameMode->GI = Level.GI;
+	GameMode->Robot = Level.Mech;
+	GameMode->bInBase = false;
+	Level.GI->Profile->Run.Active = true;
+	const FVector Root = Level.Mech->GetActorLocation();
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		const double Angle = -0.6 + 1.2 * static_cast<double>(Index) / static_cast<double>(Count);
+		FKVEnemyState Record;
+		Record.Id = Index + 1;
+		Record.Location = Root + FVector(std::cos(Angle) * RadiusCm, std::sin(Angle) * RadiusCm, 0.0);
+		AKVEnemy* Enemy = Level.World->SpawnActor<AKVEnemy>(Record.Location, FRotator());
+		Enemy->ApplyEnemyState(Record);
+		Enemy->SetActorTickEnabled(false);
+		GameMode->Enemies.Add(Enemy);
+	}
+}
+
+void DestroyShots(FMechLevel& Level)
+{
+	AKVGameMode* GameMode = Cast<AKVGameMode>(Level.World->GetAuthGameMode());
+	for (AKVProjectile* Shot : GameMode->Shots)
+	{
+		Shot->Destroy();
+	}
+	GameMode->Shots.Reset();
+}
+
+void BM_Pawn_FanFrameWithLock(benchmark::State& State)
+{
+	FMechLevel Level;
+	Level.Build();
+	FKVLoadout Loadout = MakeBaseLoadout();
+	Loadout.Slots[19].Part = 25; // the fan hand
+	Level.Mech->ApplyBuild(Loadout, TArray<FKVModCopy>());
+	Level.Mech->OnSprintReleased();
+	SpawnEnemyRing(Level, 8, 900.0);
+	Level.Mech->OnNextTarget();
+	Level.Mech->OnFirePressed();
+	AKVPawn& Mech = *Level.Mech;
+	UCharacterMovementComponent& Movement = *Mech.GetCharacterMovement();
+	int64 Frame = 0;
+	for (auto _ : State)
+	{
+		Mech.Tick(FrameSeconds);
+		Movement.TickComponent(FrameSeconds);
+		Mech.State.Heat = 0.0f; // keep firing: the frame measured is one with a shot due
+		if (++Frame % 256 == 0)
+		{
+			State.PauseTiming();
+			DestroyShots(Level);
+			State.ResumeTiming();
+		}
+	}
+	State.counters["Locked"] = Mech.Locked != nullptr ? 1.0 : 0.0;
+	State.counters["ShotsFired"] = Level.GI->Profile->Run.ShotsFired;
+	DestroyShots(Level);
+	Level.TearDown();
+}
+BENCHMARK(BM_Pawn_FanFrameWithLock)->Unit(benchmark::kMicrosecond);
+
+void BM_Pawn_NextTarget(benchmark::State& State)
+{
+	FMechLevel Level;
+	Level.Build();
+	SpawnEnemyRing(Level, static_cast<int32>(State.range(0)), 1200.0);
+	for (auto _ : State)
+	{
+		Level.Mech->OnNextTarget();
+		benchmark::DoNotOptimize(Level.Mech->Locked);
+	}
+	Level.TearDown();
+}
+BENCHMARK(BM_Pawn_NextTarget)->Arg(60)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
