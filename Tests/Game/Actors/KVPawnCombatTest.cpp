@@ -668,8 +668,19 @@ TEST_F(FKVPawnDamage, ARevivePastTwentyFiveSecondsDoesNotBeatTheWindow)
 	Mech->Tick(4.0f);
 	EXPECT_TRUE(Mech->State.Reviving);
 	EXPECT_NEAR(Mech->State.DownTime, 29.5f, 1e-4f);
+	EXPECT_TRUE(GI->Notice.IsEmpty());
 	Mech->Tick(0.6f);
-	EXPECT_TRUE(Mech->State.Downed) << "the window ran out at 30 s, before the revive could finish";
-	EXPECT_GE(Mech->State.DownTime, 30.0f);
+	// The window ran out at 30 s, before the revive could finish: the expedition failed.
+	EXPECT_TRUE(GI->Notice.StartsWith(FString(TEXT("No se completo la reactivacion de emergencia.")),
+		ESearchCase::CaseSensitive));
+}
+
+TEST_F(FKVPawnDamage, ZeroHealthWithoutAReactivationFailsTheExpedition)
+{
+	EnterExpedition();
+	Mech->State.Reactivations = 0;
+	Mech->ReceiveDamage(500.0f, 0, FVector::ZeroVector);
+	EXPECT_TRUE(
+		GI->Notice.StartsWith(FString(TEXT("Sin salud ni reactivaciones disponibles.")), ESearchCase::CaseSensitive));
 }
 } // namespace
