@@ -22,6 +22,16 @@ struct FShotCase
 
 class FKVHUDScreenshot : public KVMenuTest::FKVMenuTest, public testing::WithParamInterface<FShotCase>
 {
+protected:
+	// Frames with the clock moving 1/60 s each, so the camera arm's lag settles behind the mech.
+	void RunTimedFrames(int32 Frames)
+	{
+		for (int32 Frame = 0; Frame < Frames; ++Frame)
+		{
+			Clock.AdvanceMilliseconds(16);
+			RunFrames(1);
+		}
+	}
 };
 
 TEST_P(FKVHUDScreenshot, DrawsTheBaseOverlay)
@@ -32,7 +42,7 @@ TEST_P(FKVHUDScreenshot, DrawsTheBaseOverlay)
 	ASSERT_NE(PlayerController, nullptr);
 	PlayerController->CloseMenu();
 	Instance()->Preferences.TextScale = Case.TextScale;
-	RunFrames(3);
+	RunTimedFrames(60);
 	TakeScreenshot(FString::FromUtf8(Case.Name));
 	const AKVHUD* Hud = Cast<AKVHUD>(PlayerController->GetHUD());
 	ASSERT_NE(Hud, nullptr);
@@ -49,4 +59,32 @@ const FShotCase ShotCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FKVHUDScreenshot, testing::ValuesIn(ShotCases),
 	[](const testing::TestParamInfo<FShotCase>& Info) { return std::string(Info.param.Id); });
+
+// An expedition on seed 73129: header with the objective, route map, detail panel and labels.
+TEST_P(FKVHUDScreenshot, DrawsTheExpeditionOverlay)
+{
+	const FShotCase& Case = GetParam();
+	StartGame(Case.Width, Case.Height, EMenuRenderer::Offscreen);
+	AKVGameMode* Mode = GameMode();
+	ASSERT_NE(Mode, nullptr);
+	Mode->ContractSeed = 73129;
+	ASSERT_TRUE(Mode->StartExpedition(false, -1));
+	AKVController* PlayerController = Controller();
+	PlayerController->CloseMenu();
+	Instance()->Preferences.TextScale = Case.TextScale;
+	RunTimedFrames(60);
+	TakeScreenshot(FString::FromUtf8(Case.Name) + TEXT("-expedition"));
+	const AKVHUD* Hud = Cast<AKVHUD>(PlayerController->GetHUD());
+	ASSERT_NE(Hud, nullptr);
+	EXPECT_FALSE(Mode->bInBase);
+	EXPECT_TRUE(Hud->InstructionHeader.StartsWith(TEXT("1/3 "), ESearchCase::CaseSensitive))
+		<< Hud->InstructionHeader.ToUtf8();
+	// Header, route map, detail, status bar at least.
+	EXPECT_GE(Hud->PanelRects.Num(), 4);
+	for (const FKVLabelRect& Panel : Hud->PanelRects)
+	{
+		EXPECT_GE(Panel.Min.Y, 0.0);
+		EXPECT_LE(Panel.Max.Y, Hud->CanvasSize.Y);
+	}
+}
 } // namespace
