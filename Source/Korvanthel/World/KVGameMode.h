@@ -28,7 +28,9 @@ class AKVPawn;
 class AKVProjectile;
 class AKVProp;
 struct FKVLiveDriverState;
+struct FKVMutationCase;
 class UKVGameInstance;
+class UKVProfile;
 class UStaticMeshComponent;
 struct FKVEnemyState;
 struct FKVPropState;
@@ -278,7 +280,6 @@ public:
 	void RunWeaponTimingTest(float DeltaSeconds);
 	void RunExpeditionTest(float DeltaSeconds);
 	void RunMovementTest(float DeltaSeconds);
-	void RunStateValidationTest(float DeltaSeconds);
 	void RunReadoutTest(float DeltaSeconds);
 	void RunSpatialTest(float DeltaSeconds);
 	void RunSettingsTest(float DeltaSeconds);
@@ -286,11 +287,22 @@ public:
 	void RunDefaultAutomation(float DeltaSeconds);
 	// The live check's checkpoint evidence at the end of play (automation with -KRVLLiveExpedition only).
 	void WriteLiveCheckpoint();
-	// -KRVLTransactionTest (KVTransactionTest.cpp), one-shot: once TestClock (the engine's application delta)
+	// -KRVLTransactionTest (KVTransactionCheck.cpp), one-shot: once TestClock (the engine's application delta)
 	// reaches 0.5 s, TestPhase 1 and six commit-protocol cases on case stores, "transaction-contracts.json",
 	// the exit request. DeltaSeconds is not used.
 	void RunTransactionTest(float DeltaSeconds);
-	// The robustness suite's disk fixtures (KVDiskFixtures.cpp): ten case folders under "Cases/" saved three times,
+	// -KRVLStateValidation (KVStateValidationCheck.cpp), one-shot after 0.5 s of TestClock (application delta):
+	// settles any active run as failed, starts the expedition of seed 73129, snapshots it, runs the cases below on
+	// a duplicate, settles again, rebuilds the base, writes "state-contracts.json" and asks to quit.
+	void RunStateValidationTest(float DeltaSeconds);
+	// The state-validation cases on Template (a duplicate of the running profile right after an expedition
+	// started; it is extended by one shot and one loot prop): the template case, the 35 rejections, the blocked
+	// rollback, the healthy roundtrip, the overshoots and the unsafe save, recorded in that order.
+	void RunStateValidationCases(UKVProfile& Template);
+	// One rejection case of that check: a store of the (extended) template under "Cases/<Case.Name>", two saves,
+	// the mutation, a raw snapshot of it, its decoding and the store's load, recorded as "state_reject_" + Name.
+	void RecordStateRejection(const UKVProfile& Template, const FKVMutationCase& Case);
+	// The robustness suite's disk fixtures (KVDiskFixturesCheck.cpp): ten case folders under "Cases/" saved three times,
 	// damaged or staged by hand and loaded once, recorded as "disk_" + fixture, then the schema case
 	// "schema_unsafe_indices_and_bank". Writes nothing outside "Cases/", no evidence, no exit request.
 	void RunDiskFixtureChecks();
