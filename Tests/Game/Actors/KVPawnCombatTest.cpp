@@ -4,6 +4,7 @@
 
 #include "Korvanthel/Actors/KVPawn.h"
 
+#include "Core/Function.h"
 #include "Engine/CameraComponent.h"
 #include "Engine/CapsuleComponent.h"
 #include "Engine/InputCoreTypes.h"
@@ -682,5 +683,61 @@ TEST_F(FKVPawnDamage, ZeroHealthWithoutAReactivationFailsTheExpedition)
 	Mech->ReceiveDamage(500.0f, 0, FVector::ZeroVector);
 	EXPECT_TRUE(
 		GI->Notice.StartsWith(FString(TEXT("Sin salud ni reactivaciones disponibles.")), ESearchCase::CaseSensitive));
+}
+} // namespace
+
+namespace
+{
+// Inside a hit resolution the game mode only records the saves asked for, so the kind of save is visible.
+using FKVPawnSaves = FKVCombatFixture;
+
+TEST_F(FKVPawnSaves, EveryCombatMilestoneAsksForACriticalSave)
+{
+	const TFunction<void()> Actions[] = {
+		[this] { Mech->OnDefense(); },
+		[this] { Mech->OnUtility(); },
+		[this]
+		{
+			const FVector Root = Mech->GetActorLocation();
+			SpawnEnemy(9, Root.X + 0.5 * H, Root.Y)->State.Health = 1.0f;
+			Mech->OnMelee();
+		},
+		[this] { Mech->ReceiveDamage(500.0f, 0, FVector::ZeroVector); },
+		[this]
+		{
+			Mech->State.Downed = true;
+			Mech->OnRevivePressed();
+		},
+		[this]
+		{
+			Mech->State.Downed = true;
+			Mech->State.Reviving = true;
+			Mech->State.ReviveProgress = 4.99f;
+			Mech->Tick(0.02f);
+		},
+	};
+	const char* const Names[] = {"GuardUse", "PulseUse", "MeleeKill", "Downed", "ReviveStart", "ReviveEnd"};
+	EnterExpedition();
+	FaceAndFrame(0.0);
+	for (int32 Index = 0; Index < 6; ++Index)
+	{
+		SCOPED_TRACE(Names[Index]);
+		Mech->State = FKVPlayerState();
+		Mech->State.Location = Mech->GetActorLocation();
+		GameMode->bPendingSave = false;
+		GameMode->bPendingCritical = false;
+		GameMode->ImpactDepth = 1;
+		Actions[Index]();
+		EXPECT_TRUE(GameMode->bPendingSave);
+		EXPECT_TRUE(GameMode->bPendingCritical);
+		GameMode->ImpactDepth = 0;
+	}
+	// A melee attack that destroys nothing saves nothing.
+	GameMode->bPendingSave = false;
+	GameMode->ImpactDepth = 1;
+	Mech->State = FKVPlayerState();
+	Mech->OnMelee();
+	EXPECT_FALSE(GameMode->bPendingSave);
+	GameMode->ImpactDepth = 0;
 }
 } // namespace
