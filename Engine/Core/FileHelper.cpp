@@ -55,8 +55,16 @@ FString DecodeUtf16(const uint8* Data, int64 NumBytes, bool bBigEndian)
 }
 
 // Reads a regular file of at most MaxSizeBytes; the size is checked before reading and again while reading.
+// Whether a read logs a file that is not there: the plain reads do; the capped reads report NotFound and leave
+// the line to their caller, which knows whether the file is normally absent.
+enum class EMissingFileLog : uint8
+{
+	Warn,
+	Quiet,
+};
+
 EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
-	EFileReadFlags Flags = EFileReadFlags::None)
+	EMissingFileLog MissingLog, EFileReadFlags Flags = EFileReadFlags::None)
 {
 	OutBytes.Reset();
 	const int64 Cap = std::clamp<int64>(MaxSizeBytes, 0, FFileHelper::MaxReadSizeBytes);
@@ -72,9 +80,17 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 	if (File.Descriptor < 0)
 	{
 		const int Errno = errno;
+		if (Errno == ENOENT)
+		{
+			if (MissingLog == EMissingFileLog::Warn)
+			{
+				LogFailure(Function, TEXT("read"), Path, ErrnoText(Errno));
+			}
+			return EFileReadResult::NotFound;
+		}
 		LogFailure(Function, TEXT("read"), Path,
 			bNoFollow && Errno == ELOOP ? FString(TEXT("it is a symbolic link")) : ErrnoText(Errno));
-		return Errno == ENOENT ? EFileReadResult::NotFound : EFileReadResult::Failed;
+		return EFileReadResult::Failed;
 	}
 	struct stat Info = {};
 	if (fstat(File.Descriptor, &Info) != 0)
@@ -265,15 +281,15 @@ bool ReplaceThroughStagedFile(const TCHAR* Function, const uint8* Data, int64 Nu
 
 bool FFileHelper::LoadFileToArray(TArray<uint8>& OutBytes, const FString& Path)
 {
-	return ReadWholeFile(TEXT("FFileHelper::LoadFileToArray"), OutBytes, Path, MaxReadSizeBytes)
+	return ReadWholeFile(TEXT("FFileHelper::LoadFileToArray"), OutBytes, Path, MaxReadSizeBytes, EMissingFileLog::Warn)
 		== EFileReadResult::Success;
 }
 
 bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
 	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
-	const EFileReadResult Result =
-		ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), OutBytes, Path, MaxSizeBytes, Flags);
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), OutBytes, Path,
+		MaxSizeBytes, EMissingFileLog::Quiet, Flags);
 	if (OutResult != nullptr)
 	{
 		*OutResult = Result;
@@ -283,15 +299,23 @@ bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& 
 
 bool FFileHelper::LoadFileToString(FString& OutText, const FString& Path)
 {
-	return LoadFileToStringCapped(OutText, Path, MaxReadSizeBytes);
+	TArray<uint8> Bytes;
+	if (ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), Bytes, Path, MaxReadSizeBytes, EMissingFileLog::Warn)
+		!= EFileReadResult::Success)
+	{
+		OutText.Empty();
+		return false;
+	}
+	OutText = BufferToString(Bytes.GetData(), Bytes.Num());
+	return true;
 }
 
 bool FFileHelper::LoadFileToStringCapped(FString& OutText, const FString& Path, int64 MaxSizeBytes,
 	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
 	TArray<uint8> Bytes;
-	const EFileReadResult Result =
-		ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), Bytes, Path, MaxSizeBytes, Flags);
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToStringCapped"), Bytes, Path, MaxSizeBytes,
+		EMissingFileLog::Quiet, Flags);
 	if (OutResult != nullptr)
 	{
 		*OutResult = Result;

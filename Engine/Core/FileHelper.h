@@ -7,6 +7,8 @@
 // Only regular files are read or written: a FIFO, socket or device at the path is refused after opening it
 // without blocking, so a hostile folder can never stall the caller.
 // Every failure returns false and logs one LogCore warning naming the path and the cause; a short write fails.
+// One exception: the capped reads do not log a missing file. They report it as NotFound, and the caller, which
+// knows whether the file is normally absent (a first start has no preferences yet), decides what to log.
 
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
@@ -68,7 +70,8 @@ struct FFileHelper
 	// Whole file into OutBytes; OutBytes is emptied on failure.
 	[[nodiscard]] static bool LoadFileToArray(TArray<uint8>& OutBytes, const FString& Path);
 	// Same, but a file larger than MaxSizeBytes is refused from its size, before any byte is read (and a file
-	// that grows past the cap while being read is refused too). OutResult, when given, says why.
+	// that grows past the cap while being read is refused too). OutResult, when given, says why. A missing file
+	// logs nothing (NotFound); every other refusal logs as the plain reads do.
 	[[nodiscard]] static bool LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
 		EFileReadResult* OutResult = nullptr, EFileReadFlags Flags = EFileReadFlags::None);
 

@@ -283,6 +283,32 @@ TEST_F(FFileHelperTest, MissingFileFailsWithOneWarningNamingPathAndCause)
 			+ TEXT("': No such file or directory"));
 }
 
+TEST_F(FFileHelperTest, CappedReadsLeaveAMissingFileToTheCallerAndLogEveryOtherRefusal)
+{
+	const FString Missing = Temp.Child(TEXT("preferences.json"));
+	FLogCapture Log;
+	TArray<uint8> Bytes = BytesOf({7});
+	FString Text = TEXT("untouched");
+	EFileReadResult Result = EFileReadResult::Success;
+	EXPECT_FALSE(FFileHelper::LoadFileToArrayCapped(Bytes, Missing, 1024, &Result));
+	EXPECT_EQ(Result, EFileReadResult::NotFound);
+	EXPECT_TRUE(Bytes.IsEmpty());
+	Result = EFileReadResult::Success;
+	EXPECT_FALSE(FFileHelper::LoadFileToStringCapped(Text, Missing, 1024, &Result));
+	EXPECT_EQ(Result, EFileReadResult::NotFound);
+	EXPECT_TRUE(Text.IsEmpty());
+	EXPECT_FALSE(FFileHelper::LoadFileToArrayCapped(Bytes, Missing, 1024));
+	EXPECT_EQ(Log.Warnings().Num(), 0) << "absence is the caller's to judge";
+
+	// A directory where the file should be is a failure, and it is logged.
+	EXPECT_FALSE(FFileHelper::LoadFileToArrayCapped(Bytes, Temp.Path(), 1024, &Result));
+	EXPECT_EQ(Result, EFileReadResult::Failed);
+	ASSERT_EQ(Log.Warnings().Num(), 1);
+	EXPECT_EQ(Log.Warnings()[0],
+		FString(TEXT("LogCore: Warning: FFileHelper::LoadFileToArrayCapped: Failed to read '")) + Temp.Path()
+			+ TEXT("': it is a directory"));
+}
+
 TEST_F(FFileHelperTest, AppendAddsUtf8AndCreatesTheFileAndItsFolders)
 {
 	const FString Path = Temp.Child(TEXT("Logs/Deep/events.jsonl"));

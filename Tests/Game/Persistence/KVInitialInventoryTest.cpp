@@ -192,7 +192,8 @@ protected:
 		CollectGarbage();
 	}
 
-	UKVGameInstance* Start(const std::string& Switches)
+	// Starts an instance on the test folder; OutLog, when given, gets every line the start-up logged.
+	UKVGameInstance* Start(const std::string& Switches, std::string* OutLog = nullptr)
 	{
 		FKVStartupEnvironment Environment;
 		Environment.CommandLine = FString::FromUtf8("-KRVLSaveRoot=\"" + Folder.NativePath() + "/root\" " + Switches);
@@ -202,6 +203,10 @@ protected:
 		Instances.push_back(Instance);
 		FKVLogCapture Quiet;
 		Instance->StartUp(Environment);
+		if (OutLog != nullptr)
+		{
+			*OutLog = Quiet.AllText();
+		}
 		return Instance;
 	}
 
@@ -243,6 +248,15 @@ TEST_F(FKVNewProfileStartUp, FreshFolderIsGrantedEquippedValidAndSavedCritically
 	ASSERT_NE(Next->Profile, nullptr);
 	EXPECT_EQ(Next->Profile->Sequence, 1);
 	ExpectSameFields(FieldsOf(*Next->Profile), Granted);
+}
+
+TEST_F(FKVNewProfileStartUp, FirstStartLogsNoWarningForTheFilesANewFolderLacks)
+{
+	std::string Log;
+	UKVGameInstance* const Game = Start("", &Log);
+	ASSERT_NE(Game->Profile, nullptr);
+	EXPECT_EQ(Log.find("Warning"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Error"), std::string::npos) << Log;
 }
 
 struct FStartCase
