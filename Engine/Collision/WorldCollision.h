@@ -13,7 +13,7 @@
 #include "Core/Map.h"
 #include "CoreUObject/WeakObjectPtr.h"
 #include "Engine/PrimitiveListener.h"
-#include "Engine/WorldCollision.h"
+#include "Engine/WorldCollisionInterface.h"
 
 class UPrimitiveComponent;
 class UWorld;

@@ -275,7 +275,9 @@ bool ReplaceThroughStagedFile(const TCHAR* Function, const uint8* Data, int64 Nu
 	IFileManager& Manager = IFileManager::Get();
 	return WriteWholeFile(Function, Data, NumBytes, Staged,
 			   EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry)
-		&& Manager.Move(Path, Staged, true, true, bRetryMove) && Manager.FlushDirectoryToDisk(FPaths::GetPath(Path));
+		&& Manager.Move(Path, Staged,
+			EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly | (bRetryMove ? EMoveFlags::Retry : EMoveFlags::None))
+		&& Manager.FlushDirectoryToDisk(FPaths::GetPath(Path));
 }
 } // namespace
 

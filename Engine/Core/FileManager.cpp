@@ -74,9 +74,11 @@ IFileManager& IFileManager::Get()
 	return Instance;
 }
 
-bool IFileManager::Move(const FString& To, const FString& From, bool bReplace, bool bEvenIfReadOnly, bool bRetry)
+bool IFileManager::Move(const FString& To, const FString& From, EMoveFlags Flags)
 {
-	const int32 Attempts = bRetry ? MoveAttempts : 1;
+	const bool bReplace = HasFlag(Flags, EMoveFlags::Replace);
+	const bool bEvenIfReadOnly = HasFlag(Flags, EMoveFlags::EvenIfReadOnly);
+	const int32 Attempts = HasFlag(Flags, EMoveFlags::Retry) ? MoveAttempts : 1;
 	FString Reason;
 	int32 Attempt = 0;
 	while (Attempt < Attempts)

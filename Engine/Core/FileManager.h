@@ -14,6 +14,24 @@
 
 // One change on disk made through the manager or FFileHelper, as an operation observer sees it (after it
 // succeeded). Tests record these to count flushes or to replay what a power cut may leave.
+// How IFileManager::Move treats the target and a failed attempt; combine with |.
+enum class EMoveFlags : uint8
+{
+	None = 0,
+	Replace = 1 << 0,        // an existing To is replaced (else refused)
+	EvenIfReadOnly = 1 << 1, // a read-only To is replaced too (with Replace)
+	Retry = 1 << 2,          // a failed attempt that may pass later is tried again (see MoveAttempts)
+};
+
+constexpr EMoveFlags operator|(EMoveFlags A, EMoveFlags B)
+{
+	return static_cast<EMoveFlags>(static_cast<uint8>(A) | static_cast<uint8>(B));
+}
+constexpr bool HasFlag(EMoveFlags Flags, EMoveFlags Flag)
+{
+	return (static_cast<uint8>(Flags) & static_cast<uint8>(Flag)) != 0;
+}
+
 enum class EFileOperation : uint8
 {
 	Write,          // Path now holds Data (replaced, or appended to with bAppend); not yet flushed
@@ -50,12 +68,12 @@ public:
 	// The manager every engine and game call goes through.
 	static IFileManager& Get();
 
-	// Renames From over To in one atomic step. bReplace false refuses an existing To; a read-only To is
-	// replaced only with bEvenIfReadOnly. A directory at To, a held From or To, or a From that is not a
-	// regular file refuses. bRetry tries MoveAttempts times, MoveRetryDelayMs apart, unless From is missing.
-	// Both paths must be on one file system (no copy fallback, which would not be atomic).
-	[[nodiscard]] bool Move(const FString& To, const FString& From, bool bReplace = true, bool bEvenIfReadOnly = false,
-		bool bRetry = true);
+	// Renames From over To in one atomic step. Without Replace an existing To refuses; a read-only To is
+	// replaced only with EvenIfReadOnly. A directory at To, a held From or To, or a From that is not a regular
+	// file refuses. Retry tries MoveAttempts times, MoveRetryDelayMs apart, unless From is missing. Both paths
+	// must be on one file system (no copy fallback, which would not be atomic).
+	[[nodiscard]] bool Move(const FString& To, const FString& From,
+		EMoveFlags Flags = EMoveFlags::Replace | EMoveFlags::Retry);
 
 	// Copies From's bytes and permission bits into a temporary file beside To, then renames it over To, so
 	// a failed copy leaves To as it was. Same refusals as Move (held To, directory at To, read-only To

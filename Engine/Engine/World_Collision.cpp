@@ -5,7 +5,7 @@
 #include "Engine/CollisionShape.h"
 #include "Engine/HitResult.h"
 #include "Engine/OverlapResult.h"
-#include "Engine/WorldCollision.h"
+#include "Engine/WorldCollisionInterface.h"
 
 bool UWorld::LineTraceSingleByChannel(FHitResult& OutHit, const FVector& Start, const FVector& End,
 	ECollisionChannel TraceChannel, const FCollisionQueryParams& Params,

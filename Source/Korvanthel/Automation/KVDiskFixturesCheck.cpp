@@ -55,7 +55,7 @@ constexpr const TCHAR* FixtureNames[] = {
 
 bool Move(const FString& To, const FString& From)
 {
-	return IFileManager::Get().Move(To, From, true, true);
+	return IFileManager::Get().Move(To, From, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly | EMoveFlags::Retry);
 }
 
 // One fixture from its three saves to its verdict.

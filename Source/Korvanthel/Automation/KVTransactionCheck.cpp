@@ -86,7 +86,7 @@ void RunAdoptIsDurable(const FCaseContext& Case, bool bStaged, bool& bOutPass, b
 	if (bStaged)
 	{
 		bOk = IFileManager::Get().Move(Case.Path(FKVProfileStore::StagedFile), Case.Path(FKVProfileStore::CurrentFile),
-				  true, true)
+				  EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly | EMoveFlags::Retry)
 			&& bOk;
 	}
 	bOk = WriteCommitMarker(Case.Store, OldEpoch) && bOk;
@@ -134,7 +134,7 @@ bool RunFirstCompleteStageBootstrap(const FCaseContext& Case)
 {
 	bool bOk = Case.Store.SaveProfile(true);
 	bOk = IFileManager::Get().Move(Case.Path(FKVProfileStore::StagedFile), Case.Path(FKVProfileStore::CurrentFile),
-			  true, true)
+			  EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly | EMoveFlags::Retry)
 		&& bOk;
 	bOk = IFileManager::Get().Delete(Case.Path(FKVProfileStore::EpochFile), true, true) && bOk;
 	Case.Hook(TEXT("bootstrap_complete_stage:before_load"));

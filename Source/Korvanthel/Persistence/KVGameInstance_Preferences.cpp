@@ -56,7 +56,7 @@ bool ReplaceFileThroughStage(const FString& Path, const FString& StagedPath, con
 {
 	IFileManager& Files = IFileManager::Get();
 	if (!FFileHelper::SaveArrayToFile(Bytes, StagedPath, EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry)
-		|| !Files.Move(Path, StagedPath, true, true, false))
+		|| !Files.Move(Path, StagedPath, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly))
 	{
 		RemoveStagedFile(StagedPath);
 		return false;
@@ -174,7 +174,7 @@ bool UKVGameInstance::SavePreferences()
 		bBackupReplaced = true;
 	}
 
-	if (Files.Move(CurrentPath, StagedPath, true, true, false))
+	if (Files.Move(CurrentPath, StagedPath, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly))
 	{
 		static_cast<void>(Files.FlushDirectoryToDisk(SaveDir));
 		Preferences = Published;

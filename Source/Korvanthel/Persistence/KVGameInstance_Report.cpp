@@ -294,5 +294,5 @@ bool UKVGameInstance::WriteRunReport()
 	{
 		return false;
 	}
-	return IFileManager::Get().Move(Path, StagedPath, true, true, false);
+	return IFileManager::Get().Move(Path, StagedPath, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly);
 }

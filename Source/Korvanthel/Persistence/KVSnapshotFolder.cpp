@@ -28,10 +28,7 @@ bool FKVSnapshotFolder::IsOccupied(const FString& Path)
 
 bool FKVSnapshotFolder::MoveFile(const FString& To, const FString& From)
 {
-	constexpr bool bReplace = true;
-	constexpr bool bEvenIfReadOnly = true;
-	constexpr bool bRetry = true;
-	return IFileManager::Get().Move(To, From, bReplace, bEvenIfReadOnly, bRetry);
+	return IFileManager::Get().Move(To, From, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly | EMoveFlags::Retry);
 }
 
 bool FKVSnapshotFolder::DeleteFile(const FString& Path)
@@ -64,16 +61,13 @@ bool FKVSnapshotFolder::CommitEpoch(int64 CriticalEpoch) const
 		return false;
 	}
 	const FString StagedEpoch = Epoch + FFileHelper::StagedSuffix;
-	constexpr bool bReplace = true;
-	constexpr bool bEvenIfReadOnly = true;
-	constexpr bool bRetry = false;
 	// The folder's first epoch is flushed at once: were the publication's move to reach the disk before it, a
 	// power cut would leave a snapshot without any epoch, which the load must refuse. A later epoch replaces one
 	// that the new snapshot satisfies too, so the publication's flush covers it.
 	const bool bFirstEpoch = !IsOccupied(Epoch);
 	return FFileHelper::SaveStringToFile(FKVCommitEpoch::Format(CriticalEpoch), StagedEpoch,
 			   EEncodingOptions::ForceUTF8WithoutBOM, EFileWriteFlags::FlushToDisk | EFileWriteFlags::ReplaceEntry)
-		&& IFileManager::Get().Move(Epoch, StagedEpoch, bReplace, bEvenIfReadOnly, bRetry)
+		&& IFileManager::Get().Move(Epoch, StagedEpoch, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly)
 		&& (!bFirstEpoch || IFileManager::Get().FlushDirectoryToDisk(Dir));
 }
 

@@ -132,7 +132,9 @@ TEST_P(FFileManagerMove, ReplacesAtomicallyOrRefusesLeavingBothFiles)
 	}
 
 	FLogCapture Log;
-	EXPECT_EQ(Manager.Move(To, From, Case.bReplace, Case.bEvenIfReadOnly, true), Case.bExpectMoved);
+	const EMoveFlags Flags = (Case.bReplace ? EMoveFlags::Replace : EMoveFlags::None)
+		| (Case.bEvenIfReadOnly ? EMoveFlags::EvenIfReadOnly : EMoveFlags::None) | EMoveFlags::Retry;
+	EXPECT_EQ(Manager.Move(To, From, Flags), Case.bExpectMoved);
 	EXPECT_EQ(static_cast<int32>(Pauses.size()), Case.ExpectedPauses);
 	for (const int32 Pause : Pauses)
 	{
@@ -181,14 +183,14 @@ TEST_F(FFileManagerTest, MoveWithoutRetryTriesOnceAndHeldFileIsFreedByClosing)
 	EXPECT_TRUE(Manager.IsHeldForReading(To));
 
 	FLogCapture Log;
-	EXPECT_FALSE(Manager.Move(To, From, true, true, false));
+	EXPECT_FALSE(Manager.Move(To, From, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly));
 	EXPECT_TRUE(Pauses.empty());
 	ASSERT_EQ(Log.Warnings().Num(), 1);
 	EXPECT_TRUE(Log.Warnings()[0].Contains(TEXT("held open for reading")));
 
 	Reader.Close();
 	EXPECT_FALSE(Manager.IsHeldForReading(To));
-	EXPECT_TRUE(Manager.Move(To, From, true, true, false));
+	EXPECT_TRUE(Manager.Move(To, From, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly));
 	EXPECT_EQ(ReadText(To), "new");
 }
 

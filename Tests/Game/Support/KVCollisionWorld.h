@@ -13,7 +13,7 @@
 #include "Engine/StaticMeshActor.h"
 #include "Engine/StaticMeshComponent.h"
 #include "Engine/World.h"
-#include "Engine/WorldCollision.h"
+#include "Engine/WorldCollisionInterface.h"
 #include "Movement/Character.h"
 
 namespace KVCollisionWorld
