@@ -48,25 +48,8 @@ const FLinearColor FillSunColorSrgb(0.65f, 0.83f, 1.0f, 1.0f);
 const FRotator MainSunRotation(-55.0, -35.0, 0.0);
 const FRotator FillSunRotation(-30.0, 145.0, 0.0);
 
-// The switches under which the game mode ticks while the game is paused: their checks run inside the tick and
-// must go on while the menu holds the game paused.
-constexpr const TCHAR* PausedTickSwitches[] = {TEXT("KRVLActivePersistenceTest"), TEXT("KRVLEnduranceTest"),
-	TEXT("KRVLSettingsTest"), TEXT("KRVLClarityTest")};
-constexpr const TCHAR* LiveExpeditionSwitch = TEXT("KRVLLiveExpedition");
 constexpr const TCHAR* SettingsSwitch = TEXT("KRVLSettingsTest");
 constexpr const TCHAR* ProbeOption = TEXT("KRVLProbe=");
-
-bool ShouldTickWhilePaused(const TCHAR* CommandLine, bool bAutomation)
-{
-	for (const TCHAR* Switch : PausedTickSwitches)
-	{
-		if (FParse::Param(CommandLine, Switch))
-		{
-			return true;
-		}
-	}
-	return bAutomation && FParse::Param(CommandLine, LiveExpeditionSwitch);
-}
 
 ADirectionalLight* SpawnSun(UWorld& World, const FRotator& Rotation, float Intensity, const FLinearColor& ColorSrgb)
 {
@@ -104,7 +87,8 @@ void AKVGameMode::BeginPlay()
 {
 	Super::BeginPlay();
 	GI = Cast<UKVGameInstance>(GetGameInstance());
-	SetTickableWhenPaused(ShouldTickWhilePaused(FCommandLine::Get(), GI != nullptr && GI->bAutomation));
+	CheckSelection = FKVCheckSelection::FromCommandLine(FCommandLine::Get(), GI != nullptr && GI->bAutomation);
+	SetTickableWhenPaused(CheckSelection.bTickWhilePaused);
 
 	UWorld* World = GetWorld();
 	if (World == nullptr)
@@ -248,6 +232,10 @@ void AKVGameMode::Tick(float DeltaSeconds)
 		return;
 	}
 	StatusSeconds = StatusSeconds - DeltaSeconds > 0.0f ? StatusSeconds - DeltaSeconds : 0.0f;
+	if (DispatchChecks(DeltaSeconds))
+	{
+		RunMissionRules(DeltaSeconds);
+	}
 }
 
 void AKVGameMode::EndPlay(EEndPlayReason Reason)
@@ -256,7 +244,7 @@ void AKVGameMode::EndPlay(EEndPlayReason Reason)
 	{
 		SaveRun(false);
 	}
-	if (GI != nullptr && GI->bAutomation && FParse::Param(FCommandLine::Get(), LiveExpeditionSwitch))
+	if (GI != nullptr && GI->bAutomation && CheckSelection.bLive)
 	{
 		WriteLiveCheckpoint();
 	}

@@ -17,6 +17,7 @@
 #include "Core/Vector.h"
 #include "Engine/GameModeBase.h"
 
+#include "Korvanthel/Automation/KVCheckSelection.h"
 #include "Korvanthel/Data/KVChunk.h"
 #include "Korvanthel/Data/KVEnemyState.h"
 #include "Korvanthel/Data/KVPropState.h"
@@ -218,10 +219,32 @@ public:
 	// ---- end mission flow ----
 
 	// ---- Mission rules and interaction (KVGameMode_Rules.cpp) ----
-	// The mech's "Interact" action: terminals in the base, props, extraction and cargo in an expedition.
+	static constexpr float WaveDelaySeconds = 5.0f;         // between the waves of an objective
+	static constexpr float ExtractionSecondsNeeded = 10.0f; // inside the circle to extract
+	static constexpr float ObjectiveActivationRangeH = 7.0f;
+
+	// The mech's "Interact" action: terminals in the base, the extraction, the nearest usable prop or dropping
+	// the cargo in an expedition. Nothing without a mech or while it is downed.
 	void Interact();
-	// Puts the carried cargo down near the mech (bForced: also at its stored place); whether it was put down.
+	// Puts the carried cargo down near the mech (bForced: also at or around its stored place, without the reach
+	// test); whether it was put down. False when the run is not carrying or no live cargo of the stage exists.
 	bool DropCargo(bool bForced);
+	// The placement test of a cargo drop at Candidate (bWithReach adds the clear line from the mech before and
+	// the same-floor reach after the ground trace): ground below with a normal Z of at least 0.66, the spot the
+	// hit raised by 0.3 H + 2 in OutPlacement, and a free box there. OutPlacement is set only on true.
+	bool PlacementGroundTest(const FVector& Candidate, bool bWithReach, const AKVProp* Cargo,
+		FVector& OutPlacement) const;
+	// The status line of wave Wave (0..2) of objective ObjectiveIndex, for 5 s.
+	void ShowWaveMessage(int32 ObjectiveIndex, int32 Wave);
+	// The check drivers of this frame, as the selection says; true when the mission rules follow.
+	bool DispatchChecks(float DeltaSeconds);
+	// The rules after the dispatch: the saving-blocked menu, then during an expedition the autosave, objective
+	// activation, waves, relays, extraction and the list upkeep.
+	void RunMissionRules(float DeltaSeconds);
+
+	FKVCheckSelection CheckSelection; // read from the command line at begin of play
+	// Tests: when set, called with the row of GetCheckTable instead of that row's driver.
+	TFunction<void(int32 Row, float DeltaSeconds)> CheckDriverOverride;
 	// ---- end mission rules ----
 
 	// ---- Objective readouts for the HUD and the menu (KVGameMode_Readouts.cpp) ----

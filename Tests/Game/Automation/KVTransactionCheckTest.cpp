@@ -57,11 +57,11 @@ class FKVTransactionCheckTest : public FKVGameModeFixture
 protected:
 	void RunCheck()
 	{
-		StartGameInBase("-KRVLAutoTest");
+		// The tick's check selection runs the driver once per frame.
+		StartGameInBase("-KRVLAutoTest -KRVLTransactionTest");
 		for (int32 Frame = 0; Frame < 60 && GameMode->TestPhase == 0; ++Frame)
 		{
 			RunFrames(1);
-			GameMode->RunTransactionTest(0.0f);
 		}
 		ASSERT_EQ(GameMode->TestPhase, 1);
 	}
@@ -109,7 +109,7 @@ TEST_F(FKVTransactionCheckTest, FoldersFollowTheStagedEpochRotateOrder)
 	KVStoreTestSupport::FPicture SavedPicture;
 	FGenerations DeniedMarker;
 	KVStoreTestSupport::FPicture ObstructionRemoved;
-	StartGame("-KRVLAutoTest");
+	StartGame("-KRVLAutoTest -KRVLTransactionTest");
 	GameMode->StoreCheckHook = [&](const FString& Point, UKVGameInstance& Store)
 	{
 		const std::string Dir = Store.SaveDir.ToUtf8();
@@ -130,7 +130,6 @@ TEST_F(FKVTransactionCheckTest, FoldersFollowTheStagedEpochRotateOrder)
 	for (int32 Frame = 0; Frame < 60 && GameMode->TestPhase == 0; ++Frame)
 	{
 		RunFrames(1);
-		GameMode->RunTransactionTest(0.0f);
 	}
 	// A denied staged write leaves every generation and the epoch as they were; the load changes nothing.
 	ASSERT_FALSE(SavedPicture.empty());
@@ -182,7 +181,7 @@ class FKVTransactionNegativeControl : public FKVTransactionCheckTest,
 TEST_P(FKVTransactionNegativeControl, FailsExactlyItsCase)
 {
 	const FNegativeControl& Control = GetParam();
-	StartGame("-KRVLAutoTest");
+	StartGame("-KRVLAutoTest -KRVLTransactionTest");
 	GameMode->StoreCheckHook = [&Control](const FString& Point, UKVGameInstance& Store)
 	{
 		if (Point == FString::FromUtf8(Control.Point))
@@ -194,7 +193,6 @@ TEST_P(FKVTransactionNegativeControl, FailsExactlyItsCase)
 	for (int32 Frame = 0; Frame < 60 && GameMode->TestPhase == 0; ++Frame)
 	{
 		RunFrames(1);
-		GameMode->RunTransactionTest(0.0f);
 	}
 	const std::vector<KVDriver::FCase> Cases = ReadEvidence();
 	ASSERT_EQ(Cases.size(), TransactionCases.size());
