@@ -433,6 +433,28 @@ TEST_F(FKVPawnMelee, ThePreviewEqualsTheStrikeForEveryElement)
 	}
 }
 
+TEST_F(FKVPawnMelee, ThePreviewEqualsTheStrikeOnTheExposedGuardian)
+{
+	EnterExpedition();
+	FaceAndFrame(0.0);
+	const FVector Root = Mech->GetActorLocation();
+	for (const float Exposure : {0.0f, 1.2f})
+	{
+		SCOPED_TRACE(Exposure);
+		AKVEnemy* Guardian = SpawnEnemy(50, Root.X + 0.8 * H, Root.Y, EKVEnemyKind::Guardian);
+		Guardian->SetActorLocation(FVector(Guardian->GetActorLocation().X, Root.Y, Root.Z + 0.3 * H));
+		Guardian->State.Health = 5000.0f;
+		Guardian->State.Exposure = Exposure;
+		ASSERT_TRUE(Mech->CanMeleeTarget(Guardian));
+		const float Preview = Mech->MeleeDamageAgainst(Guardian);
+		Mech->State.MeleeWait = 0.0f;
+		Mech->OnMelee();
+		EXPECT_EQ(5000.0f - Guardian->State.Health, Preview);
+		GameMode->Enemies.Remove(Guardian);
+		Guardian->Destroy();
+	}
+}
+
 TEST_F(FKVPawnMelee, MeleeIsRefusedWhileDownedOrProtected)
 {
 	EnterExpedition();
