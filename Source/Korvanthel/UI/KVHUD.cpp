@@ -100,10 +100,11 @@ void AKVHUD::DrawPanel(float X, float Y, float PanelWidth, float PanelHeight)
 	PanelRects.Add(Grown);
 }
 
-void AKVHUD::DrawWrappedRows(const FString& Text, float X, float Y, float WrapWidth, const FLinearColor& Color)
+void AKVHUD::DrawWrappedRows(const FString& Text, float X, float Y, float WrapWidth, const FLinearColor& Color,
+	int32 MaxRows)
 {
 	const TArray<FString> Rows = TextCache.WrapRows(Text, WrapWidth, Measurer);
-	for (int32 Row = 0; Row < Rows.Num(); ++Row)
+	for (int32 Row = 0; Row < Rows.Num() && Row < MaxRows; ++Row)
 	{
 		DrawText(Rows[Row], Color, X, Y + Row * LineHeight, nullptr, TextScaleNow);
 	}

@@ -38,8 +38,9 @@ public:
 	// Fills the rectangle with the panel colour and records it, grown by 4 on each side, as an obstacle for
 	// labels and in PanelRects.
 	void DrawPanel(float X, float Y, float Width, float Height);
-	// Wraps Text at Width through TextCache and draws row i at (X, Y + i x L).
-	void DrawWrappedRows(const FString& Text, float X, float Y, float Width, const FLinearColor& Color);
+	// Wraps Text at Width through TextCache and draws row i at (X, Y + i x L), at most MaxRows rows.
+	void DrawWrappedRows(const FString& Text, float X, float Y, float Width, const FLinearColor& Color,
+		int32 MaxRows = 0x7fffffff);
 	// Places and draws a framed label for a world point; false when it does not project or cannot be placed.
 	bool DrawWorldLabel(const FString& Text, const FVector& WorldPoint, const FLinearColor& Color);
 	// An enemy's label, drawn when allowed and counted; an occluded enemy the pulse does not reveal is neither.

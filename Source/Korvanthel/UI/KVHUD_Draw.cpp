@@ -308,9 +308,11 @@ void AKVHUD::DrawDetailPanel(AKVGameMode* GameMode, UKVGameInstance* GameInstanc
 	}
 	const float PanelWidth = Width - MapSize - 92.0f;
 	const float Top = HeaderHeight + 34.0f;
-	const int32 Rows = TextCache.WrapRows(Text, PanelWidth - 20.0f, Measurer).Num();
+	// On a short canvas the rows are capped so the panel never reaches the status bar.
+	const int32 MaxRows = std::max(1, static_cast<int32>((StatusTop - 12.0f - Top - 12.0f) / LineHeight));
+	const int32 Rows = std::min(TextCache.WrapRows(Text, PanelWidth - 20.0f, Measurer).Num(), MaxRows);
 	DrawPanel(20.0f, Top, PanelWidth, Rows * LineHeight + 12.0f);
-	DrawWrappedRows(Text, 30.0f, HeaderHeight + 38.0f, PanelWidth - 20.0f, Color);
+	DrawWrappedRows(Text, 30.0f, HeaderHeight + 38.0f, PanelWidth - 20.0f, Color, Rows);
 }
 
 void AKVHUD::DrawStatusBar(AKVPawn* Robot, UKVGameInstance* GameInstance)
@@ -353,10 +355,13 @@ void AKVHUD::DrawHint(UKVGameInstance* GameInstance)
 	const FString Text = GetHintTopicTitle(HintState.ActiveTopic) + TEXT(": ")
 		+ GetHintTopicText(HintState.ActiveTopic, GameInstance) + TEXT(" | ESC > AYUDA: consultar / descartar");
 	const float HintWidth = Width - MapSize - 92.0f;
-	const int32 Rows = TextCache.WrapRows(Text, HintWidth - 20.0f, Measurer).Num();
+	// On a short canvas the rows are capped so the panel never rises above the header.
+	const float Room = StatusTop - 12.0f - (HeaderHeight + 14.0f + 8.0f) - 12.0f;
+	const int32 MaxRows = std::max(1, static_cast<int32>(Room / LineHeight));
+	const int32 Rows = std::min(TextCache.WrapRows(Text, HintWidth - 20.0f, Measurer).Num(), MaxRows);
 	const float PanelHeight = Rows * LineHeight + 12.0f;
 	DrawPanel(20.0f, StatusTop - PanelHeight - 12.0f, HintWidth, PanelHeight);
-	DrawWrappedRows(Text, 30.0f, StatusTop - PanelHeight - 8.0f, HintWidth - 20.0f, LabelAccent);
+	DrawWrappedRows(Text, 30.0f, StatusTop - PanelHeight - 8.0f, HintWidth - 20.0f, LabelAccent, Rows);
 }
 
 void AKVHUD::DrawEnemyLabels(AKVGameMode* GameMode, bool bPrimary)

@@ -167,4 +167,33 @@ TEST_F(FKVHUDTest, BaseShowsTheBaseHeaderTerminalsAndReadouts)
 	EXPECT_LE(Hud->LabelRects.Num(), 4);
 	EXPECT_EQ(Hud->DrawnLabelCount, 0) << "only enemy labels count as drawn";
 }
+TEST_F(FKVHUDTest, ExpeditionPanelsStayInsideSmallCanvases)
+{
+	StartInBaseWithMenuClosed();
+	GameMode->ContractSeed = 73129;
+	ASSERT_TRUE(GameMode->StartExpedition(false, -1));
+	GetController()->bMenuOpen = false;
+	RunFrames(3);
+	const int32 Sizes[][2] = {{1280, 720}, {640, 360}, {480, 270}};
+	for (const auto& Size : Sizes)
+	{
+		SCOPED_TRACE(testing::Message() << Size[0] << "x" << Size[1]);
+		Instance->Preferences.TextScale = 1.3f;
+		Draw(Size[0], Size[1]);
+		EXPECT_TRUE(Hud->InstructionHeader.StartsWith(TEXT("1/3 "), ESearchCase::CaseSensitive));
+		ASSERT_GE(Hud->PanelRects.Num(), 3);
+		const FKVLabelRect& Header = Hud->PanelRects[0];
+		for (int32 Index = 0; Index < Hud->PanelRects.Num(); ++Index)
+		{
+			const FKVLabelRect& Panel = Hud->PanelRects[Index];
+			EXPECT_GE(Panel.Min.X, 0.0);
+			EXPECT_LE(Panel.Max.X, static_cast<double>(Size[0]));
+			EXPECT_LE(Panel.Max.Y, static_cast<double>(Size[1]));
+			if (Index > 0)
+			{
+				EXPECT_GE(Panel.Min.Y, Header.Max.Y - 8.0) << "panel " << Index << " rises above the header";
+			}
+		}
+	}
+}
 } // namespace
