@@ -59,6 +59,35 @@ public:
 										  // ---- end menu shell ----
 
 	// ---- Mission pages' handlers (KVMissionPages.cpp) ----
+	// Page moves: OpenMenu with the page ("INFORME", "CUENCA", "HERENCIA", "MISION").
+	void OnOpenPageClicked(const FString& Page);
+	// Training: in base the run is resumed first; then the trial scene restarts.
+	void OnRepeatTrialClicked();
+	// "VOLVER A BASE / terminar ensayo" and "CONFIRMAR ABANDONO": the game mode abandons the run.
+	void OnAbandonRunClicked();
+	// "SEGUIR ENSAYO", "RETOMAR EXPEDICION", "VOLVER AL COMBATE": in base the run resumes, else the menu closes.
+	void OnContinueRunClicked();
+	// "SUSPENDER Y SALIR": a non-critical SaveRun, then quit. A save that fails on this click (saving was not
+	// blocked before it) does not quit: the menu rebuilds to show the alarm row, and the next click quits.
+	void OnSuspendAndQuitClicked();
+	// "ABANDONAR: ...": MenuPage = "ABANDONAR" and a rebuild (not OpenMenu).
+	void OnAbandonPageClicked();
+	// The contract cycles: priority family mod 6, guaranteed mod mod 12, trial scene mod 3; then a rebuild.
+	void OnPriorityClicked();
+	void OnGuaranteedModClicked();
+	void OnTrialSceneClicked();
+	// "OTRO CONTRATO  /  sin coste": ContractSeed = (the counter's low 30 bits) + 1; a rebuild.
+	void OnNewContractClicked();
+	// "SALIR DE EXPEDICION" and "CAMPO DE PRUEBA": StartExpedition; a rebuild only when it refuses.
+	void OnDeployClicked(bool bTraining);
+	// "Ruta nueva: ": the route variant mod 3, saved; the old value put back when the save fails; a rebuild.
+	void OnRouteVariantClicked();
+	// "Muestra tecnica": the samples flag inverted, saved (put back on failure), the base rebuilt; a rebuild.
+	void OnTechnicalSamplesClicked();
+	// "RECORRER LA BASE Y COMPROBAR ESCALA" and OBJETIVO's "VOLVER": CloseMenu.
+	void OnCloseMenuClicked();
+	// "GUARDAR Y SALIR": a non-critical profile save, then quit; a failure on this click rebuilds instead.
+	void OnSaveAndQuitClicked();
 	// ---- end mission pages ----
 
 	// ---- EQUIPO handlers (KVEquipoPage.cpp) ----
@@ -85,5 +114,10 @@ private:
 	// ---- end private menu shell ----
 
 	// ---- Private state: pages ----
+	// Quits after a save, unless the save failed on this click (saving was not blocked before it): then the
+	// menu rebuilds so the saving-blocked row shows why, and the next click quits.
+	void QuitAfterSave(bool bWasBlocked);
+	// Field = (Field + 1) mod Count on the game instance, then a rebuild.
+	void CycleMenuChoice(int32 UKVGameInstance::*Field, int32 Count);
 	// ---- end private pages ----
 };

@@ -9,6 +9,7 @@
 #include "Slate/VerticalBox.h"
 #include "Slate/Viewport.h"
 
+#include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
 #include <cmath>
@@ -154,4 +155,35 @@ FString KVUI::FormatGraphicsCountdown(const UKVGameInstance* GameInstance)
 	}
 	return FString::Printf(
 		TEXT("CONFIRMAR PANTALLA: %.0f s restantes. Sin confirmar se restaura; tambien tras cerrar."), Remaining);
+}
+
+FString KVUI::FormatMaterialList(const TArray<int32>& Amounts)
+{
+	const TArray<FString>& Names = GetResourceNames();
+	FString Text;
+	const int32 Count = Amounts.Num() < Names.Num() ? Amounts.Num() : Names.Num();
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		if (Index > 0)
+		{
+			Text += TEXT("  |  ");
+		}
+		Text += FString::Printf(TEXT("%s %d"), *Names[Index], Amounts[Index]);
+	}
+	return Text;
+}
+
+FString KVUI::CatalogueName(const TArray<FString>& Names, int32 Index)
+{
+	return Names.IsValidIndex(Index) ? Names[Index] : FString(TEXT("sin datos"));
+}
+
+int32 KVUI::NextInCycle(int32 Value, int32 Count)
+{
+	if (Count <= 0)
+	{
+		return 0;
+	}
+	const int32 Current = ((Value % Count) + Count) % Count;
+	return (Current + 1) % Count;
 }

@@ -5,6 +5,7 @@
 // Sizes are integer points before the text scale; a scaled size is RoundToInt(Size x scale) in float, halves up.
 // Everything here runs on the game thread.
 
+#include "Core/Array.h"
 #include "Core/Function.h"
 #include "Core/LinearColor.h"
 #include "Core/SharedPointer.h"
@@ -97,6 +98,14 @@ void AddButtonRow(const TSharedPtr<SVerticalBox>& Box, const FString& Label, TFu
 // gets none). Vertical lists lead with the top edge, horizontal ones with the left edge.
 FMargin GapBeforeVertical(int32 Index, float Gap);
 FMargin GapBeforeHorizontal(int32 Index, float Gap);
+
+// "Aleacion 2  |  Electronicos 3  |  ...": each resource name, a blank and its amount, for at most the six
+// resources (zeros included), joined by "  |  ".
+FString FormatMaterialList(const TArray<int32>& Amounts);
+// Names[Index], or the fallback "sin datos" for an index outside the table (a damaged record never indexes out).
+FString CatalogueName(const TArray<FString>& Names, int32 Index);
+// (Value + 1) mod Count in 0..Count - 1, also for a stored value outside that range.
+int32 NextInCycle(int32 Value, int32 Count);
 
 // "CONFIRMAR PANTALLA: %.0f s restantes. ..." with the trial's remaining monotonic seconds, never below 0.
 // Empty without a game instance.

@@ -406,7 +406,13 @@ protected:
 	// The button found by label, clicked at its centre; false when there is none.
 	bool ClickButton(const FString& Label)
 	{
-		const TSharedPtr<SButton> Button = FindButtonByLabel(Root(), Label);
+		TSharedPtr<SButton> Button = FindButtonByLabel(Root(), Label);
+		if (Button && Button->GetCachedGeometry().GetLocalSize().X <= 0.0)
+		{
+			// A tree that has not been laid out yet (right after a rebuild): lay it out first.
+			RunFrames(1);
+			Button = FindButtonByLabel(Root(), Label);
+		}
 		if (!Button)
 		{
 			ADD_FAILURE() << "no button starting with " << Label.ToUtf8();

@@ -1,0 +1,153 @@
+// Screenshots of the menu drawn by the GL renderer without a window, kept in the build tree's
+// Saved/Screenshots/Menu/ for people to look at; the test probes what pixels can prove: the size, the panel
+// colour behind the page and the heading's colour in the title band.
+
+#include "Core/FileHelper.h"
+#include "Render/PngCodec.h"
+#include "Render/RenderImage.h"
+
+#include "Korvanthel/UI/KVUI.h"
+#include "Game/Support/KVActiveRunFixture.h"
+#include "Game/Support/KVMenuTestSupport.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace KVMenuTest;
+
+namespace
+{
+constexpr int32 ColourTolerance = 2; // per 8-bit sRGB channel
+
+struct FShotCase
+{
+	const char* Name;
+	int32 Width;
+	int32 Height;
+	float Scale;
+	const TCHAR* Page;
+	bool bActiveRun;
+	bool bTrial;
+	bool bBlocked;
+};
+
+const FShotCase ShotCases[] = {
+	{"mision-720p-100", 1280, 720, 1.0f, TEXT("MISION"), false, false, false},
+	{"mision-720p-130", 1280, 720, 1.3f, TEXT("MISION"), false, false, false},
+	{"mision-600p-100", 800, 600, 1.0f, TEXT("MISION"), false, false, false},
+	{"mision-1080p-100", 1920, 1080, 1.0f, TEXT("MISION"), false, false, false},
+	{"mision-running-720p-130", 1280, 720, 1.3f, TEXT("MISION"), true, false, false},
+	{"mision-trial-blocked-720p-100", 1280, 720, 1.0f, TEXT("MISION"), false, true, true},
+	{"cuenca-720p-130", 1280, 720, 1.3f, TEXT("CUENCA"), true, false, false},
+	{"cuenca-600p-100", 800, 600, 1.0f, TEXT("CUENCA"), true, false, false},
+	{"herencia-720p-130", 1280, 720, 1.3f, TEXT("HERENCIA"), false, false, false},
+	{"herencia-1080p-100", 1920, 1080, 1.0f, TEXT("HERENCIA"), false, false, false},
+	{"informe-720p-100", 1280, 720, 1.0f, TEXT("INFORME"), false, false, false},
+	{"equipo-720p-100", 1280, 720, 1.0f, TEXT("EQUIPO"), false, false, false},
+	{"fabrica-720p-130", 1280, 720, 1.3f, TEXT("FABRICA"), false, false, false},
+	{"opciones-720p-100", 1280, 720, 1.0f, TEXT("OPCIONES"), false, false, false},
+	{"ayuda-720p-130", 1280, 720, 1.3f, TEXT("AYUDA"), false, false, false},
+	{"objetivo-720p-100", 1280, 720, 1.0f, TEXT("OBJETIVO"), false, false, false},
+};
+
+bool Near(const FColor& A, const FColor& B)
+{
+	return std::abs(A.R - B.R) <= ColourTolerance && std::abs(A.G - B.G) <= ColourTolerance
+		&& std::abs(A.B - B.B) <= ColourTolerance;
+}
+
+class FKVMenuScreenshotTest : public FKVMenuTest, public testing::WithParamInterface<FShotCase>
+{
+protected:
+	static FRenderImage ReadImage(const FString& Path)
+	{
+		TArray<uint8> Bytes;
+		EXPECT_TRUE(FFileHelper::LoadFileToArray(Bytes, Path)) << Path.ToUtf8();
+		FRenderImage Image;
+		EXPECT_TRUE(FPngCodec::Decode(Bytes, Image, nullptr));
+		return Image;
+	}
+};
+
+TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
+{
+	const FShotCase& Case = GetParam();
+	StartGame(1280, 720, EMenuRenderer::Offscreen);
+	ASSERT_TRUE(Engine->SetViewportSize(FViewportSize{Case.Width, Case.Height}));
+	UKVGameInstance& GI = *Instance();
+	GI.Preferences.TextScale = Case.Scale;
+	if (Case.bActiveRun)
+	{
+		KVActiveRunFixture::FillRun(GI.Profile->Run);
+		GameMode()->bInBase = false;
+	}
+	else
+	{
+		// A finished extraction, so INFORME has its deposit line.
+		KVActiveRunFixture::FillRun(GI.Profile->Run);
+		GI.Profile->Run.Active = false;
+		GI.Profile->Run.Resolution = TEXT("EXTRACTED");
+		GI.Profile->Run.Loot = {5, 1, 2, 0, 0, 40};
+	}
+	if (Case.bTrial)
+	{
+		GI.PendingVideo = GI.Preferences.Video;
+		GI.RollbackVideo = GI.Preferences.Video;
+		GI.bGraphicsTrialActive = true;
+		GI.GraphicsTrialDeadline = FPlatformTime::Seconds() + 15.0;
+	}
+	// The scene alone first: the panel is 98 % opaque, so the expected background is the panel over it (linear).
+	if (Controller()->bMenuOpen)
+	{
+		Controller()->CloseMenu();
+	}
+	const FRenderImage Scene = ReadImage(TakeScreenshot(FString::FromUtf8(Case.Name) + TEXT("-scene")));
+	if (Case.bBlocked)
+	{
+		GI.bSaveBlocked = true;
+		GI.SaveError = TEXT("No se pudo escribir el nuevo guardado.");
+	}
+	Controller()->OpenMenu(Case.Page);
+	RunFrames(1);
+	const FString Path = TakeScreenshot(FString::FromUtf8(Case.Name));
+
+	const FRenderImage Image = ReadImage(Path);
+	ASSERT_EQ(Scene.Width, Case.Width);
+	EXPECT_EQ(Image.Width, Case.Width);
+	EXPECT_EQ(Image.Height, Case.Height);
+	// The left padding band, clear of any text: the panel colour over the scene.
+	const FLinearColor Behind = FLinearColor::FromSRGBColor(Scene.GetPixel(12, Case.Height / 2));
+	const FLinearColor PanelColour = KVUI::Palette::Panel;
+	const float Alpha = PanelColour.A;
+	const FColor Panel = FLinearColor(PanelColour.R * Alpha + Behind.R * (1.0f - Alpha),
+		PanelColour.G * Alpha + Behind.G * (1.0f - Alpha), PanelColour.B * Alpha + Behind.B * (1.0f - Alpha), 1.0f)
+							 .ToFColor(true);
+	const FColor Background = Image.GetPixel(12, Case.Height / 2);
+	EXPECT_TRUE(Near(Background, Panel)) << "panel " << int(Panel.R) << "," << int(Panel.G) << "," << int(Panel.B)
+										 << " seen " << int(Background.R) << "," << int(Background.G) << ","
+										 << int(Background.B);
+	// The title band holds heading-coloured glyph pixels.
+	const FColor Heading = KVUI::Palette::Heading.ToFColor(true);
+	int32 HeadingPixels = 0;
+	for (int32 Y = 24; Y < 24 + 40; ++Y)
+	{
+		for (int32 X = 36; X < 420; ++X)
+		{
+			HeadingPixels += Near(Image.GetPixel(X, Y), Heading) ? 1 : 0;
+		}
+	}
+	EXPECT_GT(HeadingPixels, 20);
+	GI.bSaveBlocked = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FKVMenuScreenshotTest, testing::ValuesIn(ShotCases),
+	[](const testing::TestParamInfo<FShotCase>& Info)
+	{
+		std::string Name = Info.param.Name;
+		for (char& Each : Name)
+		{
+			Each = Each == '-' ? '_' : Each;
+		}
+		return Name;
+	});
+} // namespace
