@@ -517,7 +517,9 @@ TEST_F(FKVMissionPagesTest, ObjetivoAndAbandonarRows)
 		ExpectRows(Outside, Scale);
 		Run().Lab = false;
 		Controller()->RebuildMenu();
-		ExpectRows({Outside[0], Outside[1], Outside[2], Outside[5]}, Scale);
+		ExpectRows({Text(GameMode()->GetObjectiveInstruction().ToUtf8(), 18, Palette::Heading), Outside[1], Outside[2],
+					   Outside[5]},
+			Scale);
 
 		Controller()->OpenMenu(TEXT("ABANDONAR"));
 		ExpectRows({Text("Perderas recursos y mods de esta expedicion, no tus piezas, mods permanentes ni almacen.", 17,
