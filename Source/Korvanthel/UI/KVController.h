@@ -4,6 +4,7 @@
 // Registered in "/Script/Korvanthel" at module start-up.
 // Each block below belongs to one topic file; add members inside their own block.
 
+#include "Core/Guid.h"
 #include "Core/Map.h"
 #include "Core/SharedPointer.h"
 #include "Core/String.h"
@@ -91,6 +92,23 @@ public:
 	// ---- end mission pages ----
 
 	// ---- EQUIPO handlers (KVEquipoPage.cpp) ----
+	// Each ends with a rebuild. "Re-apply" is AKVPawn::ApplyBuild on the mech with the profile's loadout and mods,
+	// only while the base is the current level.
+	void OnTechnicalDetailsClicked();                        // toggles bShowTechnicalDetails
+	void OnClearModsClicked();                               // ClearAllMods; re-apply when it succeeds
+	void OnSlotGroupClicked(int32 Group);                    // SlotGroup = Group, SelectedSlot = its first slot
+	void OnSlotRowClicked(int32 Slot);                       // SelectedSlot = Slot
+	void OnEquipPieceClicked(int32 Slot, const FGuid& Copy); // SelectedCopy = Copy; EquipPiece; re-apply on success
+	void OnCompareCopyClicked(const FGuid& Copy);            // SelectedCopy = Copy
+	void OnToggleCopiesClicked(int32 Key);                   // Key (slot x 100 + design) in or out of ExpandedDesigns
+	void OnUpgradeKitClicked(int32 Slot);                    // StartUpgrade of the piece equipped in Slot
+	void OnAddModCopyClicked(int32 Slot, int32 Kind);        // AddModCopies +1; re-apply when modifiable
+	void OnRemoveModCopyClicked(int32 Slot, int32 Kind);     // AddModCopies -1; re-apply when modifiable
+	void OnRecycleModClicked(int32 Kind);                    // SacrificeMod
+	void OnUseModCopiesClicked(int32 Slot, int32 Kind, int32 Count); // SetModCopies; re-apply when modifiable
+	void OnMirrorModsClicked(int32 Slot);                            // MirrorModsToOppositeSide; re-apply on success
+	// When modifiable: the next element and a critical save; a failed save puts the old element back.
+	void OnElementClicked();
 	// ---- end equipo ----
 
 	// ---- FABRICA handlers (KVFabricaPage.cpp) ----
@@ -117,6 +135,8 @@ private:
 	// Quits after a save, unless the save failed on this click (saving was not blocked before it): then the
 	// menu rebuilds so the saving-blocked row shows why, and the next click quits.
 	void QuitAfterSave(bool bWasBlocked);
+	// AKVPawn::ApplyBuild with the profile's loadout and mods on the mech, when the base is the current level.
+	void ReapplyBuildInBase();
 	// Field = (Field + 1) mod Count on the game instance, then a rebuild.
 	void CycleMenuChoice(int32 UKVGameInstance::*Field, int32 Count);
 	// ---- end private pages ----

@@ -29,6 +29,7 @@ struct FShotCase
 	bool bActiveRun;
 	bool bTrial;
 	bool bBlocked;
+	bool bTechnical = false;
 };
 
 const FShotCase ShotCases[] = {
@@ -44,6 +45,9 @@ const FShotCase ShotCases[] = {
 	{"herencia-1080p-100", 1920, 1080, 1.0f, TEXT("HERENCIA"), false, false, false},
 	{"informe-720p-100", 1280, 720, 1.0f, TEXT("INFORME"), false, false, false},
 	{"equipo-720p-100", 1280, 720, 1.0f, TEXT("EQUIPO"), false, false, false},
+	{"equipo-tech-720p-130", 1280, 720, 1.3f, TEXT("EQUIPO"), false, false, false, true},
+	{"equipo-600p-100", 800, 600, 1.0f, TEXT("EQUIPO"), false, false, false},
+	{"equipo-1080p-100", 1920, 1080, 1.0f, TEXT("EQUIPO"), false, false, false},
 	{"fabrica-720p-130", 1280, 720, 1.3f, TEXT("FABRICA"), false, false, false},
 	{"opciones-720p-100", 1280, 720, 1.0f, TEXT("OPCIONES"), false, false, false},
 	{"ayuda-720p-130", 1280, 720, 1.3f, TEXT("AYUDA"), false, false, false},
@@ -76,6 +80,7 @@ TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
 	ASSERT_TRUE(Engine->SetViewportSize(FViewportSize{Case.Width, Case.Height}));
 	UKVGameInstance& GI = *Instance();
 	GI.Preferences.TextScale = Case.Scale;
+	GI.bShowTechnicalDetails = Case.bTechnical;
 	if (Case.bActiveRun)
 	{
 		KVActiveRunFixture::FillRun(GI.Profile->Run);
