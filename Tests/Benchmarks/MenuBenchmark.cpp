@@ -1,0 +1,202 @@
+// The menu's costs on the real engine in-process (-NoRender: real font metrics, no GL): a rebuild plus the first
+// layout of a 300-row page, a steady frame with that page open, and a rebuild plus first layout of EQUIPO on a
+// large arsenal (44 pieces, 256 mod copies, technical details, slot 19).
+
+#include "Collision/WorldCollision.h"
+#include "Core/CommandLine.h"
+#include "Core/Guid.h"
+#include "CoreUObject/GarbageCollection.h"
+#include "Engine/GameEngine.h"
+#include "Engine/World.h"
+#include "Render/RendererFactory.h"
+#include "Slate/ScrollBox.h"
+#include "Slate/SlateApplication.h"
+#include "Slate/VerticalBox.h"
+
+#include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Data/KVCatalogue.h"
+#include "Korvanthel/KVModule.h"
+#include "Korvanthel/Persistence/KVGameInstance.h"
+#include "Korvanthel/UI/KVController.h"
+#include "Korvanthel/UI/KVUI.h"
+#include "Korvanthel/World/KVGameMode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+constexpr int32 StubPageRows = 300;
+constexpr int32 LargeArsenalMods = 256;
+
+// The game started on a fresh save root with the menu open, torn down after.
+class FMenuGame
+{
+public:
+	FMenuGame()
+	{
+		KVRegisterModule();
+		Root = std::filesystem::temp_directory_path() / ("kv-menu-bench-" + std::to_string(getpid()));
+		std::filesystem::create_directories(Root);
+		FCommandLine::Set(FString::Printf(TEXT("-KRVLSaveRoot=\"%s\""), *FString::FromUtf8(Root.string())));
+		Engine = NewObject<UGameEngine>();
+		Engine->AddToRoot();
+		FEngineStartupParams Params;
+		Params.Options.bUnpaced = true;
+		Params.Options.bNoRender = true;
+		Params.GameInstanceClass = UKVGameInstance::StaticClass();
+		Params.GameModeClass = AKVGameMode::StaticClass();
+		Params.Renderer = CreatePlatformRenderer(Params.Options);
+		Params.OnWorldCreated = [this](UWorld& World) { Collision.Install(World); };
+		Widgets.Install(*Engine, nullptr);
+		bStarted = Engine->Start(std::move(Params));
+		for (int32 Frame = 0; Frame < 3 && bStarted; ++Frame)
+		{
+			Engine->Tick();
+		}
+	}
+	~FMenuGame()
+	{
+		if (bStarted)
+		{
+			Engine->Shutdown();
+		}
+		Widgets.GetGameViewport().RemoveAllViewportWidgets();
+		Widgets.Uninstall();
+		Collision.Uninstall();
+		Engine->RemoveFromRoot();
+		FCommandLine::Reset();
+		ShutdownObjectSystem();
+		std::error_code Ignored;
+		std::filesystem::remove_all(Root, Ignored);
+	}
+
+	AKVController* Controller() const
+	{
+		return Cast<AKVController>(Engine->GetWorld()->GetFirstPlayerController());
+	}
+	UKVGameInstance* Instance() const { return Cast<UKVGameInstance>(Engine->GetGameInstance()); }
+	std::filesystem::path Root;
+	UGameEngine* Engine = nullptr;
+	FSlateApplication Widgets;
+	FWorldCollision Collision;
+	bool bStarted = false;
+};
+
+// 300 text rows in the body of the tree just rebuilt: the page a long report or list makes.
+void AddStubRows(AKVController& Controller)
+{
+	const TSharedPtr<SWidget> Body = Controller.MenuScrollBox->GetChildren()->GetChildAt(0);
+	const TSharedPtr<SVerticalBox> Box = StaticCastSharedPtr<SVerticalBox>(Body);
+	for (int32 Row = 0; Row < StubPageRows; ++Row)
+	{
+		KVUI::AddTextRow(Box, FString::Printf(TEXT("Fila %d de la pagina de prueba: texto de una linea"), Row), 13,
+			KVUI::Palette::Text);
+	}
+}
+
+void BM_Menu_RebuildAndFirstLayout300Rows(benchmark::State& State)
+{
+	FMenuGame Game;
+	if (!Game.bStarted)
+	{
+		State.SkipWithError("the game did not start");
+		return;
+	}
+	AKVController& Controller = *Game.Controller();
+	Controller.OpenMenu(TEXT("AYUDA"));
+	for (auto _ : State)
+	{
+		Controller.RebuildMenu();
+		AddStubRows(Controller);
+		Game.Engine->Tick();
+		benchmark::DoNotOptimize(Controller.MenuWidget.Get());
+	}
+}
+BENCHMARK(BM_Menu_RebuildAndFirstLayout300Rows)->Unit(benchmark::kMillisecond);
+
+void BM_Menu_SteadyFrameWith300RowsOpen(benchmark::State& State)
+{
+	FMenuGame Game;
+	if (!Game.bStarted)
+	{
+		State.SkipWithError("the game did not start");
+		return;
+	}
+	AKVController& Controller = *Game.Controller();
+	Controller.OpenMenu(TEXT("AYUDA"));
+	AddStubRows(Controller);
+	Game.Engine->Tick();
+	for (auto _ : State)
+	{
+		Game.Engine->Tick();
+	}
+}
+BENCHMARK(BM_Menu_SteadyFrameWith300RowsOpen)->Unit(benchmark::kMicrosecond);
+
+// The baseline of the frame above: the same game with the menu closed.
+void BM_Menu_SteadyFrameMenuClosed(benchmark::State& State)
+{
+	FMenuGame Game;
+	if (!Game.bStarted)
+	{
+		State.SkipWithError("the game did not start");
+		return;
+	}
+	Game.Controller()->CloseMenu();
+	Game.Engine->Tick();
+	for (auto _ : State)
+	{
+		Game.Engine->Tick();
+	}
+}
+BENCHMARK(BM_Menu_SteadyFrameMenuClosed)->Unit(benchmark::kMicrosecond);
+
+void BM_Menu_EquipoRebuildLargeArsenal(benchmark::State& State)
+{
+	FMenuGame Game;
+	if (!Game.bStarted)
+	{
+		State.SkipWithError("the game did not start");
+		return;
+	}
+	UKVGameInstance& GI = *Game.Instance();
+	UKVProfile& Profile = *GI.Profile;
+	Profile.Pieces.Empty();
+	for (int32 Design = 0; Design < GetPieceDesigns().Num(); ++Design)
+	{
+		FKVPiece Piece;
+		Piece.Id = FGuid::NewGuid();
+		Piece.Design = Design;
+		Profile.Pieces.Add(Piece);
+		if (Design < EKVBodySlot::Num && Profile.Loadout.Slots.IsValidIndex(Design))
+		{
+			Profile.Loadout.Slots[Design].PieceId = Piece.Id;
+		}
+	}
+	Profile.Mods.Empty();
+	for (int32 Index = 0; Index < LargeArsenalMods; ++Index)
+	{
+		FKVModCopy Copy;
+		Copy.Id = FGuid::NewGuid();
+		Copy.Kind = Index % GetModDesigns().Num();
+		Profile.Mods.Add(Copy);
+	}
+	GI.bShowTechnicalDetails = true;
+	GI.SelectedSlot = EKVBodySlot::HandLeft;
+	AKVController& Controller = *Game.Controller();
+	Controller.OpenMenu(TEXT("EQUIPO"));
+	for (auto _ : State)
+	{
+		Controller.RebuildMenu();
+		Game.Engine->Tick();
+		benchmark::DoNotOptimize(Controller.MenuWidget.Get());
+	}
+}
+BENCHMARK(BM_Menu_EquipoRebuildLargeArsenal)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
