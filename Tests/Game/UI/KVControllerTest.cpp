@@ -450,7 +450,13 @@ TEST_F(FKVControllerTest, HeadlessWalkOverEveryTabWithScriptedClicks)
 		TWeakPtr<SWidget> OldTree = Controller()->MenuWidget;
 		const int32 Rebuilds = Controller()->GetRebuildCount();
 		Instance()->Notice = TEXT("x");
-		ClickButton(Name);
+		// The tab itself: a page may hold a later button with the same beginning ("FABRICAR KIT ...").
+		RunFrames(1);
+		const TArray<TSharedPtr<SButton>> Bar = Tabs();
+		const TSharedPtr<SButton>* Tab = Bar.FindByPredicate(
+			[Name](const TSharedPtr<SButton>& Each) { return GatherText(Each) == FString(Name); });
+		ASSERT_NE(Tab, nullptr);
+		ClickWidget(*Tab);
 		EXPECT_EQ(Instance()->MenuPage, FString(Name));
 		EXPECT_EQ(Controller()->GetRebuildCount(), Rebuilds + 1);
 		EXPECT_TRUE(Instance()->Notice.IsEmpty());
