@@ -366,6 +366,25 @@ struct FCollisionScene::FImpl
 		return true;
 	}
 
+	// A capsule sweep's path and shape, worked out once for its two passes.
+	struct FCapsuleSweep
+	{
+		FVector Start;
+		FVector Delta;           // End - Start
+		double Radius = 0.0;     // never negative
+		double HalfHeight = 0.0; // at least the radius
+		FBox StartBounds;        // the capsule's bounds at the start
+		FVector StartBottom;     // the capsule's core segment at the start
+		FVector StartTop;
+	};
+
+	// The first pass of a capsule sweep over Visible: a start penetration, the deepest one (the first of equals).
+	// Only a shape whose bounds meet the capsule's at the start can hold it. False when the capsule starts clear.
+	bool FindStartPenetration(const FCapsuleSweep& Sweep, FCollisionHit& OutHit) const;
+	// The second pass: the earliest contact along the path, of equal times the shape with the smaller id. False
+	// when the path is clear.
+	bool FindFirstContact(const FCapsuleSweep& Sweep, FCollisionHit& OutHit) const;
+
 	// The ids of live shapes whose bounds meet Bounds, in ascending id order; valid until the next gather.
 	std::span<const FCollisionShapeId> Gather(const FBox& Bounds) const
 	{
@@ -587,47 +606,19 @@ bool FCollisionScene::LineTraceSingle(const FVector& Start, const FVector& End, 
 	return true;
 }
 
-bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& End, double Radius, double HalfHeight,
-	int32 Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const
+bool FCollisionScene::FImpl::FindStartPenetration(const FCapsuleSweep& Sweep, FCollisionHit& OutHit) const
 {
-	OutHit = EmptyHit();
-	if (Start.ContainsNaN() || End.ContainsNaN() || !std::isfinite(Radius) || !std::isfinite(HalfHeight))
-	{
-		return false;
-	}
-	const double R = std::fabs(Radius);
-	const double Half = HalfHeight > R ? HalfHeight : R;
-	const double CoreHalf = Half - R;
-	const FBox StartBounds = CapsuleBounds(Start, R, Half);
-	const FBox EndBounds = CapsuleBounds(End, R, Half);
-	const FBox Bounds(FVector(std::min(StartBounds.Min.X, EndBounds.Min.X),
-						  std::min(StartBounds.Min.Y, EndBounds.Min.Y), std::min(StartBounds.Min.Z, EndBounds.Min.Z)),
-		FVector(std::max(StartBounds.Max.X, EndBounds.Max.X), std::max(StartBounds.Max.Y, EndBounds.Max.Y),
-			std::max(StartBounds.Max.Z, EndBounds.Max.Z)));
-	const std::span<const FCollisionShapeId> Candidates = Impl->Gather(Bounds);
-	const FVector Delta = End - Start;
-	FVector StartBottom;
-	FVector StartTop;
-	CapsuleCore(Start, R, Half, StartBottom, StartTop);
-
-	std::vector<FCollisionShapeId>& Visible = Impl->Visible;
-	Visible.clear();
-	for (const FCollisionShapeId Id : Candidates)
-	{
-		if (Impl->PassesFilter(Impl->Shapes[static_cast<size_t>(Id)], Channel, Filter))
-		{
-			Visible.push_back(Id);
-		}
-	}
-
-	// A start penetration wins over any later hit; among several, the deepest one (the first of equals). Only a
-	// shape whose bounds meet the capsule's at the start can hold it.
+	const FVector& Start = Sweep.Start;
+	const double R = Sweep.Radius;
+	const FBox& StartBounds = Sweep.StartBounds;
+	const FVector& StartBottom = Sweep.StartBottom;
+	const FVector& StartTop = Sweep.StartTop;
 	double BestPenetration = -1.0;
 	FCollisionShapeId BestId = InvalidCollisionShape;
 	FVector BestPenetrationDirection;
 	for (const FCollisionShapeId Id : Visible)
 	{
-		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
+		const FShape& Shape = Shapes[static_cast<size_t>(Id)];
 		if (!BoundsOverlap(StartBounds, Shape.Bounds))
 		{
 			continue;
@@ -681,7 +672,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 
 	if (BestPenetration >= 0.0)
 	{
-		const FShape& Shape = Impl->Shapes[static_cast<size_t>(BestId)];
+		const FShape& Shape = Shapes[static_cast<size_t>(BestId)];
 		OutHit.bBlockingHit = true;
 		OutHit.Shape = BestId;
 		OutHit.Owner = Shape.Owner;
@@ -695,17 +686,26 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 		OutHit.PenetrationDepth = BestPenetration;
 		return true;
 	}
+	return false;
+}
 
-	// Otherwise the earliest contact; of equal times the first shape. Every contact lies in the shape's bounds
+bool FCollisionScene::FImpl::FindFirstContact(const FCapsuleSweep& Sweep, FCollisionHit& OutHit) const
+{
+	const FVector& Start = Sweep.Start;
+	const FVector& Delta = Sweep.Delta;
+	const double R = Sweep.Radius;
+	const double Half = Sweep.HalfHeight;
+	const double CoreHalf = Half - R;
+	// Every contact lies in the shape's bounds
 	// grown by the capsule's extent, and comes strictly after the path enters that box grown a little more: the
 	// shapes are tried by that entry time, and the first one entered at or after the best contact ends the search.
-	std::vector<FSweepCandidate>& Order = Impl->SweepOrder;
+	std::vector<FSweepCandidate>& Order = SweepOrder;
 	Order.clear();
 	const FVector Extent(R + SweepRejectMarginCm, R + SweepRejectMarginCm, Half + SweepRejectMarginCm);
 	const CollisionPrivate::FRaySlabs Path(Start, Delta, ParallelRateCm);
 	for (const FCollisionShapeId Id : Visible)
 	{
-		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Id)];
+		const FShape& Shape = Shapes[static_cast<size_t>(Id)];
 		double Enter = 0.0;
 		if (Path.Enters(Shape.Bounds.Min - Extent, Shape.Bounds.Max + Extent, Enter))
 		{
@@ -713,6 +713,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 		}
 	}
 	SortByEntry(Order);
+	FCollisionShapeId BestId = InvalidCollisionShape;
 	double BestTime = 2.0;
 	for (const FSweepCandidate& Candidate : Order)
 	{
@@ -720,7 +721,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 		{
 			break;
 		}
-		const FShape& Shape = Impl->Shapes[static_cast<size_t>(Candidate.Id)];
+		const FShape& Shape = Shapes[static_cast<size_t>(Candidate.Id)];
 		FRayEntry Entry;
 		if (Shape.Kind == EShapeKind::Box)
 		{
@@ -760,7 +761,7 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 	{
 		return false;
 	}
-	const FShape& Shape = Impl->Shapes[static_cast<size_t>(BestId)];
+	const FShape& Shape = Shapes[static_cast<size_t>(BestId)];
 	const FVector HitCenter = Start + Delta * BestTime;
 	FVector OnShape;
 	FVector Normal;
@@ -777,6 +778,42 @@ bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& En
 		? BestFaceNormal(Shape.Box, Shape.Box.ToLocal(OnShape), Shape.Box.DirectionToLocal(Normal))
 		: Normal;
 	return true;
+}
+
+bool FCollisionScene::SweepCapsuleSingle(const FVector& Start, const FVector& End, double Radius, double HalfHeight,
+	int32 Channel, const FCollisionQueryFilter& Filter, FCollisionHit& OutHit) const
+{
+	OutHit = EmptyHit();
+	if (Start.ContainsNaN() || End.ContainsNaN() || !std::isfinite(Radius) || !std::isfinite(HalfHeight))
+	{
+		return false;
+	}
+	FImpl::FCapsuleSweep Sweep;
+	Sweep.Start = Start;
+	Sweep.Delta = End - Start;
+	Sweep.Radius = std::fabs(Radius);
+	Sweep.HalfHeight = HalfHeight > Sweep.Radius ? HalfHeight : Sweep.Radius;
+	Sweep.StartBounds = CapsuleBounds(Start, Sweep.Radius, Sweep.HalfHeight);
+	CapsuleCore(Start, Sweep.Radius, Sweep.HalfHeight, Sweep.StartBottom, Sweep.StartTop);
+	const FBox& StartBounds = Sweep.StartBounds;
+	const FBox EndBounds = CapsuleBounds(End, Sweep.Radius, Sweep.HalfHeight);
+	const FBox Bounds(FVector(std::min(StartBounds.Min.X, EndBounds.Min.X),
+						  std::min(StartBounds.Min.Y, EndBounds.Min.Y), std::min(StartBounds.Min.Z, EndBounds.Min.Z)),
+		FVector(std::max(StartBounds.Max.X, EndBounds.Max.X), std::max(StartBounds.Max.Y, EndBounds.Max.Y),
+			std::max(StartBounds.Max.Z, EndBounds.Max.Z)));
+
+	// The shapes along the whole path that the query sees, gathered and filtered once for both passes.
+	std::vector<FCollisionShapeId>& Visible = Impl->Visible;
+	Visible.clear();
+	for (const FCollisionShapeId Id : Impl->Gather(Bounds))
+	{
+		if (Impl->PassesFilter(Impl->Shapes[static_cast<size_t>(Id)], Channel, Filter))
+		{
+			Visible.push_back(Id);
+		}
+	}
+	// A start penetration wins over any later hit.
+	return Impl->FindStartPenetration(Sweep, OutHit) || Impl->FindFirstContact(Sweep, OutHit);
 }
 
 bool FCollisionScene::OverlapBlockingBox(const FVector& Center, const FQuat& Rotation, const FVector& HalfExtent,

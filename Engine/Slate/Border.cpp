@@ -15,12 +15,7 @@ void SBorder::Construct(const FArguments& Arguments)
 	}
 	BackgroundColor = Arguments.BorderBackgroundColorAttribute;
 	SetPadding(Arguments.PaddingValue);
-	SetHAlign(Arguments.HAlignValue);
-	SetVAlign(Arguments.VAlignValue);
-	if (Arguments.Content)
-	{
-		SetContent(Arguments.Content.ToSharedRef());
-	}
+	static_cast<void>(ApplySingleChildArguments(Arguments));
 }
 
 void SBorder::SetBorderImage(const FSlateBrush* InBrush)

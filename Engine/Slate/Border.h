@@ -13,15 +13,12 @@ class SBorder : public SCompoundWidget
 public:
 	static constexpr float DefaultPaddingPx = 2.0f;
 
-	struct FArguments : TSlateBaseArguments<FArguments>
+	struct FArguments : TSingleChildArguments<FArguments>
 	{
 		const FSlateBrush* BorderImageValue = nullptr; // nullptr: "Border"
 		bool bBorderImageSet = false;
 		TAttribute<FLinearColor> BorderBackgroundColorAttribute = FLinearColor::White;
 		FMargin PaddingValue = FMargin(DefaultPaddingPx);
-		EHorizontalAlignment HAlignValue = HAlign_Fill;
-		EVerticalAlignment VAlignValue = VAlign_Fill;
-		TSharedPtr<SWidget> Content;
 
 		// A brush to copy; nullptr draws no background.
 		FArguments& BorderImage(const FSlateBrush* InBrush)
@@ -38,21 +35,6 @@ public:
 		FArguments& Padding(const FMargin& InPadding)
 		{
 			PaddingValue = InPadding;
-			return *this;
-		}
-		FArguments& HAlign(EHorizontalAlignment InHAlign)
-		{
-			HAlignValue = InHAlign;
-			return *this;
-		}
-		FArguments& VAlign(EVerticalAlignment InVAlign)
-		{
-			VAlignValue = InVAlign;
-			return *this;
-		}
-		FArguments& operator[](const TSharedRef<SWidget>& InContent)
-		{
-			Content = InContent.ToSharedPtr();
 			return *this;
 		}
 	};

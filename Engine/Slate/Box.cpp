@@ -7,12 +7,7 @@ void SBox::Construct(const FArguments& Arguments)
 	MinDesiredWidth = Arguments.MinDesiredWidthValue;
 	MinDesiredHeight = Arguments.MinDesiredHeightValue;
 	SetPadding(Arguments.PaddingValue);
-	SetHAlign(Arguments.HAlignValue);
-	SetVAlign(Arguments.VAlignValue);
-	if (Arguments.Content)
-	{
-		SetContent(Arguments.Content.ToSharedRef());
-	}
+	static_cast<void>(ApplySingleChildArguments(Arguments));
 }
 
 FVector2D SBox::ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth)

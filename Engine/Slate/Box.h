@@ -11,16 +11,13 @@
 class SBox : public SCompoundWidget
 {
 public:
-	struct FArguments : TSlateBaseArguments<FArguments>
+	struct FArguments : TSingleChildArguments<FArguments>
 	{
 		std::optional<float> WidthOverrideValue;
 		std::optional<float> HeightOverrideValue;
 		float MinDesiredWidthValue = 0.0f;
 		float MinDesiredHeightValue = 0.0f;
 		FMargin PaddingValue;
-		EHorizontalAlignment HAlignValue = HAlign_Fill;
-		EVerticalAlignment VAlignValue = VAlign_Fill;
-		TSharedPtr<SWidget> Content;
 
 		FArguments& WidthOverride(float InWidth)
 		{
@@ -45,21 +42,6 @@ public:
 		FArguments& Padding(const FMargin& InPadding)
 		{
 			PaddingValue = InPadding;
-			return *this;
-		}
-		FArguments& HAlign(EHorizontalAlignment InHAlign)
-		{
-			HAlignValue = InHAlign;
-			return *this;
-		}
-		FArguments& VAlign(EVerticalAlignment InVAlign)
-		{
-			VAlignValue = InVAlign;
-			return *this;
-		}
-		FArguments& operator[](const TSharedRef<SWidget>& InContent)
-		{
-			Content = InContent.ToSharedPtr();
 			return *this;
 		}
 	};

@@ -14,13 +14,7 @@ void SButton::Construct(const FArguments& Arguments)
 	ContentPadding = Arguments.ContentPaddingValue;
 	OnClickedHandler = Arguments.OnClickedValue;
 	bIsFocusable = Arguments.bIsFocusableValue;
-	SetHAlign(Arguments.HAlignValue);
-	SetVAlign(Arguments.VAlignValue);
-	if (Arguments.Content)
-	{
-		SetContent(Arguments.Content.ToSharedRef());
-	}
-	else if (Arguments.TextValue.has_value())
+	if (!ApplySingleChildArguments(Arguments) && Arguments.TextValue.has_value())
 	{
 		SetContent(SNew(STextBlock)
 					   .Text(*Arguments.TextValue)

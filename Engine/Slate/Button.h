@@ -23,17 +23,14 @@ public:
 	using FOnClicked = TFunction<FReply()>;
 	static constexpr FMargin DefaultContentPadding = FMargin(4.0f, 2.0f);
 
-	struct FArguments : TSlateBaseArguments<FArguments>
+	struct FArguments : TSingleChildArguments<FArguments>
 	{
 		const FButtonStyle* ButtonStyleValue = nullptr; // nullptr: "Button"
 		std::optional<TAttribute<FLinearColor>> ButtonColorValue;
 		FMargin ContentPaddingValue = DefaultContentPadding;
-		EHorizontalAlignment HAlignValue = HAlign_Fill;
-		EVerticalAlignment VAlignValue = VAlign_Fill;
 		FOnClicked OnClickedValue;
 		std::optional<TAttribute<FText>> TextValue;
 		bool bIsFocusableValue = true;
-		TSharedPtr<SWidget> Content;
 
 		FArguments& ButtonStyle(const FButtonStyle* InStyle)
 		{
@@ -50,16 +47,6 @@ public:
 			ContentPaddingValue = InPadding;
 			return *this;
 		}
-		FArguments& HAlign(EHorizontalAlignment InHAlign)
-		{
-			HAlignValue = InHAlign;
-			return *this;
-		}
-		FArguments& VAlign(EVerticalAlignment InVAlign)
-		{
-			VAlignValue = InVAlign;
-			return *this;
-		}
 		FArguments& OnClicked(FOnClicked InHandler)
 		{
 			OnClickedValue = std::move(InHandler);
@@ -74,11 +61,6 @@ public:
 		FArguments& IsFocusable(bool bInFocusable)
 		{
 			bIsFocusableValue = bInFocusable;
-			return *this;
-		}
-		FArguments& operator[](const TSharedRef<SWidget>& InContent)
-		{
-			Content = InContent.ToSharedPtr();
 			return *this;
 		}
 	};

@@ -11,6 +11,18 @@ SCompoundWidget::FSingleChild::FSingleChild()
 
 SCompoundWidget::SCompoundWidget() = default;
 
+bool SCompoundWidget::ApplySingleChildArguments(const FSingleChildArgumentValues& Values)
+{
+	SetHAlign(Values.HAlignValue);
+	SetVAlign(Values.VAlignValue);
+	if (!Values.Content)
+	{
+		return false;
+	}
+	SetContent(Values.Content.ToSharedRef());
+	return true;
+}
+
 void SCompoundWidget::SetContent(const TSharedRef<SWidget>& InContent)
 {
 	ChildSlot.Widget = InContent;

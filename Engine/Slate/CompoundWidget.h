@@ -4,9 +4,42 @@
 // SButton. Measuring adds the slot padding (and any extra padding the subclass asks for) around the content;
 // arranging places the content inside by its alignments.
 
+#include "Core/SharedPointer.h"
+#include "Slate/DeclarativeSyntax.h"
 #include "Slate/Margin.h"
 #include "Slate/SlateAlignment.h"
 #include "Slate/Widget.h"
+
+// What the declarative arguments of every single-content widget hold alike: the content's alignment and the
+// content itself.
+struct FSingleChildArgumentValues
+{
+	EHorizontalAlignment HAlignValue = HAlign_Fill;
+	EVerticalAlignment VAlignValue = VAlign_Fill;
+	TSharedPtr<SWidget> Content; // nullptr: no content given
+};
+
+// The setters those widgets share (.HAlign, .VAlign and the content in [ ]); each widget's FArguments derives
+// from it and adds its own (the padding is a widget's own: Padding or ContentPadding, with its own default).
+template <typename ArgumentsType>
+struct TSingleChildArguments : TSlateBaseArguments<ArgumentsType>, FSingleChildArgumentValues
+{
+	ArgumentsType& HAlign(EHorizontalAlignment InHAlign)
+	{
+		HAlignValue = InHAlign;
+		return this->Me();
+	}
+	ArgumentsType& VAlign(EVerticalAlignment InVAlign)
+	{
+		VAlignValue = InVAlign;
+		return this->Me();
+	}
+	ArgumentsType& operator[](const TSharedRef<SWidget>& InContent)
+	{
+		Content = InContent.ToSharedPtr();
+		return this->Me();
+	}
+};
 
 class SCompoundWidget : public SWidget
 {
@@ -23,6 +56,9 @@ public:
 
 protected:
 	SCompoundWidget();
+
+	// Takes the alignments and, when given, the content of a widget's arguments; false when none was given.
+	bool ApplySingleChildArguments(const FSingleChildArgumentValues& Values);
 
 	// Padding added to the slot's own (a button's style padding); none by default.
 	virtual FMargin GetExtraContentPadding() const { return FMargin(); }

@@ -135,8 +135,14 @@ TEST_F(FTickOrderTest, TicksSwitchedOffStayCallableDirectly)
 
 TEST_F(FTickOrderTest, PauseRunsOnlyTicksAllowedWhilePausedAndStillProcessesInput)
 {
+	// A fixed rate makes the paused frame's delta known: exactly 1/rate.
+	constexpr float FixedFramesPerSecond = 50.0f;
+	constexpr float FixedDeltaSeconds = 0.02f;
+	ASSERT_TRUE(Engine->SetFixedFrameRate(FixedFramesPerSecond));
+	Engine->SetUseFixedFrameRate(true);
 	Second->SetTickableWhenPaused(true);
 	World->SetPaused(true);
+	Second->LastDeltaSeconds = -1.0f;
 	GetTestEventLog().Clear();
 	RunFrames(1);
 	// Input is processed while paused (a pause key must be able to unpause); the controller's own tick is not
@@ -148,8 +154,8 @@ TEST_F(FTickOrderTest, PauseRunsOnlyTicksAllowedWhilePausedAndStillProcessesInpu
 	const FEvents WithController = {"Second.Tick", "Controller.Tick"};
 	EXPECT_EQ(TicksOfOneFrame(), WithController);
 
-	// The paused frame's delta reaches the ticks that run.
-	EXPECT_GT(Second->LastDeltaSeconds, -1.0f);
+	// The paused frame's delta reaches the ticks that run, unchanged.
+	EXPECT_FLOAT_EQ(Second->LastDeltaSeconds, FixedDeltaSeconds);
 	World->SetPaused(false);
 	EXPECT_EQ(TicksOfOneFrame().size(), 7u);
 }

@@ -1,5 +1,5 @@
 // A menu-like page with every widget type, rendered by the GL renderer on SDL's offscreen driver and written as a
-// PNG screenshot (kept in the build tree's Saved/Screenshots for people to look at). The test checks what can be
+// PNG screenshot into a fresh temporary folder, removed after. The test checks what can be
 // checked from the pixels: the size, the states (hover, focus, waiting key selector) and that text is drawn
 // where the layout put it.
 
@@ -22,6 +22,8 @@
 #include "Slate/TextBlock.h"
 #include "Slate/VerticalBox.h"
 #include "SlateTestSupport.h"
+
+#include "Engine/Core/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -209,8 +211,9 @@ TEST_F(FWidgetScreenshot, APageWithEveryWidgetTypeRendersCleanly)
 	Application.GetGameViewport().AddViewportWidgetContent(Root, 100);
 
 	Engine->Tick();
-	const FString Folder = FPaths::Combine(FPaths::ProjectSavedDir(), FString(TEXT("Screenshots")));
-	ASSERT_TRUE(IFileManager::Get().MakeDirectory(Folder, true));
+	const FTempDirectory Temp;
+	ASSERT_TRUE(Temp.IsValid());
+	const FString Folder = Temp.Path();
 	const auto Capture = [&](const TCHAR* Name, FRenderImage& OutImage)
 	{
 		const FString Path = FPaths::Combine(Folder, FString(Name));
