@@ -421,4 +421,58 @@ TEST_F(FKVProjectileTest, BombSavedMidFlightAndRespawnedFinishesOnce)
 	EXPECT_FLOAT_EQ(Mech->State.Health, 490.0f);
 	EXPECT_FLOAT_EQ(Run().DamageTaken, 10.0f);
 }
+TEST_F(FKVProjectileTest, HostileBlastSparesCoverAndAnotherFloorAndStopsOnceTheRunFails)
+{
+	struct FCoverCase
+	{
+		const char* Name;
+		FVector MechOffset;
+		bool bWall;
+		float ExpectedHealth;
+	};
+	const FCoverCase Cases[] = {
+		{"Open", FVector(0.3 * H, 0.0, 0.0), false, 490.0f},
+		{"BehindWall", FVector(0.4 * H, 0.0, 0.0), true, 500.0f},
+		{"FloorAbove", FVector(0.0, 0.0, 0.45 * H), true, 500.0f},
+	};
+	for (const FCoverCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		StartRun();
+		const FVector Center(0.0, 0.0, 0.0);
+		AKVPawn* Mech = SpawnMech(Center + Case.MechOffset);
+		Mech->State.Health = 500.0f;
+		AActor* Wall = nullptr;
+		if (Case.bWall)
+		{
+			// A thin wall between the blast and the mech: upright for the first, a slab for the floor above.
+			Wall = Case.MechOffset.Z > 0.0 ? SpawnWall(FVector(0.0, 0.0, 0.2 * H), FVector(2.0 * H, 2.0 * H, 0.02 * H))
+										   : SpawnWall(FVector(0.2 * H, 0.0, 0.0), FVector(0.02 * H, 2.0 * H, 2.0 * H));
+		}
+		AKVProjectile* Bomb =
+			SpawnBomb(Center + FVector(0.0, -0.1 * H, 0.0), Center, 10.0f, static_cast<float>(0.5 * H));
+		Bomb->DetonateHostileArea();
+		EXPECT_FLOAT_EQ(Mech->State.Health, Case.ExpectedHealth);
+		Bomb->Destroy();
+		if (Wall != nullptr)
+		{
+			Wall->Destroy();
+		}
+	}
+
+	// Two protected stations in reach: the first destroyed fails the run, and the walk stops there.
+	StartRun(EKVObjectiveFamily::Defense);
+	SpawnMech(FVector(-10.0 * H, 0.0, 0.0));
+	AKVProp* First = SpawnPropAt(1, EKVPropKind::Station, FVector(0.6 * H, 0.0, 0.0), 0, 5.0f);
+	AKVProp* Second = SpawnPropAt(2, EKVPropKind::Station, FVector(0.0, 0.8 * H, 0.0), 0, 5.0f);
+	AKVProjectile* Bomb = SpawnBomb(FVector(0.0, -0.1 * H, 0.0), FVector::ZeroVector, 10.0f, static_cast<float>(H));
+	Bomb->DetonateHostileArea();
+	EXPECT_EQ(First->State.Health, 0.0f);
+	EXPECT_TRUE(First->State.Used);
+	EXPECT_EQ(Second->State.Health, 5.0f) << "a failure raised by the blast stops its walk";
+	EXPECT_TRUE(GameMode->PendingFailure.IsEmpty()) << "the failure was applied when the blast ended";
+	EXPECT_NE(Instance->Notice.Find(TEXT("Se destruyo el objetivo protegido.")), INDEX_NONE);
+	EXPECT_EQ(GameMode->ImpactDepth, 0);
+}
+
 } // namespace

@@ -288,4 +288,26 @@ TEST_F(FKVPropTest, CoverGoesInactiveWhenItsLifetimeRunsOut)
 	EXPECT_TRUE(Cover->IsHidden());
 	EXPECT_FALSE(Cover->GetActorEnableCollision());
 }
+TEST_F(FKVPropTest, CoverRotationSurvivesTheRunSave)
+{
+	StartRun();
+	SpawnMech(FVector(-20.0 * H, 0.0, 0.0));
+	FKVPropState Record;
+	Record.Id = 7;
+	Record.Kind = EKVPropKind::Cover;
+	Record.Objective = -1;
+	Record.Health = 50.0f;
+	Record.Progress = 6.0f;
+	Record.Rotation = FRotator(0.0, 37.5, 0.0);
+	Record.Location = FVector(H, 2.0 * H, 0.3 * H);
+	GameMode->SpawnProp(Record);
+	Run().Props.Reset();
+	(void)GameMode->SaveRun(false);
+	ASSERT_EQ(Run().Props.Num(), 1);
+	EXPECT_NEAR(Run().Props[0].Rotation.Yaw, 37.5, 1e-6);
+	GameMode->ClearWorld();
+	AKVProp* Restored = GameMode->SpawnProp(Run().Props[0]);
+	EXPECT_NEAR(Restored->GetActorRotation().Yaw, 37.5, 1e-6);
+}
+
 } // namespace
