@@ -112,6 +112,18 @@ public:
 	// ---- end equipo ----
 
 	// ---- FABRICA handlers (KVFabricaPage.cpp) ----
+	// Each ends with a rebuild unless said otherwise. The order buttons act on the order with OrderId (found by
+	// id when it no longer sits at Index); Ready is fixed when the page was built: collect (then re-apply when the
+	// profile is modifiable, whatever the collect returned), else cancel.
+	void OnOrderActionClicked(int32 Index, bool bReady, const FGuid& OrderId);
+	void OnRefreshOrdersClicked(); // only the rebuild
+	// When modifiable: QaClockOffset + 300 s and a critical save; a failed save puts the offset and MaxObservedUtc
+	// back, so the page never shows a clock the disk does not hold.
+	void OnAdvanceClockClicked();
+	void OnCraftClicked(int32 Design);        // StartCraft
+	void OnRecyclePieceClicked(int32 Design); // RecyclePiece
+	// A training run with Design (known recipes only); rebuilds only when the start is refused.
+	void OnTryDesignClicked(int32 Design);
 	// ---- end fabrica ----
 
 	// ---- OPCIONES and AYUDA handlers (KVOptionsPage.cpp) ----

@@ -102,6 +102,9 @@ FMargin GapBeforeHorizontal(int32 Index, float Gap);
 // "Aleacion 2  |  Electronicos 3  |  ...": each resource name, a blank and its amount, for at most the six
 // resources (zeros included), joined by "  |  ".
 FString FormatMaterialList(const TArray<int32>& Amounts);
+// "%02lld:%02lld:%02lld" of the seconds rounded up (0 when not positive or not a number); hours are not limited to
+// two digits; values beyond 1e15 s (a damaged end time) are clamped before the integer conversion.
+FString FormatHMS(double Seconds);
 // Names[Index], or the fallback "sin datos" for an index outside the table (a damaged record never indexes out).
 FString CatalogueName(const TArray<FString>& Names, int32 Index);
 // (Value + 1) mod Count in 0..Count - 1, also for a stored value outside that range.
