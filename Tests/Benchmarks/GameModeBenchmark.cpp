@@ -221,6 +221,53 @@ void BM_AKVGameMode_IsEnemyActiveForEveryEnemy(benchmark::State& State)
 	State.SetItemsProcessed(State.iterations() * Game.GameMode->Enemies.Num());
 }
 BENCHMARK(BM_AKVGameMode_IsEnemyActiveForEveryEnemy)->Unit(benchmark::kMicrosecond);
+// One tick of the mission rules on a started Control objective: 60 enemies (8 of them near enough to take part,
+// 4 of those at the relay), 60 props and 300 extra blocks; the game mode's tick with the rules only.
+void BM_AKVGameMode_RulesTick(benchmark::State& State)
+{
+	FBenchGame Game;
+	if (Game.GameMode == nullptr || !Game.DeployCrowdedRun())
+	{
+		State.SkipWithError("the run did not deploy");
+		return;
+	}
+	AKVGameMode& GameMode = *Game.GameMode;
+	FKVRun& Run = GameMode.GI->Profile->Run;
+	GameMode.CheckSelection = FKVCheckSelection();
+	Run.Objectives[0].Family = 2;
+	Run.Objectives[0].Started = true;
+	Run.Objectives[0].Wave = 3;
+	const double H = GameMode.GetHeightUnit();
+	const FVector Relay = GameMode.Robot->GetActorLocation() + FVector(3.0 * H, 0.0, 0.0);
+	FKVPropState RelayState;
+	RelayState.Id = Run.NextId++;
+	RelayState.Kind = 3;
+	RelayState.Objective = 0;
+	RelayState.Location = Relay;
+	GameMode.SpawnProp(RelayState);
+	for (int32 Index = 0; Index < 4; ++Index)
+	{
+		GameMode.Enemies[Index]->SetActorLocation(Relay + FVector(0.0, 0.2 * H * (Index + 1), 0.0));
+	}
+	for (int32 Index = 0; Index < LevelBlocks; ++Index)
+	{
+		GameMode.SpawnBlock(FVector(BlockSpacingCm * (Index % 20), -5000.0 - BlockSpacingCm * (Index / 20), 0.0),
+			FVector(300.0, 300.0, 100.0), FLinearColor(0.2f, 0.3f, 0.3f, 1.0f), FRotator::ZeroRotator, true);
+	}
+	GameMode.AutosaveSeconds = -1.0e9f; // no save inside the measured ticks
+	for (auto _ : State)
+	{
+		GameMode.RunMissionRules(1.0f / 60.0f);
+		Run.Objectives[0].Capture = 0.0f;
+	}
+	int32 Active = 0;
+	for (const AKVEnemy* Enemy : GameMode.Enemies)
+	{
+		Active += GameMode.IsEnemyActive(Enemy) ? 1 : 0;
+	}
+	State.counters["Active"] = Active;
+}
+BENCHMARK(BM_AKVGameMode_RulesTick)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
