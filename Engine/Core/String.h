@@ -56,6 +56,11 @@ public:
 	// Clears; keeps capacity when Slack is 0.
 	void Reset() { Data.clear(); }
 	void Empty() { std::u16string().swap(Data); }
+	// Drops the last Count units in place (all of them when Count is the length or more), keeping capacity.
+	void LeftChopInline(int32 Count)
+	{
+		Data.resize(Count >= Len() ? 0 : Data.size() - static_cast<size_t>(Count < 0 ? 0 : Count));
+	}
 
 	FString& Append(const FString& Other);
 	FString& Append(const TCHAR* Text);

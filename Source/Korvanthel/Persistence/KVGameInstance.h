@@ -21,6 +21,7 @@
 #include "Korvanthel/Data/KVTypes.h"
 #include "Korvanthel/Persistence/KVPreferences.h"
 #include "Korvanthel/Persistence/KVProfileFolder.h"
+#include "Korvanthel/Persistence/KVRunReport.h"
 #include "Korvanthel/Persistence/KVSaveFaultCheckpoint.h"
 #include "Korvanthel/Persistence/KVSnapshotFolder.h"
 
@@ -326,6 +327,7 @@ private:
 	double ClockSeconds() const;
 
 	bool bProfileFolderReadOnly = false;       // Init could not take profile.lock; see IsProfileFolderReadOnly
+	FKVReportSplice ReportSplice;              // the run report's file bytes with its sections converted once
 	FKVSnapshotFolder SnapshotFolder;          // the file rules of SaveDir (see GetSnapshotFolder)
 	FKVSaveFaultInjector FaultInjector{*this}; // the save phase observer under automation
 	const IPlatformClock* Clock = nullptr;     // the store's clock; nullptr: the process clock

@@ -257,12 +257,10 @@ bool UKVGameInstance::WriteRunReport()
 		Report->RemoveField(TEXT("loadout"));
 		Report->RemoveField(TEXT("route"));
 		Report->RemoveField(TEXT("encounters"));
-		Report->SetRawField(TEXT("loadout"), ReportLoadoutJson);
-		Report->SetRawField(TEXT("route"), ReportRouteJson);
-		Report->SetRawField(TEXT("encounters"), ReportEncountersJson);
 	}
-	Report->SetRawField(TEXT("profileOrdersAtSnapshot"), ReportOrdersJson);
 
+	// The other members are written by the condensed writer; the cached sections are spliced in behind them,
+	// into ReportText (the whole report) and into the file's bytes, whose sections were converted once.
 	ReportText.Reset();
 	ReportText.Reserve(ReportLoadoutJson.Len() + ReportRouteJson.Len() + ReportEncountersJson.Len()
 		+ ReportOrdersJson.Len() + KVRunReport::ReportSlackChars);
@@ -270,6 +268,29 @@ bool UKVGameInstance::WriteRunReport()
 	{
 		return false;
 	}
+	ReportSplice.Begin(ReportText);
+	const auto Splice = [this](int32 Slot, const TCHAR* Key, const FString& Section)
+	{
+		const bool bEmptyObject = ReportText.Len() == 2;
+		ReportText.LeftChopInline(1);
+		if (!bEmptyObject)
+		{
+			ReportText.AppendChar(TEXT(','));
+		}
+		ReportText += TEXT("\"");
+		ReportText += Key;
+		ReportText += TEXT("\":");
+		ReportText += Section;
+		ReportText.AppendChar(TEXT('}'));
+		ReportSplice.AppendSection(Slot, Key, Section);
+	};
+	if (!bFrozen)
+	{
+		Splice(0, TEXT("loadout"), ReportLoadoutJson);
+		Splice(1, TEXT("route"), ReportRouteJson);
+		Splice(2, TEXT("encounters"), ReportEncountersJson);
+	}
+	Splice(3, TEXT("profileOrdersAtSnapshot"), ReportOrdersJson);
 	if (bNonFinite)
 	{
 		UE_LOG(LogTemp, Warning, TEXT("Run report %s: a number was not finite and is written as null."), *RunId);
@@ -289,8 +310,8 @@ bool UKVGameInstance::WriteRunReport()
 	// The report is a review record rebuilt at every save, not durable state: it is staged and moved into place
 	// (atomically, also over a read-only file, without retrying) but not flushed to disk, which keeps the
 	// save's cost down; the snapshot the save just published is what survives a power loss.
-	if (!FFileHelper::SaveStringToFile(ReportText, StagedPath, EEncodingOptions::ForceUTF8WithoutBOM,
-			EFileWriteFlags::ReplaceEntry))
+	const TArray<uint8>& Bytes = ReportSplice.GetBytes();
+	if (!FFileHelper::SaveBytesToFile(Bytes.GetData(), Bytes.Num(), StagedPath, EFileWriteFlags::ReplaceEntry))
 	{
 		return false;
 	}

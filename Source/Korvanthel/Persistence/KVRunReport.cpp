@@ -212,3 +212,36 @@ FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, 
 	}
 	return Entries;
 }
+
+void FKVReportSplice::Begin(const FString& Head)
+{
+	const std::string Utf8 = Head.ToUtf8();
+	Bytes.Reset();
+	Bytes.Append(reinterpret_cast<const uint8*>(Utf8.data()), static_cast<int32>(Utf8.size()));
+}
+
+void FKVReportSplice::AppendSection(int32 Slot, const TCHAR* Key, const FString& Section)
+{
+	FSection& Cached = Sections[Slot];
+	if (Cached.Source != Section)
+	{
+		Cached.Source = Section;
+		Cached.Utf8 = Section.ToUtf8();
+	}
+	// The closing brace moves behind the new member; an empty object takes no comma.
+	const bool bEmptyObject = Bytes.Num() == 2;
+	Bytes.Pop();
+	if (!bEmptyObject)
+	{
+		Bytes.Add(static_cast<uint8>(','));
+	}
+	Bytes.Add(static_cast<uint8>('"'));
+	for (const TCHAR* Unit = Key; *Unit != 0; ++Unit)
+	{
+		Bytes.Add(static_cast<uint8>(*Unit));
+	}
+	Bytes.Add(static_cast<uint8>('"'));
+	Bytes.Add(static_cast<uint8>(':'));
+	Bytes.Append(reinterpret_cast<const uint8*>(Cached.Utf8.data()), static_cast<int32>(Cached.Utf8.size()));
+	Bytes.Add(static_cast<uint8>('}'));
+}

@@ -9,6 +9,8 @@
 
 #include "Korvanthel/Data/KVTypes.h"
 
+#include <string>
+
 namespace KVRunReport
 {
 constexpr const TCHAR* FolderName = TEXT("Reports");
@@ -43,3 +45,29 @@ bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder
 [[nodiscard]] bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson);
 // The "objectives" array: one entry per objective with its segment since the last complete one before it.
 FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, float Elapsed);
+
+// The report file's bytes, built at every write from a head converted to UTF-8 and the cached sections spliced in
+// as the UTF-8 they were converted to once: a section's bytes are converted again only when its text changed.
+class FKVReportSplice
+{
+public:
+	static constexpr int32 SectionCount = 4; // loadout, route, encounters, orders
+
+	// Starts the file with Head, the condensed text of the report's other members including its closing "}".
+	void Begin(const FString& Head);
+	// Adds the member Key (plain ASCII) with Section as its raw value, before the closing "}". Slot names the
+	// section's cache (0 to SectionCount - 1).
+	void AppendSection(int32 Slot, const TCHAR* Key, const FString& Section);
+	// The whole file, valid until the next Begin.
+	const TArray<uint8>& GetBytes() const { return Bytes; }
+
+private:
+	struct FSection
+	{
+		FString Source;   // the text the bytes came from
+		std::string Utf8; // its UTF-8
+	};
+
+	FSection Sections[SectionCount];
+	TArray<uint8> Bytes;
+};

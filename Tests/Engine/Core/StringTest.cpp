@@ -218,4 +218,24 @@ TEST(FString, LeadingParseReportsWhetherADigitWasRead)
 	EXPECT_EQ(FString::ParseLeadingInt64(TEXT("-0"), bReadDigit), 0);
 	EXPECT_TRUE(bReadDigit);
 }
+
+TEST(FString, LeftChopInlineDropsTheLastUnitsAndKeepsTheStorage)
+{
+	struct FChopCase
+	{
+		int32 Count;
+		const TCHAR* Expected;
+	};
+	const FChopCase Cases[] = {{0, TEXT("{\"a\":1}")}, {1, TEXT("{\"a\":1")}, {7, TEXT("")}, {9, TEXT("")},
+		{-2, TEXT("{\"a\":1}")}};
+	for (const FChopCase& Case : Cases)
+	{
+		FString Text = TEXT("{\"a\":1}");
+		Text.Reserve(64);
+		const TCHAR* const Storage = *Text;
+		Text.LeftChopInline(Case.Count);
+		EXPECT_EQ(Text, FString(Case.Expected)) << Case.Count;
+		EXPECT_EQ(*Text, Storage);
+	}
+}
 } // namespace
