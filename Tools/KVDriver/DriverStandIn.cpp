@@ -174,6 +174,8 @@ int main(int ArgCount, char** ArgValues)
 		}
 		else if (Arg == "-SI.crash")
 		{
+			// The default action, so that a sanitizer's handler cannot turn the crash into an ordinary exit.
+			std::signal(SIGSEGV, SIG_DFL);
 			std::raise(SIGSEGV);
 		}
 	}
