@@ -7,6 +7,7 @@
 
 #include "Core/Rotator.h"
 #include "Engine/CapsuleComponent.h"
+#include "Engine/PlayerController.h"
 #include "Engine/StaticMeshComponent.h"
 #include "Game/Support/KVCollisionWorld.h"
 #include "Korvanthel/Actors/KVEnemy.h"
@@ -32,7 +33,16 @@ public:
 		KVRegisterModule();
 		static_cast<void>(World->BeginPlay(AKVGameMode::StaticClass()));
 		Mode = World->GetAuthGameMode<AKVGameMode>();
-		Mech = SpawnCharacter<AKVPawn>(TEXT("Mech"), FVector(0.0, 0.0, 0.5 * H + 5.0), 78.75f, 175.0f);
+		// The game mode's start of play already made the player's mech; a second one would stand in the way.
+		const APlayerController* Player = World->GetFirstPlayerController();
+		Mech = Player != nullptr ? Cast<AKVPawn>(Player->GetPawn()) : nullptr;
+		if (Mech == nullptr)
+		{
+			Mech = SpawnCharacter<AKVPawn>(TEXT("Mech"), FVector(0.0, 0.0, 0.5 * H + 5.0), 78.75f, 175.0f);
+		}
+		Mech->GetCapsuleComponent()->SetCapsuleSize(78.75f, 175.0f);
+		Mech->GetCapsuleComponent()->SetCollisionResponseToChannel(ECC_Visibility, ECR_Block);
+		Mech->SetActorLocation(FVector(0.0, 0.0, 0.5 * H + 5.0));
 		Mode->Robot = Mech;
 	}
 
