@@ -74,10 +74,7 @@ public:
 		std::filesystem::remove_all(Root, Ignored);
 	}
 
-	AKVController* Controller() const
-	{
-		return Cast<AKVController>(Engine->GetWorld()->GetFirstPlayerController());
-	}
+	AKVController* Controller() const { return Cast<AKVController>(Engine->GetWorld()->GetFirstPlayerController()); }
 	UKVGameInstance* Instance() const { return Cast<UKVGameInstance>(Engine->GetGameInstance()); }
 	std::filesystem::path Root;
 	UGameEngine* Engine = nullptr;

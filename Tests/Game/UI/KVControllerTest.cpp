@@ -453,8 +453,8 @@ TEST_F(FKVControllerTest, HeadlessWalkOverEveryTabWithScriptedClicks)
 		// The tab itself: a page may hold a later button with the same beginning ("FABRICAR KIT ...").
 		RunFrames(1);
 		const TArray<TSharedPtr<SButton>> Bar = Tabs();
-		const TSharedPtr<SButton>* Tab = Bar.FindByPredicate(
-			[Name](const TSharedPtr<SButton>& Each) { return GatherText(Each) == FString(Name); });
+		const TSharedPtr<SButton>* Tab =
+			Bar.FindByPredicate([Name](const TSharedPtr<SButton>& Each) { return GatherText(Each) == FString(Name); });
 		ASSERT_NE(Tab, nullptr);
 		ClickWidget(*Tab);
 		EXPECT_EQ(Instance()->MenuPage, FString(Name));
