@@ -34,7 +34,6 @@ namespace
 {
 const FLinearColor LabelBoxColor(0.01f, 0.03f, 0.04f, 0.90f);
 const FLinearColor PanelColor(0.01f, 0.03f, 0.04f, 0.88f);
-constexpr int32 GuardianKind = 5;
 
 // Splits at CR and LF in any combination, dropping empty lines.
 TArray<FString> SplitLines(const FString& Text)
@@ -144,18 +143,23 @@ bool AKVHUD::DrawWorldLabel(const FString& Text, const FVector& WorldPoint, cons
 	return true;
 }
 
+bool AKVHUD::IsFinishable(const AKVEnemy* Enemy) const
+{
+	return FrameRobot != nullptr && FrameRobot->State.MeleeWait <= 0.0f
+		&& FrameRobot->MeleeDamageAgainst(Enemy) >= Enemy->State.Health && FrameRobot->CanMeleeTarget(Enemy);
+}
+
+int32 AKVHUD::LabelPriorityOf(const AKVEnemy* Enemy) const
+{
+	const bool bLocked = FrameRobot != nullptr && FrameRobot->Locked == Enemy;
+	return KVUI::TargetLabelPriority(bLocked, Enemy->State.Windup > 0.0f, Enemy->State.Kind == EKVEnemyKind::Guardian,
+		IsFinishable(Enemy));
+}
+
 bool AKVHUD::ThreatLabelLess(const AKVEnemy* A, const AKVEnemy* B) const
 {
-	const auto Priority = [this](const AKVEnemy* Enemy)
-	{
-		const bool bLocked = FrameRobot != nullptr && FrameRobot->Locked == Enemy;
-		const bool bFinishable = FrameRobot != nullptr && FrameRobot->State.MeleeWait <= 0.0f
-			&& FrameRobot->MeleeDamageAgainst(Enemy) >= Enemy->State.Health && FrameRobot->CanMeleeTarget(Enemy);
-		return KVUI::TargetLabelPriority(bLocked, Enemy->State.Windup > 0.0f, Enemy->State.Kind == GuardianKind,
-			bFinishable);
-	};
-	const int32 PriorityA = Priority(A);
-	const int32 PriorityB = Priority(B);
+	const int32 PriorityA = LabelPriorityOf(A);
+	const int32 PriorityB = LabelPriorityOf(B);
 	if (PriorityA != PriorityB)
 	{
 		return PriorityA < PriorityB;

@@ -84,6 +84,10 @@ private:
 	void DrawObjectiveLabels(AKVGameMode* GameMode, UKVGameInstance* GameInstance);
 	void DrawCrosshairAndDowned(AKVPawn* Robot, UKVGameInstance* GameInstance);
 	FString KeyLabel(const TCHAR* Action) const;
+	// Weakened (the expected melee damage reaches its health), the melee ready and the enemy in reach.
+	bool IsFinishable(const AKVEnemy* Enemy) const;
+	// The enemy's label priority class this frame (KVUI::TargetLabelPriority).
+	int32 LabelPriorityOf(const AKVEnemy* Enemy) const;
 
 	// Per-frame values, rebuilt at every draw.
 	float Width = 0.0f;

@@ -39,12 +39,6 @@ constexpr int32 SecondaryLabelQuota = 3;
 constexpr int32 PropLabelQuota = 2;
 constexpr float SignalLabelRangeUnits = 5.0f;
 constexpr int32 LastRouteLineSector = 9;
-constexpr int32 CouplerKind = 0;
-constexpr int32 CoreKind = 1;
-constexpr int32 SignalKind = 6;
-constexpr int32 LootKind = 7;
-constexpr int32 ParapetKind = 8;
-constexpr int32 GuardianKind = 5;
 constexpr int32 ExtractionStage = 4;
 constexpr float DownedSeconds = 30.0f;
 
@@ -370,11 +364,7 @@ void AKVHUD::DrawEnemyLabels(AKVGameMode* GameMode, bool bPrimary)
 	int32 Secondary = 0;
 	for (AKVEnemy* Enemy : Candidates)
 	{
-		const bool bLocked = FrameRobot->Locked == Enemy;
-		const bool bFinishable = FrameRobot->State.MeleeWait <= 0.0f
-			&& FrameRobot->MeleeDamageAgainst(Enemy) >= Enemy->State.Health && FrameRobot->CanMeleeTarget(Enemy);
-		const int32 Priority = KVUI::TargetLabelPriority(bLocked, Enemy->State.Windup > 0.0f,
-			Enemy->State.Kind == GuardianKind, bFinishable);
+		const int32 Priority = LabelPriorityOf(Enemy);
 		if (bPrimary && Priority < 3)
 		{
 			DrawEnemyLabel(Enemy, true);
@@ -407,9 +397,8 @@ void AKVHUD::DrawEnemyLabel(AKVEnemy* Enemy, bool bAllowed)
 		++HiddenLabelCount;
 		return;
 	}
-	const float Expected = FrameRobot->MeleeDamageAgainst(Enemy);
-	const bool bWeakened = Expected >= Enemy->State.Health;
-	const bool bFinishable = bWeakened && FrameRobot->State.MeleeWait <= 0.0f && FrameRobot->CanMeleeTarget(Enemy);
+	const bool bWeakened = FrameRobot->MeleeDamageAgainst(Enemy) >= Enemy->State.Health;
+	const bool bFinishable = IsFinishable(Enemy);
 	FString Text =
 		GetEnemyName(Enemy->State.Kind) + FString::Printf(TEXT(" %.0f PV"), static_cast<double>(Enemy->State.Health));
 	if (bFinishable)
@@ -428,7 +417,7 @@ void AKVHUD::DrawEnemyLabel(AKVEnemy* Enemy, bool bAllowed)
 	{
 		Text += TEXT(" [PULSO]");
 	}
-	if (Enemy->State.Kind == GuardianKind)
+	if (Enemy->State.Kind == EKVEnemyKind::Guardian)
 	{
 		Text += Enemy->State.Exposure > 0.0f ? TEXT("\n[O] NUCLEO EXPUESTO: pecho")
 											 : TEXT("\n[-] NUCLEO CERRADO: cuerpo vulnerable");
@@ -457,7 +446,7 @@ void AKVHUD::DrawObjectiveLabels(AKVGameMode* GameMode, UKVGameInstance* GameIns
 	for (AKVProp* Prop : GameMode->Props)
 	{
 		if (IsLiveActor(Prop) && Prop->State.Active && !Prop->State.Used && Prop->State.Objective == Run.Stage
-			&& Prop->State.Kind != LootKind && Prop->State.Kind != ParapetKind)
+			&& Prop->State.Kind != EKVPropKind::Loot && Prop->State.Kind != EKVPropKind::Cover)
 		{
 			Labelled.Add(Prop);
 		}
@@ -466,7 +455,7 @@ void AKVHUD::DrawObjectiveLabels(AKVGameMode* GameMode, UKVGameInstance* GameIns
 	bool bCouplerStands = false;
 	for (AKVProp* Prop : GameMode->Props)
 	{
-		if (IsLiveActor(Prop) && Prop->State.Objective == Run.Stage && Prop->State.Kind == CouplerKind
+		if (IsLiveActor(Prop) && Prop->State.Objective == Run.Stage && Prop->State.Kind == EKVPropKind::Coupler
 			&& !Prop->State.Used)
 		{
 			bCouplerStands = true;
@@ -477,7 +466,7 @@ void AKVHUD::DrawObjectiveLabels(AKVGameMode* GameMode, UKVGameInstance* GameIns
 	for (AKVProp* Prop : Labelled)
 	{
 		const double Distance = HorizontalDistance(Prop->GetActorLocation(), RobotLocation);
-		if (Prop->State.Kind == SignalKind && Distance > SignalLabelRangeUnits * HeightUnit)
+		if (Prop->State.Kind == EKVPropKind::Signal && Distance > SignalLabelRangeUnits * HeightUnit)
 		{
 			continue;
 		}
@@ -492,7 +481,7 @@ void AKVHUD::DrawObjectiveLabels(AKVGameMode* GameMode, UKVGameInstance* GameIns
 		{
 			Text += TEXT(" [") + KeyLabel(TEXT("Interact")) + TEXT("] ") + Prop->GetVerb();
 		}
-		if (Prop->State.Kind == CoreKind)
+		if (Prop->State.Kind == EKVPropKind::Core)
 		{
 			Text += bCouplerStands ? TEXT("\n[-] PROTEGIDO: destruye acopladores")
 								   : TEXT("\n[O] EXPUESTO: dispara al nucleo");

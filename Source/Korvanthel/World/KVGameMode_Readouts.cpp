@@ -29,25 +29,6 @@ bool IsLiveActor(const AActor* Actor)
 	return IsValid(Actor) && Actor->GetWorld() != nullptr;
 }
 
-namespace Family
-{
-constexpr int32 Destruction = 0;
-constexpr int32 Defense = 1;
-constexpr int32 Control = 2;
-constexpr int32 Transport = 3;
-constexpr int32 Exploration = 4;
-constexpr int32 Survival = 5;
-} // namespace Family
-
-namespace PropKind
-{
-constexpr int32 Coupler = 0;
-constexpr int32 Core = 1;
-constexpr int32 Station = 2;
-constexpr int32 Relay = 3;
-constexpr int32 Cargo = 4;
-constexpr int32 Delivery = 5;
-} // namespace PropKind
 } // namespace
 
 int32 AKVGameMode::CountRemainingWaveEnemies() const
@@ -94,7 +75,7 @@ FVector AKVGameMode::GetObjectiveTargetLocation() const
 		return MechLocation;
 	}
 	const FKVObjective& Objective = Run.Objectives[Run.Stage];
-	if (Objective.Family == Family::Transport || Objective.Family == Family::Control)
+	if (Objective.Family == EKVObjectiveFamily::Transport || Objective.Family == EKVObjectiveFamily::Control)
 	{
 		for (const AKVProp* Prop : Props)
 		{
@@ -102,16 +83,16 @@ FVector AKVGameMode::GetObjectiveTargetLocation() const
 			{
 				continue;
 			}
-			const bool bWanted = Objective.Family == Family::Transport
-				? Prop->State.Kind == (Run.Carrying ? PropKind::Delivery : PropKind::Cargo)
-				: Prop->State.Kind == PropKind::Relay && Prop->State.Index == Objective.Step;
+			const bool bWanted = Objective.Family == EKVObjectiveFamily::Transport
+				? Prop->State.Kind == (Run.Carrying ? EKVPropKind::Delivery : EKVPropKind::Cargo)
+				: Prop->State.Kind == EKVPropKind::Relay && Prop->State.Index == Objective.Step;
 			if (bWanted)
 			{
 				return Prop->GetActorLocation();
 			}
 		}
 	}
-	if (Objective.Family == Family::Survival && Objective.Wave == 1 && Run.Loadout.BalanceRevision >= 2)
+	if (Objective.Family == EKVObjectiveFamily::Survival && Objective.Wave == 1 && Run.Loadout.BalanceRevision >= 2)
 	{
 		return GetSectorPoint(2 * Run.Stage + 3, FVector());
 	}
@@ -132,7 +113,7 @@ FString AKVGameMode::GetHeightReadout() const
 	if (Run.Objectives.IsValidIndex(Run.Stage))
 	{
 		const int32 ObjectiveFamily = Run.Objectives[Run.Stage].Family;
-		if (ObjectiveFamily == Family::Control || ObjectiveFamily == Family::Transport)
+		if (ObjectiveFamily == EKVObjectiveFamily::Control || ObjectiveFamily == EKVObjectiveFamily::Transport)
 		{
 			Z -= CarriedTargetDropUnits * H;
 		}
@@ -193,16 +174,16 @@ FString AKVGameMode::GetObjectiveInstruction() const
 			continue;
 		}
 		const bool bStanding = Prop->State.Active && !Prop->State.Used;
-		if (Prop->State.Kind == PropKind::Coupler && bStanding)
+		if (Prop->State.Kind == EKVPropKind::Coupler && bStanding)
 		{
 			++CouplersLeft;
 		}
-		else if (Prop->State.Kind == PropKind::Core && bStanding && !bCoreFound)
+		else if (Prop->State.Kind == EKVPropKind::Core && bStanding && !bCoreFound)
 		{
 			CoreHealth = Prop->State.Health;
 			bCoreFound = true;
 		}
-		else if (Prop->State.Kind == PropKind::Station && !bStationFound)
+		else if (Prop->State.Kind == EKVPropKind::Station && !bStationFound)
 		{
 			StationHealth = Prop->State.Health;
 			bStationFound = true;
@@ -213,32 +194,32 @@ FString AKVGameMode::GetObjectiveInstruction() const
 	const int32 WaveShown = std::min(Objective.Wave + 1, 3);
 	switch (Objective.Family)
 	{
-		case Family::Destruction:
+		case EKVObjectiveFamily::Destruction:
 			Detail = CouplersLeft > 0 ? FString::Printf(
 						 TEXT("acopladores %d/2 | nucleo bloqueado: destruye los acopladores"), 2 - CouplersLeft)
 									  : FString::Printf(TEXT("nucleo EXPUESTO: %.0f HP | dispara al nucleo"),
 										  static_cast<double>(CoreHealth));
 			break;
-		case Family::Defense:
+		case EKVObjectiveFamily::Defense:
 			Detail = Objective.WaveDelay <= 0.0f
 				? FString::Printf(TEXT("oleada %d/3 | quedan %d enemigos | estacion %.0f HP"), WaveShown,
 					CountRemainingWaveEnemies(), static_cast<double>(StationHealth))
 				: FString::Printf(TEXT("pausa %.1f s: [%s] reparar | estacion %.0f HP"),
 					static_cast<double>(Objective.WaveDelay), *Interact, static_cast<double>(StationHealth));
 			break;
-		case Family::Control:
+		case EKVObjectiveFamily::Control:
 			Detail = FString::Printf(TEXT("rele %d/2 | %+.0f%% | captura por presencia, no con interactuar"),
 				std::min(Objective.Step + 1, 2), static_cast<double>(Objective.Capture));
 			break;
-		case Family::Transport:
+		case EKVObjectiveFamily::Transport:
 			Detail = Run.Carrying ? TEXT("carga ACOPLADA | [") + Interact + TEXT("] en terminal: entregar")
 								  : TEXT("busca la carga | [") + Interact + TEXT("] acoplar, despues transportala");
 			break;
-		case Family::Exploration:
+		case EKVObjectiveFamily::Exploration:
 			Detail =
 				FString::Printf(TEXT("%d/3 senales registradas | busca las pistas de proximidad"), Objective.Signals);
 			break;
-		case Family::Survival:
+		case EKVObjectiveFamily::Survival:
 			Detail = Objective.WaveDelay > 0.0f
 				? FString::Printf(TEXT("siguiente oleada en %.1f s"), static_cast<double>(Objective.WaveDelay))
 				: FString::Printf(TEXT("oleada %d/3 | quedan %d enemigos%s"), WaveShown, CountRemainingWaveEnemies(),
