@@ -12,6 +12,7 @@
 #include "Engine/GameEngine.h"
 #include "Engine/World.h"
 
+#include "Korvanthel/Automation/KVCheckFixture.h"
 #include "Korvanthel/Automation/KVHarness.h"
 #include "Korvanthel/Automation/KVMutationCase.h"
 #include "Korvanthel/Automation/KVRawSnapshot.h"
@@ -37,7 +38,6 @@ constexpr float ShotRemainingCm = 2000.0f;
 constexpr int32 LootPropKind = 7;
 constexpr int32 ResourceCount = 6;
 constexpr const TCHAR* EvidenceFileName = TEXT("state-contracts.json");
-constexpr const TCHAR* FailedResolution = TEXT("FAILED");
 
 bool Accepts(const UKVProfile* Profile)
 {
@@ -246,24 +246,14 @@ void AKVGameMode::RunStateValidationTest(float DeltaSeconds)
 	UKVGameInstance* const Running = GetRunningGameInstance();
 	if (Running != nullptr && Running->Profile.Get() != nullptr)
 	{
-		if (Running->Profile->Run.Active)
-		{
-			(void)Running->ResolveRun(false, FailedResolution);
-		}
-		BuildBase();
-		ContractSeed = ValidationSeed;
-		(void)StartExpedition(false, -1);
+		(void)KVCheckFixture::SettleBuildAndDeploy(*this, ValidationSeed);
 		(void)SaveRun(false);
 		UKVProfile* const Template = DuplicateProfile(Running->Profile.Get(), Running);
 		if (Template != nullptr)
 		{
 			RunStateValidationCases(*Template);
 		}
-		if (Running->Profile->Run.Active)
-		{
-			(void)Running->ResolveRun(false, FailedResolution);
-		}
-		BuildBase();
+		KVCheckFixture::SettleAndBuildBase(*this);
 	}
 	const FString Evidence = GetEvidenceFolder();
 	if (!Evidence.IsEmpty() && !IFileManager::Get().MakeDirectory(Evidence, true))
