@@ -19,7 +19,11 @@ fi
 export SDL_AUDIODRIVER=dummy
 
 echo "== unit tests, automation checks and benchmarks (build/)"
-ctest --test-dir build --output-on-failure -j "$Jobs"
+ctest --test-dir build --output-on-failure -j "$Jobs" -LE slow
+if [ "${KV_SLOW_CHECKS:-}" = "1" ]; then
+	echo "== slow automation checks (build/, KV_SLOW_CHECKS=1)"
+	ctest --test-dir build --output-on-failure -j "$Jobs" -L slow
+fi
 
 echo "== unit tests under address and undefined-behaviour sanitizers (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCHMARKS=OFF \

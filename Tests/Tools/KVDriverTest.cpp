@@ -4,6 +4,7 @@
 #include "DriverEvidence.h"
 #include "DriverRun.h"
 #include "DriverTable.h"
+#include "DriverVerdict.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,28 @@
 namespace
 {
 using KVDriver::FJson;
+
+// A verdict of the tests: passes when the file named by "file" holds the text "text" and the last output holds
+// "output" (when given).
+std::string TextVerdict(const KVDriver::FVerdictContext& Context)
+{
+	std::string Bytes;
+	std::string Error;
+	if (!KVDriver::ReadRootFile(Context, Context.Args.value("file", ""), Bytes, Error))
+	{
+		return Error;
+	}
+	if (Bytes != Context.Args.value("text", ""))
+	{
+		return "the file holds " + Bytes;
+	}
+	const std::string Output = Context.Args.value("output", "");
+	return Context.LastOutput.find(Output) == std::string::npos ? "the output lacks " + Output : "";
+}
+} // namespace
+KV_DRIVER_VERDICT("test_text", TextVerdict)
+namespace
+{
 // Lists built as vectors: a braced list of one item would become that item instead of a one-item array.
 using FArgs = std::vector<std::string>;
 using FSteps = std::vector<FJson>;
@@ -145,6 +168,11 @@ std::vector<FScenarioRow> ScenarioRows()
 	ByWrongCount["case_count"] = 3;
 	FJson ProbeMismatch = ProbeCheck;
 	ProbeMismatch["members"] = {{"pass", false}};
+	FJson NegativeA = CaseCheck({"case_a", "case_b"});
+	NegativeA["must_fail"] = FArgs{"case_a"};
+	FJson NegativeByPattern = ByPattern;
+	NegativeByPattern["must_fail"] = FArgs{"case_c"};
+	const FCaseLine FailB = {"case_b", false, "second"};
 
 	return {
 		{"Utf16EvidenceWithAnAccentPasses", {RecordRun({PassA}, "utf16", CaseCheck({"case_a"}))}, true, ""},
@@ -257,6 +285,37 @@ std::vector<FScenarioRow> ScenarioRows()
 				FJson{{"wait_until_utc",
 					{{"receipt", "Automation/Evidence/offline-expected.json"}, {"member", "latestEndUtc"}}}}},
 			false, "900 s ahead"},
+		{"NegativeControlSeesItsCaseFail", {RecordRun({FailA, PassB}, "raw", NegativeA)}, true, ""},
+		{"NegativeControlWhoseCasePassesFails", {RecordRun({PassAscii, PassB}, "raw", NegativeA)}, false,
+			"passed, but this row must see it fail"},
+		{"NegativeControlWithAnotherFailureFails", {RecordRun({FailA, FailB}, "raw", NegativeA)}, false,
+			"case \"case_b\" failed"},
+		{"NegativeControlWhoseCaseIsMissingFails", {RecordRun({PassAscii, PassB}, "raw", NegativeByPattern)}, false,
+			"which must fail, is missing"},
+		{"VerdictPasses",
+			{FJson{{"run", FArgs{Write("Automation/v.txt", "raw", "ok"), "-SI.log=done here"}}},
+				FJson{{"verify", "test_text"},
+					{"args", {{"file", "Automation/v.txt"}, {"text", "ok"}, {"output", "done here"}}}}},
+			true, ""},
+		{"VerdictFaultFailsTheStep",
+			{FJson{{"run", FArgs{Write("Automation/v.txt", "raw", "bad")}}},
+				FJson{{"verify", "test_text"}, {"args", {{"file", "Automation/v.txt"}, {"text", "ok"}}}}},
+			false, "verify test_text: the file holds bad"},
+		{"ExpectedEntriesDiffer",
+			{FJson{{"run", FArgs{Write("Automation/a.kvs", "raw", "a"), Write("Automation/b.kvs", "raw", "b")}}},
+				FJson{{"expect_entries", {{"folder", "Automation"}, {"exactly", FArgs{"a.kvs"}}}}}},
+			false, "Automation holds a.kvs, b.kvs"},
+		{"ExpectedPresentEntryMissing",
+			{FJson{{"run", FArgs{Write("Automation/a.kvs", "raw", "a")}}},
+				FJson{{"expect_entries", {{"folder", "Automation"}, {"present", FArgs{"Reports/x.json"}}}}}},
+			false, "Automation/Reports/x.json is missing"},
+		{"ExpectedAbsentEntryPresent",
+			{FJson{{"run", FArgs{Write("Automation/a.kvs.writing", "raw", "a")}}},
+				FJson{{"expect_entries", {{"folder", "Automation"}, {"absent", FArgs{"a.kvs.writing"}}}}}},
+			false, "Automation/a.kvs.writing exists"},
+		{"FixtureCopyWithoutAFixturesFolderFails",
+			{FJson{{"run", FJson::array()}}, FJson{{"copy", {{"from_fixture", "x/a.kvs"}, {"to", "a.kvs"}}}}}, false,
+			"no fixtures folder"},
 		{"ReceiptTimePassedGoesOn",
 			{FJson{
 				 {"run", FArgs{Write("Automation/Evidence/offline-expected.json", "raw", "{\"latestEndUtc\": 1000}")}}},
@@ -341,6 +400,44 @@ TEST_F(FDriverFolder, FileStepsCopyInvertOverwriteAndDeleteInsideTheRoot)
 	EXPECT_FALSE(std::filesystem::exists(Root + "gone.kvs"));
 }
 
+TEST_F(FDriverFolder, FolderStepsMakeRemoveCopyFixturesAndListInsideTheRoot)
+{
+	const std::string Fixtures = Work + "/fixtures";
+	std::filesystem::create_directories(Fixtures + "/Historical/Reports");
+	std::ofstream(Fixtures + "/Historical/current.kvs", std::ios::binary) << "KV01";
+	std::ofstream(Fixtures + "/Historical/Reports/r.json", std::ios::binary) << "{}";
+	Options.FixturesDir = Fixtures;
+	const FSteps Steps = {
+		FJson{{"run", FArgs{Write("Automation/old/x.txt", "raw", "x"), Write("Automation/keep.txt", "raw", "k")}}},
+		FJson{{"make_directory", {{"path", "Automation/Compact/512/current.kvs.writing"}}}},
+		FJson{{"remove", {{"path", "Automation/old"}}}},
+		FJson{{"remove", {{"path", "Automation/never"}}}},
+		FJson{{"copy", {{"from_fixture", "Historical/current.kvs"}, {"to", "Automation/Deep/current.kvs"}}}},
+		FJson{{"copy_tree", {{"from_fixture", "Historical"}, {"to", "Automation/Copied"}}}},
+		FJson{{"copy_tree", {{"from", "Automation/Copied"}, {"to", "Automation/Again"}}}},
+		FJson{{"expect_entries",
+			{{"folder", "Automation"}, {"exactly", FArgs{"Again", "Compact", "Copied", "Deep", "keep.txt"}},
+				{"present", FArgs{"Compact/512/current.kvs.writing", "Again/Reports/r.json"}},
+				{"absent", FArgs{"old", "Copied/Reports/s.json"}}}}},
+	};
+	const KVDriver::FScenarioResult Result = RunOne(Scenario("folders", Steps));
+	ASSERT_TRUE(Result.bPass) << Result.Message;
+	const std::string Root = RootOf("folders") + "/Automation/";
+	EXPECT_TRUE(std::filesystem::is_directory(Root + "Compact/512/current.kvs.writing"));
+	EXPECT_EQ(ReadAll(Root + "Deep/current.kvs"), "KV01");
+	EXPECT_EQ(ReadAll(Root + "Again/Reports/r.json"), "{}");
+	EXPECT_EQ(ReadAll(Root + "Again/current.kvs"), "KV01");
+}
+
+TEST(FDriverVerdict, Crc32AndWordsMatchTheirKnownValues)
+{
+	// The zlib CRC-32 check value of "123456789", and of nothing.
+	EXPECT_EQ(KVDriver::Crc32("123456789"), 0xCBF43926u);
+	EXPECT_EQ(KVDriver::Crc32(""), 0u);
+	EXPECT_EQ(KVDriver::Crc32("xx123456789", 2), 0xCBF43926u);
+	EXPECT_EQ(KVDriver::ReadLittleEndian32(std::string("\x31\x30\x56\x4B", 4), 0), 0x4B563031u);
+}
+
 TEST_F(FDriverFolder, EveryScenarioStartsFromAFreshRoot)
 {
 	const FJson First = Scenario("fresh", {FJson{{"run", FArgs{Write("Automation/left.txt", "raw", "old")}}}});
@@ -413,6 +510,22 @@ std::vector<FBadTableRow> BadTableRows()
 		{"KillWithExpectedExit",
 			One(Scenario("s", {FJson{{"run", FJson::array()}, {"expect_exit", 0}, {"kill_at", {{"file", "m"}}}}})),
 			"no exit code"},
+		{"UnknownVerdict", One(Scenario("s", {Run, FJson{{"verify", "no_such_verdict"}}})), "no verdict named"},
+		{"VerdictArgsNotAnObject", One(Scenario("s", {Run, FJson{{"verify", "test_text"}, {"args", 3}}})),
+			"\"args\" must be an object"},
+		{"CopyFromBothSources",
+			One(Scenario("s", {Run, FJson{{"copy", {{"from", "a"}, {"from_fixture", "b"}, {"to", "c"}}}}})),
+			"takes \"from\" or \"from_fixture\""},
+		{"ClimbingFixturePath",
+			One(Scenario("s", {Run, FJson{{"copy_tree", {{"from_fixture", "../etc"}, {"to", "c"}}}}})),
+			"safe relative path"},
+		{"EntriesWithoutExpectation", One(Scenario("s", {Run, FJson{{"expect_entries", {{"folder", "a"}}}}})),
+			"needs \"exactly\""},
+		{"MustFailOfAnUnlistedCase",
+			Evidence(FJson{{"file", "e.json"}, {"cases", FArgs{"a"}}, {"must_fail", FArgs{"b"}}}), "does not list: b"},
+		{"UnknownLabel", One(FJson{{"name", "s"}, {"steps", {Run}}, {"label", "fast"}}), "\"label\" is \"slow\""},
+		{"TimeoutBeyondTheLongest", One(Scenario("s", {FJson{{"run", FJson::array()}, {"timeout", 1801}}})),
+			"at most 1800 s"},
 		{"MemberWithoutValue",
 			One(Scenario("s", {FJson{{"run", FJson::array()}, {"kill_at", {{"file", "m"}, {"member", "token"}}}}})),
 			"go together"},

@@ -1,5 +1,6 @@
 #include "DriverEvidence.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <regex>
@@ -484,9 +485,27 @@ bool CheckEvidence(const FEvidenceCheck& Check, const std::string& Bytes, const 
 			return false;
 		}
 	}
+	for (const std::string& Name : Check.MustFail)
+	{
+		const bool bRecorded =
+			std::any_of(Cases.begin(), Cases.end(), [&Name](const FCase& Case) { return Case.Name == Name; });
+		if (!bRecorded)
+		{
+			OutError = Check.Path + ": case " + Quote(Name) + ", which must fail, is missing";
+			return false;
+		}
+	}
 	for (const FCase& Case : Cases)
 	{
-		if (!Case.bPass)
+		const bool bMustFail =
+			std::find(Check.MustFail.begin(), Check.MustFail.end(), Case.Name) != Check.MustFail.end();
+		if (bMustFail && Case.bPass)
+		{
+			OutError =
+				Check.Path + ": case " + Quote(Case.Name) + " passed, but this row must see it fail: " + Case.Detail;
+			return false;
+		}
+		if (!bMustFail && !Case.bPass)
 		{
 			OutError = Check.Path + ": case " + Quote(Case.Name) + " failed: " + Case.Detail;
 			return false;

@@ -1,6 +1,7 @@
 #include "DriverRun.h"
 
 #include "DriverEvidence.h"
+#include "DriverVerdict.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -248,7 +249,14 @@ private:
 		std::string To;
 		std::string Error;
 		std::string Bytes;
-		if (Step.Kind != EStepKind::Run && !ResolveInRoot(Root, Step.Path, Path, Error))
+		const bool bFixtureSource =
+			Step.bFromFixture && (Step.Kind == EStepKind::Copy || Step.Kind == EStepKind::CopyTree);
+		if (bFixtureSource && !ResolveFixture(Step.Path, Path, Error))
+		{
+			return Fail(Error);
+		}
+		if (!bFixtureSource && Step.Kind != EStepKind::Run && Step.Kind != EStepKind::Verify
+			&& !ResolveInRoot(Root, Step.Path, Path, Error))
 		{
 			return Fail(Error);
 		}
@@ -259,11 +267,43 @@ private:
 				return RunProcess(Step, Result.Processes);
 			case EStepKind::Copy:
 				if (!ResolveInRoot(Root, Step.To, To, Error) || !ReadFileCapped(Path, Bytes, Error)
-					|| !WriteWholeFile(To, Bytes, Error))
+					|| !MakeParents(To, Error) || !WriteWholeFile(To, Bytes, Error))
 				{
 					return Fail("copy: " + Error);
 				}
 				return true;
+			case EStepKind::CopyTree:
+				if (!ResolveInRoot(Root, Step.To, To, Error) || !CopyTree(Path, To, Error))
+				{
+					return Fail("copy_tree: " + Error);
+				}
+				return true;
+			case EStepKind::MakeDirectory:
+			{
+				std::error_code Made;
+				std::filesystem::create_directories(Path, Made);
+				return std::filesystem::is_directory(Path) || Fail("make_directory: cannot make " + Step.Path);
+			}
+			case EStepKind::Remove:
+			{
+				std::error_code Removed;
+				std::filesystem::remove_all(Path, Removed);
+				return (!Removed && !std::filesystem::exists(std::filesystem::symlink_status(Path)))
+					|| Fail("remove: cannot remove " + Step.Path);
+			}
+			case EStepKind::ExpectEntries:
+				return ExpectEntries(Path, Step);
+			case EStepKind::Verify:
+			{
+				const FVerdictFunction Function = FindVerdict(Step.VerdictName);
+				if (Function == nullptr)
+				{
+					return Fail("verify: no verdict named " + Step.VerdictName);
+				}
+				const FVerdictContext Context{Root, Options.FixturesDir, Step.VerdictArgs, LastOutput};
+				const std::string Fault = Function(Context);
+				return Fault.empty() || Fail("verify " + Step.VerdictName + ": " + Fault);
+			}
 			case EStepKind::Overwrite:
 				return WriteWholeFile(Path, Step.Text, Error) || Fail("overwrite: " + Error);
 			case EStepKind::InvertByte:
@@ -294,6 +334,113 @@ private:
 				return WaitUntilUtc(Path, Step);
 		}
 		return Fail("unknown step");
+	}
+
+	// A fixture path is checked like a root path and read from the fixtures folder; links are refused there too.
+	bool ResolveFixture(const std::string& Relative, std::string& OutPath, std::string& OutError) const
+	{
+		if (Options.FixturesDir.empty())
+		{
+			OutError = "no fixtures folder was given (--fixtures) for " + Relative;
+			return false;
+		}
+		return ResolveInRoot(Options.FixturesDir, Relative, OutPath, OutError);
+	}
+
+	static bool MakeParents(const std::string& Path, std::string& OutError)
+	{
+		const std::filesystem::path Parent = std::filesystem::path(Path).parent_path();
+		std::error_code Made;
+		std::filesystem::create_directories(Parent, Made);
+		if (!std::filesystem::is_directory(Parent))
+		{
+			OutError = "cannot make " + Parent.string();
+			return false;
+		}
+		return true;
+	}
+
+	// Every file and folder under From, into To (made with its parents); a link anywhere in From is refused.
+	static bool CopyTree(const std::string& From, const std::string& To, std::string& OutError)
+	{
+		std::error_code Error;
+		if (!std::filesystem::is_directory(std::filesystem::symlink_status(From)))
+		{
+			OutError = From + " is not a folder";
+			return false;
+		}
+		std::filesystem::create_directories(To, Error);
+		for (auto It = std::filesystem::recursive_directory_iterator(From, Error);
+			 !Error && It != std::filesystem::recursive_directory_iterator(); It.increment(Error))
+		{
+			const std::filesystem::file_status Status = It->symlink_status();
+			const std::string Target = To + "/" + std::filesystem::relative(It->path(), From).string();
+			std::string Bytes;
+			if (std::filesystem::is_symlink(Status))
+			{
+				OutError = It->path().string() + " is a link";
+				return false;
+			}
+			if (std::filesystem::is_directory(Status))
+			{
+				std::filesystem::create_directories(Target, Error);
+			}
+			else if (!ReadFileCapped(It->path().string(), Bytes, OutError) || !WriteWholeFile(Target, Bytes, OutError))
+			{
+				return false;
+			}
+		}
+		if (Error)
+		{
+			OutError = "cannot walk " + From + ": " + Error.message();
+			return false;
+		}
+		return true;
+	}
+
+	bool ExpectEntries(const std::string& Folder, const FStep& Step)
+	{
+		if (Step.bHasExactly)
+		{
+			std::vector<std::string> Entries;
+			std::error_code Error;
+			for (const auto& Entry : std::filesystem::directory_iterator(Folder, Error))
+			{
+				Entries.push_back(Entry.path().filename().string());
+			}
+			if (Error)
+			{
+				return Fail("expect_entries: cannot list " + Step.Path);
+			}
+			std::sort(Entries.begin(), Entries.end());
+			std::vector<std::string> Expected = Step.Exactly;
+			std::sort(Expected.begin(), Expected.end());
+			if (Entries != Expected)
+			{
+				std::string Listed;
+				for (const std::string& Entry : Entries)
+				{
+					Listed += (Listed.empty() ? "" : ", ") + Entry;
+				}
+				return Fail(
+					"expect_entries: " + Step.Path + " holds " + (Listed.empty() ? std::string("nothing") : Listed));
+			}
+		}
+		for (const std::string& Entry : Step.Present)
+		{
+			if (!std::filesystem::exists(std::filesystem::symlink_status(Folder + "/" + Entry)))
+			{
+				return Fail("expect_entries: " + Step.Path + "/" + Entry + " is missing");
+			}
+		}
+		for (const std::string& Entry : Step.Absent)
+		{
+			if (std::filesystem::exists(std::filesystem::symlink_status(Folder + "/" + Entry)))
+			{
+				return Fail("expect_entries: " + Step.Path + "/" + Entry + " exists");
+			}
+		}
+		return true;
 	}
 
 	bool WaitUntilUtc(const std::string& Path, const FStep& Step)
@@ -406,6 +553,7 @@ private:
 		{
 			return Fail("process output: " + Error);
 		}
+		LastOutput = Output;
 		if (Output.find(StartupBlockedTag) != std::string::npos)
 		{
 			return Fail("the game reported KRVL_AUTOMATION_STARTUP_BLOCKED (output: " + OutputPath + ")");
@@ -458,6 +606,7 @@ private:
 	std::string Folder;
 	std::string Root;
 	std::string Where;
+	std::string LastOutput; // the output of the last process, for verdicts
 };
 } // namespace
 
@@ -539,7 +688,8 @@ std::string FormatJUnit(const std::vector<FScenarioResult>& Results)
 int DriverMain(const std::vector<std::string>& Args)
 {
 	static const char* Usage =
-		"usage: KVDriver --table <file> --game <exe> --work <dir> [--scenario <name>]... [--junit <file>]";
+		"usage: KVDriver --table <file> --game <exe> --work <dir> [--fixtures <dir>] [--scenario <name>]... "
+		"[--junit <file>]";
 	std::string TablePath;
 	FRunOptions Options;
 	std::vector<std::string> Selected;
@@ -563,6 +713,10 @@ int DriverMain(const std::vector<std::string>& Args)
 		else if (Arg == "--work")
 		{
 			Options.WorkDir = Value;
+		}
+		else if (Arg == "--fixtures")
+		{
+			Options.FixturesDir = Value;
 		}
 		else if (Arg == "--junit")
 		{

@@ -24,9 +24,10 @@ inline constexpr const char* SaveRootSwitch = "-KRVLSaveRoot=";
 
 struct FRunOptions
 {
-	std::string GamePath;  // the executable started for every run step
-	std::string WorkDir;   // scenario folders go here: <WorkDir>/<scenario>/root and the output files
-	std::string JUnitPath; // empty: no JUnit file
+	std::string GamePath;    // the executable started for every run step
+	std::string WorkDir;     // scenario folders go here: <WorkDir>/<scenario>/root and the output files
+	std::string JUnitPath;   // empty: no JUnit file
+	std::string FixturesDir; // the checked-in fixtures (Tests/Fixtures) that copy steps may read; empty: none
 };
 
 struct FScenarioResult
@@ -46,6 +47,7 @@ std::string FormatJUnit(const std::vector<FScenarioResult>& Results);
 // XML character escaping; characters XML 1.0 cannot hold become '?'.
 std::string EscapeXml(const std::string& Text);
 
-// The whole program: KVDriver --table <file> --game <exe> --work <dir> [--scenario <name>]... [--junit <file>].
+// The whole program: KVDriver --table <file> --game <exe> --work <dir> [--fixtures <dir>] [--scenario <name>]...
+// [--junit <file>].
 int DriverMain(const std::vector<std::string>& Args);
 } // namespace KVDriver

@@ -1,5 +1,7 @@
 #include "DriverTable.h"
 
+#include "DriverVerdict.h"
+
 #include <cmath>
 #include <regex>
 #include <set>
@@ -110,9 +112,9 @@ struct FReader
 		{
 			return false;
 		}
-		if (Out <= 0.0 || Out > MaxUtcWaitSeconds)
+		if (Out <= 0.0 || Out > MaxStepTimeoutSeconds)
 		{
-			return Fail(std::string("\"") + Key + "\" must lie above 0 and at most 900 s");
+			return Fail(std::string("\"") + Key + "\" must lie above 0 and at most 1800 s");
 		}
 		return true;
 	}
@@ -160,7 +162,8 @@ bool ReadEvidence(FReader& Reader, const FJson& Object, FEvidenceCheck& Out)
 		return Reader.Fail("an evidence entry must be an object");
 	}
 	if (!Reader.OnlyKeys(Object,
-			{"file", "encoding", "line_ends", "cases", "case_pattern", "case_count", "details", "members"}))
+			{"file", "encoding", "line_ends", "cases", "case_pattern", "case_count", "details", "members",
+				"must_fail"}))
 	{
 		return false;
 	}
@@ -202,7 +205,8 @@ bool ReadEvidence(FReader& Reader, const FJson& Object, FEvidenceCheck& Out)
 		{
 			return Reader.Fail("\"members\" must be a non-empty object");
 		}
-		if (Object.contains("cases") || Object.contains("case_pattern") || Object.contains("details"))
+		if (Object.contains("cases") || Object.contains("case_pattern") || Object.contains("details")
+			|| Object.contains("must_fail"))
 		{
 			return Reader.Fail("\"members\" excludes case expectations");
 		}
@@ -239,6 +243,22 @@ bool ReadEvidence(FReader& Reader, const FJson& Object, FEvidenceCheck& Out)
 	if (bByPattern && !Reader.Regex(Out.CasePattern))
 	{
 		return false;
+	}
+	if (!Reader.StringList(Object, "must_fail", Out.MustFail))
+	{
+		return false;
+	}
+	std::set<std::string> Failing;
+	for (const std::string& Name : Out.MustFail)
+	{
+		if (Name.empty() || !Failing.insert(Name).second)
+		{
+			return Reader.Fail("\"must_fail\" names must be unique and non-empty");
+		}
+		if (bByList && Seen.count(Name) == 0)
+		{
+			return Reader.Fail("\"must_fail\" names a case the file does not list: " + Name);
+		}
 	}
 	if (Object.contains("details"))
 	{
@@ -303,6 +323,11 @@ bool ReadStep(FReader& Reader, const FJson& Object, FStep& Out)
 		{"invert_byte", EStepKind::InvertByte},
 		{"delete", EStepKind::Delete},
 		{"wait_until_utc", EStepKind::WaitUntilUtc},
+		{"make_directory", EStepKind::MakeDirectory},
+		{"remove", EStepKind::Remove},
+		{"copy_tree", EStepKind::CopyTree},
+		{"expect_entries", EStepKind::ExpectEntries},
+		{"verify", EStepKind::Verify},
 	};
 	int Found = 0;
 	for (const auto& [Key, Kind] : Kinds)
@@ -315,7 +340,8 @@ bool ReadStep(FReader& Reader, const FJson& Object, FStep& Out)
 	}
 	if (Found != 1)
 	{
-		return Reader.Fail("a step holds exactly one of run, copy, overwrite, invert_byte, delete, wait_until_utc");
+		return Reader.Fail("a step holds exactly one of run, copy, overwrite, invert_byte, delete, wait_until_utc, "
+						   "make_directory, remove, copy_tree, expect_entries, verify");
 	}
 	switch (Out.Kind)
 	{
@@ -369,11 +395,87 @@ bool ReadStep(FReader& Reader, const FJson& Object, FStep& Out)
 			return true;
 		}
 		case EStepKind::Copy:
+		case EStepKind::CopyTree:
 		{
-			const FJson& Body = Object["copy"];
-			return Reader.OnlyKeys(Object, {"copy"}) && (Body.is_object() || Reader.Fail("\"copy\" must be an object"))
-				&& Reader.OnlyKeys(Body, {"from", "to"}) && Reader.Path(Body, "from", Out.Path, true)
+			const char* const Key = Out.Kind == EStepKind::Copy ? "copy" : "copy_tree";
+			const FJson& Body = Object[Key];
+			if (!Reader.OnlyKeys(Object, {Key})
+				|| !(Body.is_object() || Reader.Fail(std::string("\"") + Key + "\" must be an object"))
+				|| !Reader.OnlyKeys(Body, {"from", "from_fixture", "to"}))
+			{
+				return false;
+			}
+			Out.bFromFixture = Body.contains("from_fixture");
+			if (Out.bFromFixture == Body.contains("from"))
+			{
+				return Reader.Fail(std::string("\"") + Key + "\" takes \"from\" or \"from_fixture\"");
+			}
+			return Reader.Path(Body, Out.bFromFixture ? "from_fixture" : "from", Out.Path, true)
 				&& Reader.Path(Body, "to", Out.To, true);
+		}
+		case EStepKind::MakeDirectory:
+		case EStepKind::Remove:
+		{
+			const char* const Key = Out.Kind == EStepKind::MakeDirectory ? "make_directory" : "remove";
+			const FJson& Body = Object[Key];
+			return Reader.OnlyKeys(Object, {Key})
+				&& (Body.is_object() || Reader.Fail(std::string("\"") + Key + "\" must be an object"))
+				&& Reader.OnlyKeys(Body, {"path"}) && Reader.Path(Body, "path", Out.Path, true);
+		}
+		case EStepKind::ExpectEntries:
+		{
+			const FJson& Body = Object["expect_entries"];
+			if (!Reader.OnlyKeys(Object, {"expect_entries"})
+				|| !(Body.is_object() || Reader.Fail("\"expect_entries\" must be an object"))
+				|| !Reader.OnlyKeys(Body, {"folder", "exactly", "present", "absent"})
+				|| !Reader.Path(Body, "folder", Out.Path, true) || !Reader.StringList(Body, "exactly", Out.Exactly)
+				|| !Reader.StringList(Body, "present", Out.Present) || !Reader.StringList(Body, "absent", Out.Absent))
+			{
+				return false;
+			}
+			Out.bHasExactly = Body.contains("exactly");
+			if (!Out.bHasExactly && Out.Present.empty() && Out.Absent.empty())
+			{
+				return Reader.Fail("\"expect_entries\" needs \"exactly\", \"present\" or \"absent\"");
+			}
+			for (const std::string& Name : Out.Exactly)
+			{
+				if (!IsSafeName(Name))
+				{
+					return Reader.Fail("\"exactly\" lists plain names");
+				}
+			}
+			for (const std::vector<std::string>* List : {&Out.Present, &Out.Absent})
+			{
+				for (const std::string& Entry : *List)
+				{
+					if (!IsSafeRelativePath(Entry))
+					{
+						return Reader.Fail("\"present\" and \"absent\" list safe relative paths: \"" + Entry + "\"");
+					}
+				}
+			}
+			return true;
+		}
+		case EStepKind::Verify:
+		{
+			if (!Reader.OnlyKeys(Object, {"verify", "args"}) || !Reader.String(Object, "verify", Out.VerdictName, true))
+			{
+				return false;
+			}
+			if (FindVerdict(Out.VerdictName) == nullptr)
+			{
+				return Reader.Fail("no verdict named \"" + Out.VerdictName + "\" is registered");
+			}
+			if (Object.contains("args"))
+			{
+				if (!Object["args"].is_object())
+				{
+					return Reader.Fail("\"args\" must be an object");
+				}
+				Out.VerdictArgs = Object["args"];
+			}
+			return true;
 		}
 		case EStepKind::Overwrite:
 		{
@@ -428,8 +530,8 @@ bool ReadScenario(FReader& Reader, const FJson& Object, FScenario& Out)
 	{
 		return Reader.Fail("a scenario must be an object");
 	}
-	if (!Reader.OnlyKeys(Object, {"name", "render", "steps", "root_only", "note"})
-		|| !Reader.String(Object, "name", Out.Name, true))
+	if (!Reader.OnlyKeys(Object, {"name", "render", "steps", "root_only", "note", "label"})
+		|| !Reader.String(Object, "name", Out.Name, true) || !Reader.String(Object, "label", Out.Label, false))
 	{
 		return false;
 	}
@@ -448,6 +550,10 @@ bool ReadScenario(FReader& Reader, const FJson& Object, FScenario& Out)
 		return Reader.Fail("\"render\" is \"none\" or \"offscreen\"");
 	}
 	Out.Render = Render == "none" ? ERenderMode::NoRender : ERenderMode::Offscreen;
+	if (Object.contains("label") && Out.Label != "slow")
+	{
+		return Reader.Fail("\"label\" is \"slow\" or absent");
+	}
 	if (!Reader.StringList(Object, "root_only", Out.RootOnly))
 	{
 		return false;

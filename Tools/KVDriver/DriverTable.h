@@ -15,10 +15,11 @@ namespace KVDriver
 using FJson = nlohmann::ordered_json;
 
 // The time-outs a run step may name instead of a number of seconds.
-inline constexpr double OneFrameTimeoutSeconds = 60.0; // "frame": a one-shot check ends within a few frames
-inline constexpr double PhasedTimeoutSeconds = 180.0;  // "phased": a check that steps through phases
-inline constexpr double MarkerTimeoutSeconds = 120.0;  // waiting for a kill marker
-inline constexpr double MaxUtcWaitSeconds = 900.0;     // the longest wait for a receipt's UTC time
+inline constexpr double OneFrameTimeoutSeconds = 60.0;  // "frame": a one-shot check ends within a few frames
+inline constexpr double PhasedTimeoutSeconds = 180.0;   // "phased": a check that steps through phases
+inline constexpr double MarkerTimeoutSeconds = 120.0;   // waiting for a kill marker
+inline constexpr double MaxUtcWaitSeconds = 900.0;      // the longest wait for a receipt's UTC time
+inline constexpr double MaxStepTimeoutSeconds = 1800.0; // the longest time-out a row may give (a paced soak)
 
 enum class EEvidenceEncoding
 {
@@ -43,7 +44,8 @@ struct FEvidenceCheck
 	std::string CasePattern;        // every name matches this regular expression (whole name)
 	int CaseCount = -1;             // with CasePattern: exactly this many cases
 	std::vector<std::pair<std::string, std::string>> DetailPatterns; // case name ("*": every case) -> regex searched
-	FJson Members = FJson::object(); // plain object: each member must be present and equal
+	std::vector<std::string> MustFail; // cases that must be recorded and fail (a negative control); the rest pass
+	FJson Members = FJson::object();   // plain object: each member must be present and equal
 };
 
 // What a process must publish before the driver kills it.
@@ -58,12 +60,17 @@ struct FMarker
 
 enum class EStepKind
 {
-	Run,          // start the game and wait for its exit, or kill it at a marker
-	Copy,         // copy a file (From to To), replacing To
-	Overwrite,    // write Text (UTF-8 bytes) over a file
-	InvertByte,   // complement one byte of a file (Offset from the start, or from the end when negative)
-	Delete,       // delete a file (a missing file counts as deleted)
-	WaitUntilUtc, // sleep until the UTC Unix time in a JSON receipt's member, plus PlusSeconds
+	Run,           // start the game and wait for its exit, or kill it at a marker
+	Copy,          // copy a file (From to To), replacing To
+	Overwrite,     // write Text (UTF-8 bytes) over a file
+	InvertByte,    // complement one byte of a file (Offset from the start, or from the end when negative)
+	Delete,        // delete a file (a missing file counts as deleted)
+	WaitUntilUtc,  // sleep until the UTC Unix time in a JSON receipt's member, plus PlusSeconds
+	MakeDirectory, // make a folder with its parents
+	Remove,        // remove a file or a whole folder tree (a missing one counts as removed)
+	CopyTree,      // copy a folder's files and sub-folders into To (files there replaced)
+	ExpectEntries, // a folder's entries: exactly a list, or paths that must or must not exist
+	Verify,        // a check's own verdict over the root (a registered function, DriverVerdict.h)
 };
 
 struct FStep
@@ -78,12 +85,19 @@ struct FStep
 	std::vector<FEvidenceCheck> Evidence;
 	std::vector<std::string> LogContains; // texts the process's output must contain
 	// File steps
-	std::string Path; // Overwrite, InvertByte, Delete; the receipt of WaitUntilUtc; Copy's source
-	std::string To;   // Copy's target
-	std::string Text; // Overwrite
+	std::string Path;          // the file or folder of a file step; the receipt of WaitUntilUtc; Copy's source
+	std::string To;            // Copy's and CopyTree's target
+	bool bFromFixture = false; // Copy, CopyTree: Path is under the fixtures folder, not the root
+	std::string Text;          // Overwrite
 	long long Offset = -1;
-	std::string Member;       // WaitUntilUtc
-	double PlusSeconds = 0.0; // WaitUntilUtc
+	std::string Member;                  // WaitUntilUtc
+	double PlusSeconds = 0.0;            // WaitUntilUtc
+	bool bHasExactly = false;            // ExpectEntries: Exactly is given
+	std::vector<std::string> Exactly;    // ExpectEntries: the folder's entry names, in any order
+	std::vector<std::string> Present;    // ExpectEntries: paths under the folder that must exist
+	std::vector<std::string> Absent;     // ExpectEntries: paths under the folder that must not exist
+	std::string VerdictName;             // Verify
+	FJson VerdictArgs = FJson::object(); // Verify: handed to the function as written
 };
 
 enum class ERenderMode
@@ -98,6 +112,7 @@ struct FScenario
 	ERenderMode Render = ERenderMode::NoRender;
 	std::vector<FStep> Steps;
 	std::vector<std::string> RootOnly; // non-empty: after the last step the root holds exactly these entries
+	std::string Label;                 // an extra ctest label ("slow": run only when slow checks are asked for)
 };
 
 struct FTable
