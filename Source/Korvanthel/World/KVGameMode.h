@@ -298,6 +298,11 @@ public:
 	void RunEnduranceTest(float DeltaSeconds);
 	void RunClarityTest(float DeltaSeconds);
 	void RunRepairTest(float DeltaSeconds);
+	// The repair check's "navigation" group (KVNavigationRepairCase.cpp), called once by RunRepairTest after it
+	// set TestPhase to 1: eight arenas of 50 simulated seconds with one real enemy each, 40 cases,
+	// "repair-navigation.json", the exit request. A bad -KRVLNavigationPattern= or -KRVLNavigationSeed= logs one
+	// error line, writes "{}" and asks to quit.
+	void RunNavigationRepairCase();
 	void RunEnemyTest(float DeltaSeconds);
 	void RunTraversalTest(float DeltaSeconds);
 	void RunWeaponTimingTest(float DeltaSeconds);
