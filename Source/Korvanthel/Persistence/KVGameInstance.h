@@ -68,8 +68,9 @@ public:
 	bool HoldsProfileLock() const { return ProfileLock.IsHeld(); }
 
 	// Appends one line to events.jsonl in SaveDir (KVEventLog.h): UTC now, Kind, Detail, the QA and automation
-	// flags and the run id. The write's result is not examined; it is made also while saving is blocked.
-	void LogEvent(const FString& Kind, const FString& Detail);
+	// flags and the run id. Made also while saving is blocked. True when the line was appended; most callers
+	// ignore the result (a lost line must not disturb what logged it), the menu's feedback form does not.
+	bool LogEvent(const FString& Kind, const FString& Detail);
 	// The save fault hook, called at every save phase: returns at once unless bAutomation is set and FaultPhase
 	// equals Phase ignoring case. Then it writes Evidence/save-checkpoint.ready.json (KVSaveFaultCheckpoint.h)
 	// and never returns, waiting for the outside driver to end the process; with FaultHoldOverride set it runs

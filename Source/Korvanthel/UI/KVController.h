@@ -8,11 +8,13 @@
 #include "Core/Map.h"
 #include "Core/SharedPointer.h"
 #include "Core/String.h"
+#include "Engine/InputCoreTypes.h"
 #include "Engine/PlayerController.h"
 
 #include <optional>
 
 class SScrollBox;
+class SSlider;
 class SVerticalBox;
 class SWidget;
 class UKVGameInstance;
@@ -127,7 +129,43 @@ public:
 	// ---- end fabrica ----
 
 	// ---- OPCIONES and AYUDA handlers (KVOptionsPage.cpp) ----
-	// ---- end options ----
+	// Each ends with a rebuild unless said otherwise. Preference changes go to the working copy and are saved at
+	// once (a failed save leaves the confirmed values and its notice); video changes only touch PendingVideo.
+	void OnOptionsTabClicked(int32 Tab); // OptionsTab = Tab
+	void OnSensitivityClicked();         // +0.25; past 3 it wraps to 0.25; saved
+	void OnInvertYClicked();             // toggled; saved
+	void OnAimModeClicked();             // toggled; saved (put back on failure); then held keys flushed
+	void OnRestoreKeysClicked();         // the default keys, saved
+	void OnRebindKeySelected(int32 Action, const FKey& Key); // RebindAction (runs inside the selector's callback)
+	void OnVolumeSliderChanged(int32 Row, float Value);      // SetVolume; no rebuild
+	void OnTestSoundClicked();                               // "Dash" at 0.35; no rebuild
+	// Unless a graphics trial runs: the next resolution, window mode, quality or frame-rate limit in PendingVideo.
+	void OnResolutionClicked();
+	void OnWindowModeClicked();
+	void OnQualityClicked();
+	void OnFpsLimitClicked(); // a limit outside the cycle stays as it is
+	void OnTryGraphicsClicked();
+	void OnSafeGraphicsClicked(); // unless a trial runs: 1280 x 720, windowed, quality 1, 60 FPS
+	void OnTextScaleClicked();    // 1 -> 1.15 -> 1.3 -> 1; saved
+	void OnMotionFeedbackClicked();
+	// Only in the base with a modifiable profile: the next reference size, a critical save (the old size put back
+	// when it fails), then the base rebuilt.
+	void OnReferenceHeightClicked();                 // +25, or 150 from 300 on
+	void OnReferenceWidthClicked();                  // +10, or 70 from 130 on
+	void OnToggleHintClicked(int32 Topic);           // bit Topic of DismissedHints toggled; saved (put back on failure)
+	void OnFeedbackCategoryClicked();                // the next of the five categories
+	void OnFeedbackScoreClicked();                   // 3 -> 4 -> 5 -> 1 -> 2
+	void OnFeedbackNoteChanged(const FString& Text); // SetFeedbackNote; no rebuild
+	// Appends the "human_feedback" event. Only when the line was appended is the note emptied and the player
+	// thanked; otherwise the note stays in the box and the notice says it was not kept.
+	void OnSaveFeedbackClicked();
+	// Row 0 master, row 1 effects: the gain stored and saved (result not examined), then the row's slider, when
+	// it still exists, set silently to the gain now stored (the confirmed one after a failed save). No rebuild.
+	void SetVolume(int32 Row, float Value);
+	// FeedbackNote = the first 2000 UTF-16 units of Text, one fewer when the cut would split a surrogate pair.
+	void SetFeedbackNote(const FString& Text);
+	TWeakPtr<SSlider> VolumeSliders[2]; // the AUDIO sliders of the current tree, master first; weak
+										// ---- end options ----
 
 protected:
 	// ---- Protected: menu shell ----

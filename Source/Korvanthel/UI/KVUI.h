@@ -18,6 +18,7 @@ class SButton;
 class STextBlock;
 class SVerticalBox;
 class UKVGameInstance;
+struct FKVPreferences;
 
 namespace KVUI
 {
@@ -109,6 +110,12 @@ FString FormatHMS(double Seconds);
 FString CatalogueName(const TArray<FString>& Names, int32 Index);
 // (Value + 1) mod Count in 0..Count - 1, also for a stored value outside that range.
 int32 NextInCycle(int32 Value, int32 Count);
+
+// "General: 100%" (row 0, the master gain) or "Efectos: 80%" (row 1, the effects gain): "%s: %.0f%%" of the gain
+// x 100. Any other row reads as the master's.
+FString FormatVolumeLabel(int32 Row, const FKVPreferences& Preferences);
+// Longest feedback note kept, in UTF-16 units; the note box takes no more.
+constexpr int32 MaxFeedbackNoteUnits = 2000;
 
 // "CONFIRMAR PANTALLA: %.0f s restantes. ..." with the trial's remaining monotonic seconds, never below 0.
 // Empty without a game instance.

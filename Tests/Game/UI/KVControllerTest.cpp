@@ -334,7 +334,7 @@ TEST_F(FKVControllerTest, DispatchLightsTheTabAndKeysTheScrollAsMenuPageSpellsIt
 	};
 	const FDispatchCase Cases[] = {
 		{TEXT("mision"), 0, "mision/0", nullptr},
-		{TEXT("XYZ"), -1, "XYZ/0", "AYUDA"},
+		{TEXT("XYZ"), -1, "XYZ/0", "AYUDAS CONTEXTUALES / siempre disponibles aqui"},
 		{TEXT("Opciones"), 3, "Opciones/0", nullptr},
 		{TEXT("CUENCA"), -1, "CUENCA/0", nullptr},
 		{TEXT("EQUIPO"), 1, "EQUIPO/19", nullptr},
