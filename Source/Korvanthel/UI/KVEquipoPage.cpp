@@ -13,6 +13,7 @@
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/UI/KVController.h"
+#include "Korvanthel/UI/KVMenuHandlers.h"
 #include "Korvanthel/UI/KVEquipoText.h"
 #include "Korvanthel/UI/KVUI.h"
 #include "Korvanthel/World/KVGameMode.h"
@@ -55,19 +56,6 @@ const FSlotGroup SlotGroups[] = {
 	{TEXT("CABEZA / DORSAL"), 21, 24},
 };
 constexpr int32 SlotGroupCount = static_cast<int32>(sizeof(SlotGroups) / sizeof(SlotGroups[0]));
-
-template <typename FunctionType>
-TFunction<void()> OnController(AKVController& Controller, FunctionType Action)
-{
-	const TWeakObjectPtr<AKVController> Weak(&Controller);
-	return [Weak, Action]()
-	{
-		if (AKVController* Live = Weak.Get())
-		{
-			Action(*Live);
-		}
-	};
-}
 
 // Slots of a left and a right side: the mirror button's slots.
 bool HasOppositeSide(int32 Slot)

@@ -11,6 +11,7 @@
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/UI/KVController.h"
+#include "Korvanthel/UI/KVMenuHandlers.h"
 #include "Korvanthel/UI/KVEquipoText.h"
 #include "Korvanthel/UI/KVUI.h"
 #include "Korvanthel/World/KVGameMode.h"
@@ -30,19 +31,6 @@ constexpr float RecipeButtonsGap = 3.0f;
 constexpr float RecipeButtonSideGap = 8.0f;
 constexpr double LaboratoryClockStepSeconds = 300.0;
 constexpr double MaxHmsSeconds = 1.0e15; // far beyond any real order; keeps the integer conversion defined
-
-template <typename FunctionType>
-TFunction<void()> OnController(AKVController& Controller, FunctionType Action)
-{
-	const TWeakObjectPtr<AKVController> Weak(&Controller);
-	return [Weak, Action]()
-	{
-		if (AKVController* Live = Weak.Get())
-		{
-			Action(*Live);
-		}
-	};
-}
 
 void AddOrderRows(const FKVMenuPageContext& Context, const UKVProfile& Profile)
 {

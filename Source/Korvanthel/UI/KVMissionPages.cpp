@@ -11,6 +11,7 @@
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/UI/KVController.h"
+#include "Korvanthel/UI/KVMenuHandlers.h"
 #include "Korvanthel/UI/KVUI.h"
 #include "Korvanthel/World/KVGameMode.h"
 #include "Korvanthel/World/KVObjectivePlan.h"
@@ -32,12 +33,6 @@ const TCHAR* const RouteVariantNames[] = {TEXT("CLASICA / referencia"), TEXT("EX
 	TEXT("EXPERIMENTAL 2 / cauce abierto")};
 const TCHAR* const TrialSceneNames[] = {TEXT("Alineacion / precision y penetracion"),
 	TEXT("Grupo cercano / abanico y area"), TEXT("Presion movil / frenado y remate")};
-
-template <int32 Count>
-FString FixedName(const TCHAR* const (&Names)[Count], int32 Index)
-{
-	return Index >= 0 && Index < Count ? FString(Names[Index]) : FString(TEXT("sin datos"));
-}
 
 FString FamilyName(int32 Family)
 {
@@ -73,19 +68,6 @@ int32 AtMostObjectives(int32 Value)
 }
 
 // A bound action on the controller, safe after the controller is gone.
-template <typename FunctionType>
-TFunction<void()> OnController(AKVController& Controller, FunctionType Action)
-{
-	const TWeakObjectPtr<AKVController> Weak(&Controller);
-	return [Weak, Action]()
-	{
-		if (AKVController* Live = Weak.Get())
-		{
-			Action(*Live);
-		}
-	};
-}
-
 TFunction<void()> OpenPage(AKVController& Controller, const TCHAR* Page)
 {
 	const FString Name(Page);
@@ -527,12 +509,8 @@ void AKVController::OnRouteVariantClicked()
 {
 	if (UKVGameInstance* GameInstance = FindInstance(*this))
 	{
-		const int32 Previous = GameInstance->Preferences.RouteVariant;
-		GameInstance->Preferences.RouteVariant = NextInCycle(Previous, RouteVariantCount);
-		if (!GameInstance->SavePreferences())
-		{
-			GameInstance->Preferences.RouteVariant = Previous;
-		}
+		(void)SetPreferenceOrPutBack(*GameInstance, &FKVPreferences::RouteVariant,
+			NextInCycle(GameInstance->Preferences.RouteVariant, RouteVariantCount));
 	}
 	RebuildMenu();
 }
@@ -541,12 +519,8 @@ void AKVController::OnTechnicalSamplesClicked()
 {
 	if (UKVGameInstance* GameInstance = FindInstance(*this))
 	{
-		const bool bPrevious = GameInstance->Preferences.TechnicalSamples;
-		GameInstance->Preferences.TechnicalSamples = !bPrevious;
-		if (!GameInstance->SavePreferences())
-		{
-			GameInstance->Preferences.TechnicalSamples = bPrevious;
-		}
+		(void)SetPreferenceOrPutBack(*GameInstance, &FKVPreferences::TechnicalSamples,
+			!GameInstance->Preferences.TechnicalSamples);
 	}
 	if (AKVGameMode* GameMode = FindGameMode(*this))
 	{

@@ -20,6 +20,7 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVKeyBindings.h"
 #include "Korvanthel/UI/KVController.h"
+#include "Korvanthel/UI/KVMenuHandlers.h"
 #include "Korvanthel/UI/KVHudTexts.h"
 #include "Korvanthel/UI/KVUI.h"
 #include "Korvanthel/World/KVGameMode.h"
@@ -68,25 +69,6 @@ const TCHAR* const FeedbackCategoryLabels[] = {TEXT("ESCALA_COMBATE"), TEXT("MOD
 	TEXT("GUARDADO")};
 
 const FName RegularTypeface(TEXT("Regular"));
-
-template <typename FunctionType>
-TFunction<void()> OnController(AKVController& Controller, FunctionType Action)
-{
-	const TWeakObjectPtr<AKVController> Weak(&Controller);
-	return [Weak, Action]()
-	{
-		if (AKVController* Live = Weak.Get())
-		{
-			Action(*Live);
-		}
-	};
-}
-
-template <int32 Count>
-FString LabelAt(const TCHAR* const (&Labels)[Count], int32 Index)
-{
-	return Index >= 0 && Index < Count ? FString(Labels[Index]) : FString(TEXT("sin datos"));
-}
 
 void AddSettingButton(const FKVMenuPageContext& Context, const FString& Label, TFunction<void()> OnClick, float Gap)
 {
@@ -210,9 +192,9 @@ void BuildGraficos(const FKVMenuPageContext& Context)
 	AddSettingButton(Context,
 		FString::Printf(TEXT("Resolucion: %d x %d (ventana / pantalla completa)"), Video.Width, Video.Height),
 		OnController(Context.Controller, [](AKVController& Live) { Live.OnResolutionClicked(); }), VideoButtonGap);
-	AddSettingButton(Context, FString(TEXT("Modo: ")) + LabelAt(WindowModeLabels, Video.Mode),
+	AddSettingButton(Context, FString(TEXT("Modo: ")) + FixedName(WindowModeLabels, Video.Mode),
 		OnController(Context.Controller, [](AKVController& Live) { Live.OnWindowModeClicked(); }), VideoButtonGap);
-	AddSettingButton(Context, FString(TEXT("Calidad: ")) + LabelAt(QualityLabels, Video.Quality),
+	AddSettingButton(Context, FString(TEXT("Calidad: ")) + FixedName(QualityLabels, Video.Quality),
 		OnController(Context.Controller, [](AKVController& Live) { Live.OnQualityClicked(); }), VideoButtonGap);
 	AddSettingButton(Context,
 		Video.Fps != 0 ? FString::Printf(TEXT("Limite de FPS: %d"), Video.Fps)
@@ -358,7 +340,7 @@ void KVMenuPages::BuildAyuda(const FKVMenuPageContext& Context)
 		13, Palette::Muted);
 	AddTextRow(Body, TEXT("OBSERVACIONES LOCALES / no se envian a ningun servicio"), 15, Palette::Heading);
 	AddSettingButton(Context,
-		FString(TEXT("Categoria: ")) + LabelAt(FeedbackCategoryLabels, GameInstance.FeedbackCategory),
+		FString(TEXT("Categoria: ")) + FixedName(FeedbackCategoryLabels, GameInstance.FeedbackCategory),
 		OnController(Context.Controller, [](AKVController& Live) { Live.OnFeedbackCategoryClicked(); }), FeedbackGap);
 	AddSettingButton(Context,
 		FString::Printf(TEXT("Valoracion: %d / 5 (pulsa para cambiar)"), GameInstance.FeedbackScore),
@@ -466,12 +448,7 @@ void AKVController::OnAimModeClicked()
 {
 	if (UKVGameInstance* GameInstance = GameInstanceOf(*this))
 	{
-		const bool bPrevious = GameInstance->Preferences.AimToggle;
-		GameInstance->Preferences.AimToggle = !bPrevious;
-		if (!GameInstance->SavePreferences())
-		{
-			GameInstance->Preferences.AimToggle = bPrevious;
-		}
+		(void)SetPreferenceOrPutBack(*GameInstance, &FKVPreferences::AimToggle, !GameInstance->Preferences.AimToggle);
 	}
 	// An aim held under the old mode must not stay latched under the new one.
 	FlushPressedKeys();
@@ -627,12 +604,8 @@ void AKVController::OnToggleHintClicked(int32 Topic)
 	UKVGameInstance* GameInstance = GameInstanceOf(*this);
 	if (GameInstance != nullptr && Topic >= 0 && Topic < HintTopicCount)
 	{
-		const uint8 Previous = GameInstance->Preferences.DismissedHints;
-		GameInstance->Preferences.DismissedHints = static_cast<uint8>(Previous ^ (1u << Topic));
-		if (!GameInstance->SavePreferences())
-		{
-			GameInstance->Preferences.DismissedHints = Previous;
-		}
+		(void)SetPreferenceOrPutBack(*GameInstance, &FKVPreferences::DismissedHints,
+			static_cast<uint8>(GameInstance->Preferences.DismissedHints ^ (1u << Topic)));
 	}
 	RebuildMenu();
 }
@@ -687,7 +660,7 @@ void AKVController::OnSaveFeedbackClicked()
 	{
 		const UKVProfile* Profile = GameInstance->Profile.Get();
 		const FString Detail = FString::Printf(TEXT("category=%s score=%d seed=%d note=%s"),
-			*LabelAt(CategoryNames, GameInstance->FeedbackCategory), GameInstance->FeedbackScore,
+			*FixedName(CategoryNames, GameInstance->FeedbackCategory), GameInstance->FeedbackScore,
 			Profile != nullptr ? Profile->Run.Seed : 0, *GameInstance->FeedbackNote);
 		if (GameInstance->LogEvent(FString(KVEventKind::HumanFeedback), Detail))
 		{
