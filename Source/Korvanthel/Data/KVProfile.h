@@ -50,6 +50,11 @@ public:
 	// The engine's object serialisation; while saving with bNameWireActive set, every name goes through
 	// FKVSaveNameArchive bound to NameWireCache (same bytes as the engine's own path).
 	void Serialize(FArchive& Ar) override;
+
+	// The automation checks' long history (KVSyntheticHistory.h): Count synthetic pieces and 2 x Count mod
+	// copies put ahead of the owned ones, Orders replaced by Count closed orders dated from now on the wall
+	// clock. Does not save. Count is clamped to 0..65536.
+	void AddSyntheticLargeState(int32 Count);
 };
 
 // A new profile with every default, inside Outer (nullptr: the transient package).
