@@ -28,6 +28,7 @@ class AKVEnemy;
 class AKVPawn;
 class AKVProjectile;
 class AKVProp;
+class IPlatformClock;
 struct FKVLiveDriverState;
 struct FKVMutationCase;
 class UKVGameInstance;
@@ -337,6 +338,28 @@ public:
 	// Tests: called with a point name ("<store>:before_load") and the case store at the named points of the
 	// store checks, so a test can disturb a folder and see its case fail. Empty in play.
 	TFunction<void(const FString& Point, UKVGameInstance& Store)> StoreCheckHook;
+	// The repair check's delegated cases (-KRVLRepairTest with -KRVLRepairCase=): "arc" (KVArcCase.cpp) and
+	// "historical" (KVOriginalStateCase.cpp) run once with TestPhase already 1, write their evidence and ask to
+	// quit; "soak" (KVSoakCase.cpp) is called every frame and keeps its own phases (0, 1, 99).
+	void RunArcCase();
+	void RunOriginalStateCase();
+	void RunSoakCase(float DeltaSeconds);
+	// The soak's state: start (clock seconds, resident bytes after the setup), peaks, counters and the budget
+	// flag, which stays true while every frame kept saving allowed, the expedition live, at most two windups and
+	// a finite mech position.
+	double SoakStartSeconds = 0.0;
+	uint64 SoakStartMemory = 0;
+	uint64 SoakPeakMemory = 0;
+	int32 SoakFrames = 0;
+	int32 SoakSnapshots = 0;
+	int32 SoakPeakShots = 0;
+	int32 SoakRebuilds = 0;
+	bool SoakBudgetOk = true;
+	// The soak's monotonic clock; nullptr reads the process clock. Tests hand in a manual clock.
+	const IPlatformClock* SoakClock = nullptr;
+	// Tests: called by the repair check at named points ("arc_bomb:before_second_detonation" with the spent
+	// bomb, "soak:frame" with the mech) so a test can disturb exactly one case. Empty in play.
+	TFunction<void(const FString& Point, AActor* Subject)> RepairCheckHook;
 	// ---- end check drivers ----
 
 protected:

@@ -161,7 +161,6 @@ const FProcessCase ProcessCases[] = {
 	{"DefaultRun", "", {"KRVL check not built: default automation run"}},
 	{"Lore", "-KRVLLoreTest -KRVLEnduranceTest", {"KRVL check not built: -KRVLLoreTest"}},
 	{"Live", "-KRVLLiveExpedition -KRVLEnemyTest", {"KRVL check not built: -KRVLLiveExpedition"}},
-	{"Repair", "-KRVLRepairTest", {"KRVL check not built: -KRVLRepairTest"}},
 	{"Traversal", "-KRVLTraversalTest", {"KRVL check not built: -KRVLTraversalTest"}},
 	{"Movement", "-KRVLMovementTest -KRVLRobustness", {"KRVL check not built: -KRVLMovementTest"}},
 };
