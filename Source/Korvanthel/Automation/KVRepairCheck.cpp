@@ -17,6 +17,7 @@
 
 #include "Korvanthel/Actors/KVEnemy.h"
 #include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Automation/KVCheckFixture.h"
 #include "Korvanthel/Automation/KVHarness.h"
 #include "Korvanthel/Data/KVEnemyState.h"
 #include "Korvanthel/Data/KVProfile.h"
@@ -41,23 +42,6 @@ bool IsGroup(const FString& Value, const TCHAR* Name)
 	return Value.Equals(Name, ESearchCase::IgnoreCase);
 }
 
-// Any run left active by an earlier process is settled as failed and the base built, so the expedition the
-// fixture starts is a new one and not refused over the stale run.
-void SettleAndDeploy(AKVGameMode& Mode)
-{
-	UKVGameInstance* const Running = Mode.GetRunningGameInstance();
-	if (Running != nullptr && Running->Profile.Get() != nullptr && Running->Profile->Run.Active)
-	{
-		(void)Running->ResolveRun(false, KVRepairTest::FailedResolution);
-	}
-	Mode.BuildBase();
-	Mode.ContractSeed = KVRepairTest::FixtureSeed;
-	if (!Mode.StartExpedition(false, -1))
-	{
-		UE_LOG(LogTemp, Warning, TEXT("Repair fixture: the expedition of seed %d did not start: %s"),
-			KVRepairTest::FixtureSeed, Running != nullptr ? *Running->Notice : TEXT("no game instance"));
-	}
-}
 } // namespace
 
 namespace KVRepairTest
@@ -162,7 +146,11 @@ void AKVGameMode::RunRepairTest(float DeltaSeconds)
 	}
 
 	const float H = GetHeightUnit();
-	SettleAndDeploy(*this);
+	if (!KVCheckFixture::SettleBuildAndDeploy(*this, KVRepairTest::FixtureSeed))
+	{
+		UE_LOG(LogTemp, Warning, TEXT("Repair fixture: the expedition of seed %d did not start"),
+			KVRepairTest::FixtureSeed);
+	}
 	ClearWorld();
 	bInBase = false;
 	KVRepairTest::SpawnFixtureFloor(*this, H);

@@ -23,7 +23,6 @@ inline constexpr const TCHAR* GroupOption = TEXT("KRVLRepairCase=");
 inline constexpr float StartAfterSeconds = 0.5f;
 inline constexpr int32 FixtureSeed = 73129;
 inline const FVector Origin = FVector(80000.0, 80000.0, 10000.0);
-inline constexpr const TCHAR* FailedResolution = TEXT("FAILED");
 
 // The group value exactly as typed (empty when the option is absent or empty).
 FString ReadGroupValue(const TCHAR* CommandLine);
