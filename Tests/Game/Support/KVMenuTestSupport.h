@@ -5,7 +5,7 @@
 // root per test, the renderer of -NoRender (text measured by the real fonts, no GL) or of -Offscreen (GL, for
 // screenshots); scripted platform events (keys, pointer moves, clicks at a widget's centre, wheel steps, text)
 // replayed through the input router exactly as the SDL pump routes them; tree helpers with the checks'
-// semantics; a row dump of a vertical box; screenshots into the build tree's Saved/Screenshots/Menu/.
+// semantics; a row dump of a vertical box; screenshots into a temporary folder (or one named for review).
 
 #include "Collision/WorldCollision.h"
 #include "Core/Array.h"
@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -418,8 +419,45 @@ protected:
 			ADD_FAILURE() << "no button starting with " << Label.ToUtf8();
 			return false;
 		}
+		if (!ScrollIntoView(*Button))
+		{
+			ADD_FAILURE() << "the button " << Label.ToUtf8() << " cannot be scrolled into view";
+			return false;
+		}
 		ClickAt(CentreOf(*Button));
 		return true;
+	}
+	// Wheels over the page body, a notch a frame, until Widget's centre lies inside the body's view, as a player
+	// scrolls to a button below the fold; true at once for a widget outside the body or already shown there.
+	bool ScrollIntoView(const SWidget& Widget)
+	{
+		const TSharedPtr<SScrollBox> Scroll = Controller()->MenuScrollBox;
+		bool bInBody = false;
+		WalkWidgets(Scroll, [&bInBody, &Widget](const TSharedPtr<SWidget>& Each) { bInBody |= Each.Get() == &Widget; });
+		if (!bInBody)
+		{
+			return true;
+		}
+		constexpr int32 MaxNotches = 200;
+		for (int32 Notch = 0; Notch < MaxNotches; ++Notch)
+		{
+			const FGeometry& View = Scroll->GetCachedGeometry();
+			const double Top = View.GetAbsolutePosition().Y;
+			const double Bottom = Top + View.GetAbsoluteSize().Y;
+			const double Y = CentreOf(Widget).Y;
+			if (Y > Top && Y < Bottom)
+			{
+				return true;
+			}
+			const float Before = Scroll->GetScrollOffset();
+			WheelAt(CentreOf(*Scroll), Y >= Bottom ? 1 : -1);
+			RunFrames(1);
+			if (Scroll->GetScrollOffset() == Before)
+			{
+				return false;
+			}
+		}
+		return false;
 	}
 	// Steps wheel notches at Position (positive scrolls down), one frame.
 	void WheelAt(const FVector2D& Position, int32 Steps)
@@ -436,11 +474,13 @@ protected:
 	}
 
 	// Screenshots ---------------------------------------------------------------------------------------------------
-	// Captures the next frame into the build tree's Saved/Screenshots/Menu/<Name>.png; returns the path.
+	// Captures the next frame into <folder>/<Name>.png and returns the path. The folder is a temporary one of the
+	// test, removed after it, unless the environment names a folder to keep the pictures in for review
+	// (KV_MENU_SCREENSHOT_DIR, made when missing); never the build tree.
 	FString TakeScreenshot(const FString& Name)
 	{
-		const FString Dir =
-			FPaths::Combine(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("Screenshots")), TEXT("Menu"));
+		const char* Keep = std::getenv("KV_MENU_SCREENSHOT_DIR");
+		const FString Dir = Keep != nullptr && *Keep != '\0' ? FString::FromUtf8(Keep) : ShotFolder.Path();
 		EXPECT_TRUE(IFileManager::Get().MakeDirectory(Dir, true));
 		const FString Path = FPaths::Combine(Dir, Name + TEXT(".png"));
 		Engine->RequestScreenshot(Path);
@@ -455,6 +495,7 @@ protected:
 	FManualClock Clock;
 	std::unique_ptr<FScopedClockOverride> ClockOverride;
 	FKVTestFolder Folder;
+	FKVTestFolder ShotFolder; // the screenshots' temporary folder, apart from the save root
 	UGameEngine* Engine = nullptr;
 	FInputRouter Router;
 	FScriptedPlatformEvents Events{Router};

@@ -2,6 +2,7 @@
 // the dispatch, the scroll memory, wrap widths and a walk over the tabs with scripted input.
 
 #include "Core/PlatformTime.h"
+#include "Engine/InputComponent.h"
 #include "Engine/PlayerInput.h"
 #include "Slate/CoreStyle.h"
 #include "Slate/GameViewport.h"
@@ -468,5 +469,97 @@ TEST_F(FKVControllerTest, HeadlessWalkOverEveryTabWithScriptedClicks)
 	RunFrames(1);
 	EXPECT_FALSE(Controller()->IsPaused());
 	EXPECT_FALSE(Controller()->PlayerInput->IsPressed(EKeys::LeftMouseButton));
+}
+
+TEST_F(FKVControllerTest, EscapeThroughPlayerInputOpensMisionAndClosesAgain)
+{
+	StartClosed();
+	AKVController& C = *Controller();
+	Instance()->MenuPage = TEXT("FABRICA");
+	const auto ExpectOpen = [&C, this](bool bOpen)
+	{
+		EXPECT_EQ(C.bMenuOpen, bOpen);
+		EXPECT_EQ(C.IsPaused(), bOpen);
+		EXPECT_EQ(C.bShowMouseCursor, bOpen);
+		EXPECT_EQ(C.GetInputMode().Mode, bOpen ? EInputMode::GameAndUI : EInputMode::GameOnly);
+		EXPECT_EQ(C.MenuWidget != nullptr, bOpen);
+		EXPECT_FALSE(C.PlayerInput->IsPressed(EKeys::Escape)) << "no key left held";
+		if (bOpen)
+		{
+			EXPECT_EQ(Instance()->MenuPage, FString(TEXT("MISION"))) << "Escape always opens MISION";
+		}
+	};
+
+	TapKey(EKeys::Escape);
+	ExpectOpen(true);
+	TapKey(EKeys::Escape);
+	ExpectOpen(false);
+
+	// While saving is blocked Escape cannot close the menu; once it is not, it can.
+	TapKey(EKeys::Escape);
+	ExpectOpen(true);
+	Instance()->bSaveBlocked = true;
+	TapKey(EKeys::Escape);
+	ExpectOpen(true);
+	Instance()->bSaveBlocked = false;
+	TapKey(EKeys::Escape);
+	ExpectOpen(false);
+}
+
+TEST_F(FKVControllerTest, WheelNeverReachesNextTargetWhileTheMenuIsOpen)
+{
+	StartClosed();
+	// A second handler of the mech's "NextTarget" action that counts every dispatch, also while paused, so a wheel
+	// step that reaches the player input shows whatever the pause does with the mech's own handler.
+	TArray<UInputComponent*> Stack;
+	Controller()->BuildInputStack(Stack);
+	ASSERT_FALSE(Stack.IsEmpty());
+	int32 NextTargets = 0;
+	FInputActionBinding Counter;
+	Counter.ActionName = FName(TEXT("NextTarget"));
+	Counter.KeyEvent = IE_Pressed;
+	Counter.bExecuteWhenPaused = true;
+	Counter.Object = Controller()->GetPawn();
+	Counter.Handler = [&NextTargets]() { ++NextTargets; };
+	Stack[0]->AddActionBinding(std::move(Counter));
+
+	// The control: with the menu closed both wheel directions reach it (the default up step and its alias).
+	const FVector2D Centre(640.0, 360.0);
+	WheelAt(Centre, -1);
+	WheelAt(Centre, 1);
+	RunFrames(1);
+	ASSERT_EQ(NextTargets, 2);
+
+	TapKey(EKeys::Escape);
+	ASSERT_TRUE(Controller()->bMenuOpen);
+	RunFrames(1);
+	const TArray<TSharedPtr<SButton>> Bar = Tabs();
+	const TSharedPtr<SButton>* Equipo =
+		Bar.FindByPredicate([](const TSharedPtr<SButton>& Each) { return GatherText(Each) == TEXT("EQUIPO"); });
+	ASSERT_NE(Equipo, nullptr);
+	ClickWidget(*Equipo);
+	RunFrames(1);
+	const TSharedPtr<SScrollBox> Scroll = Controller()->MenuScrollBox;
+	ASSERT_TRUE(Scroll);
+	ASSERT_NEAR(Scroll->GetScrollOffset(), 0.0f, OffsetTolerance);
+	// Over the body: 48 per notch, both ways.
+	WheelAt(CentreOf(*Scroll), 3);
+	RunFrames(1);
+	EXPECT_NEAR(Scroll->GetScrollOffset(), 144.0f, OffsetTolerance);
+	WheelAt(CentreOf(*Scroll), -1);
+	RunFrames(1);
+	EXPECT_NEAR(Scroll->GetScrollOffset(), 96.0f, OffsetTolerance);
+	// Over the title band and the footer, where nothing scrolls.
+	WheelAt(FVector2D(640.0, 30.0), 2);
+	WheelAt(FVector2D(640.0, 30.0), -2);
+	WheelAt(FVector2D(640.0, 715.0), 1);
+	RunFrames(1);
+	EXPECT_EQ(NextTargets, 2) << "no wheel step reached the player input while the menu was open";
+
+	TapKey(EKeys::Escape);
+	ASSERT_FALSE(Controller()->bMenuOpen);
+	WheelAt(Centre, -1);
+	RunFrames(1);
+	EXPECT_EQ(NextTargets, 3) << "closing gives the wheel back to the mech";
 }
 } // namespace

@@ -196,21 +196,37 @@ TEST_F(FKVEquipoPageTest, ScrollWalkKeepsTheSlotsOffset)
 {
 	Controller()->OpenMenu(TEXT("MISION"));
 	RunFrames(1);
-	ASSERT_TRUE(ClickButton(TEXT("EQUIPO")));
-	ASSERT_TRUE(ClickButton(TEXT("MANOS")));
-	ASSERT_TRUE(ClickButton(TEXT("21  ")));
-	EXPECT_EQ(Instance()->SelectedSlot, 20);
-	if (HasButton(TEXT("COMPARAR ")))
+	// Each click (scrolled to first when the button sits below the fold) drops the tree it sits in.
+	const auto Click = [this](const TCHAR* Label)
 	{
-		ASSERT_TRUE(ClickButton(TEXT("COMPARAR ")));
-	}
+		const TWeakPtr<SWidget> Tree = Controller()->MenuWidget;
+		EXPECT_TRUE(ClickButton(Label)) << FString(Label).ToUtf8();
+		EXPECT_FALSE(Tree.Pin()) << FString(Label).ToUtf8();
+	};
+	Click(TEXT("EQUIPO"));
+	Click(TEXT("MANOS"));
+	Click(TEXT("21  "));
+	EXPECT_EQ(Instance()->SelectedSlot, 20);
+	ASSERT_TRUE(HasButton(TEXT("COMPARAR "))) << "the starting arsenal holds another hand design";
+	Click(TEXT("COMPARAR "));
+	EXPECT_NE(Instance()->SelectedCopy, FGuid());
+	const int32 Mounted = Profile().Loadout.Slots[20].Mods.Num();
+	Click(TEXT("+ Equipar copia"));
+	EXPECT_FALSE(Instance()->Notice.IsEmpty()) << "the operation's notice (applied or refused)";
+	EXPECT_GE(Profile().Loadout.Slots[20].Mods.Num(), Mounted);
+
+	// Back to the top of the body, then seven notches down.
+	const TSharedPtr<SScrollBox> Scroll = Controller()->MenuScrollBox;
+	WheelAt(CentreOf(*Scroll), -100);
 	RunFrames(1);
-	WheelAt(CentreOf(*Controller()->MenuScrollBox), 7);
+	ASSERT_NEAR(Scroll->GetScrollOffset(), 0.0f, OffsetTolerance);
+	WheelAt(CentreOf(*Scroll), 7);
 	RunFrames(1);
 	ASSERT_NEAR(Controller()->MenuScrollBox->GetScrollOffset(), 336.0f, OffsetTolerance) << "48 per notch";
 	const TWeakPtr<SWidget> Tree = Controller()->MenuWidget;
 	Controller()->OnSlotRowClicked(19);
 	EXPECT_FALSE(Tree.Pin());
+	EXPECT_NEAR(Controller()->MenuScrollBox->GetScrollOffset(), 0.0f, OffsetTolerance) << "slot 19 starts at the top";
 	Controller()->OnSlotRowClicked(20);
 	EXPECT_NEAR(Controller()->MenuScrollBox->GetScrollOffset(), 336.0f, OffsetTolerance);
 	RunFrames(1);

@@ -1,5 +1,5 @@
 // Offscreen pictures of the HUD in the base, with the menu closed, at the sizes players use, for people to look
-// at (Saved/Screenshots/Menu/hud-*.png); each run also checks that the frame drew the HUD's panels.
+// at (hud-*.png in KV_MENU_SCREENSHOT_DIR when set); each run also checks that the frame drew the HUD's panels.
 
 #include "Korvanthel/UI/KVHUD.h"
 

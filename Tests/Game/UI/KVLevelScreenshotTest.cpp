@@ -1,5 +1,5 @@
-// Offscreen pictures of an expedition, for people to look at (Saved/Screenshots/Menu/level-*.png): the route of
-// seed 73129 seen from sector 0, and a mech tracer, a mech blast and a bomb's landing mark in front of the mech.
+// Offscreen pictures of an expedition, for people to look at (level-*.png in KV_MENU_SCREENSHOT_DIR when set): the
+// route of seed 73129 seen from sector 0, and a mech tracer, a mech blast and a bomb's landing mark in front of the mech.
 
 #include "Korvanthel/World/KVGameMode.h"
 

@@ -1,5 +1,5 @@
-// Screenshots of the menu drawn by the GL renderer without a window, kept in the build tree's
-// Saved/Screenshots/Menu/ for people to look at; the test probes what pixels can prove: the size, the panel
+// Screenshots of the menu drawn by the GL renderer without a window, kept for people to look at when
+// KV_MENU_SCREENSHOT_DIR names a folder; the test probes what pixels can prove: the size, the panel
 // colour behind the page and the heading's colour in the title band.
 
 #include "Core/FileHelper.h"

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -622,5 +623,165 @@ TEST_F(FKVMissionPagesTest, HeadlessWalkOverThePageMoves)
 	ASSERT_TRUE(ClickButton(TEXT("VOLVER AL COMBATE")));
 	EXPECT_FALSE(Controller()->bMenuOpen);
 	EXPECT_FALSE(Controller()->IsPaused());
+}
+
+// The contract line and the hazard line a run would be offered with, written from what the run holds.
+std::string ContractLineOf(const FKVRun& Run)
+{
+	std::string Line = "CONTRATO " + std::to_string(Run.Seed) + ":";
+	for (const FKVObjective& Objective : Run.Objectives)
+	{
+		Line += " " + GetFamilyNames()[Objective.Family].ToUtf8() + " ->";
+	}
+	return Line + " Guardian -> Extraccion";
+}
+
+std::string HazardLineOf(const FKVRun& Run)
+{
+	std::string Line = "Peligros: frio";
+	if ((Run.Hazards & EKVHazard::Mud) != 0)
+	{
+		Line += " + barro";
+	}
+	if ((Run.Hazards & EKVHazard::Interference) != 0)
+	{
+		Line += " + interferencia";
+	}
+	return Line + ". Cinco arquetipos y guardian de Tierra. Afinidades suaves, sin elemento obligatorio.";
+}
+
+TEST_F(FKVMissionPagesTest, ContractPreviewNamesWhatDeploymentWritesIntoTheRun)
+{
+	const int32 Seeds[] = {1, 73129, 1 << 30};
+	std::set<std::string> Hazards;
+	for (const int32 Seed : Seeds)
+	{
+		for (int32 Priority = 0; Priority < 6; ++Priority)
+		{
+			SCOPED_TRACE("seed " + std::to_string(Seed) + " priority " + std::to_string(Priority));
+			ASSERT_TRUE(GameMode()->bInBase);
+			ASSERT_FALSE(Run().Active);
+			GameMode()->ContractSeed = Seed;
+			Instance()->PriorityObjectiveCycle = Priority;
+			Controller()->OpenMenu(TEXT("MISION"));
+			const TSharedPtr<STextBlock> Contract = FindTextBlockStartingWith(Root(), TEXT("CONTRATO "));
+			const TSharedPtr<STextBlock> Danger = FindTextBlockStartingWith(Root(), TEXT("Peligros: "));
+			ASSERT_TRUE(Contract && Danger);
+			const std::string Offered = Contract->GetText().ToString().ToUtf8();
+			const std::string OfferedHazards = Danger->GetText().ToString().ToUtf8();
+			const bool bOfferedCuenca = FindButtonByLabel(Root(), TEXT("CUENCA / releer")) != nullptr;
+
+			ASSERT_TRUE(GameMode()->StartExpedition(false, -1)) << Instance()->Notice.ToUtf8();
+			ASSERT_TRUE(Run().Active);
+			EXPECT_EQ(Run().Seed, Seed);
+			ASSERT_EQ(Run().Objectives.Num(), 3);
+			EXPECT_EQ(Offered, ContractLineOf(Run()));
+			EXPECT_EQ(OfferedHazards, HazardLineOf(Run()));
+			const bool bControl = Run().Objectives.ContainsByPredicate(
+				[](const FKVObjective& Each) { return Each.Family == EKVObjectiveFamily::Control; });
+			EXPECT_EQ(bOfferedCuenca, bControl);
+			Hazards.insert(HazardLineOf(Run()));
+
+			GameMode()->AbandonExpedition();
+			RunFrames(1);
+		}
+	}
+	EXPECT_GE(Hazards.size(), 2u) << "the seeds cover more than one hazard set";
+}
+
+TEST_F(FKVMissionPagesTest, DeployingFromTheMenuAndTheAbandonWalkWithScriptedInput)
+{
+	// The deferred start opened MISION in the base; the offer is seed 73129.
+	ASSERT_TRUE(Controller()->bMenuOpen);
+	ASSERT_TRUE(GameMode()->bInBase);
+	GameMode()->ContractSeed = 73129;
+	Controller()->RebuildMenu();
+	RunFrames(1);
+	const int64 Sequence = Instance()->Profile->Sequence;
+	ASSERT_TRUE(ClickButton(TEXT("SALIR DE EXPEDICION")));
+	EXPECT_FALSE(Controller()->bMenuOpen);
+	EXPECT_FALSE(Controller()->IsPaused());
+	EXPECT_FALSE(Controller()->bShowMouseCursor);
+	EXPECT_EQ(Controller()->GetInputMode().Mode, EInputMode::GameOnly);
+	ASSERT_TRUE(Run().Active) << Instance()->Notice.ToUtf8();
+	EXPECT_FALSE(Run().Lab);
+	EXPECT_EQ(Run().Seed, 73129);
+	EXPECT_FALSE(GameMode()->bInBase) << "the expedition level is built";
+	EXPECT_GT(Instance()->Profile->Sequence, Sequence) << "the deployment was saved";
+	const FGuid RunId = Run().Id;
+	RunFrames(5);
+
+	// Escape shows the running state; VOLVER AL COMBATE closes it.
+	TapKey(EKeys::Escape);
+	ASSERT_TRUE(Controller()->bMenuOpen);
+	EXPECT_TRUE(Controller()->IsPaused());
+	EXPECT_EQ(Instance()->MenuPage, FString(TEXT("MISION")));
+	ASSERT_TRUE(ClickButton(TEXT("VOLVER AL COMBATE")));
+	EXPECT_FALSE(Controller()->bMenuOpen);
+	EXPECT_FALSE(Controller()->IsPaused());
+	EXPECT_TRUE(Run().Active);
+
+	// ABANDONAR -> CANCELAR changes nothing.
+	TapKey(EKeys::Escape);
+	ASSERT_TRUE(Controller()->bMenuOpen);
+	const int64 Before = Instance()->Profile->Sequence;
+	ASSERT_TRUE(ClickButton(TEXT("ABANDONAR:")));
+	EXPECT_EQ(Instance()->MenuPage, FString(TEXT("ABANDONAR")));
+	EXPECT_TRUE(Controller()->IsPaused());
+	ASSERT_TRUE(ClickButton(TEXT("CANCELAR")));
+	EXPECT_EQ(Instance()->MenuPage, FString(TEXT("MISION")));
+	EXPECT_TRUE(Run().Active);
+	EXPECT_EQ(Run().Id, RunId);
+	EXPECT_FALSE(GameMode()->bInBase);
+	EXPECT_EQ(Instance()->Profile->Sequence, Before);
+
+	// ABANDONAR -> CONFIRMAR ABANDONO ends the run and reopens MISION in the base.
+	ASSERT_TRUE(ClickButton(TEXT("ABANDONAR:")));
+	ASSERT_TRUE(ClickButton(TEXT("CONFIRMAR ABANDONO")));
+	EXPECT_FALSE(Run().Active);
+	EXPECT_EQ(Run().Resolution, FString(TEXT("ABANDONED")));
+	EXPECT_TRUE(Instance()->Profile->ResolvedRuns.Contains(RunId));
+	EXPECT_TRUE(GameMode()->bInBase);
+	EXPECT_TRUE(Controller()->bMenuOpen);
+	EXPECT_TRUE(Controller()->IsPaused());
+	EXPECT_EQ(Instance()->MenuPage, FString(TEXT("MISION")));
+	RunFrames(1);
+	EXPECT_TRUE(FindButtonByLabel(Root(), TEXT("SALIR DE EXPEDICION"))) << "the contract view again";
+
+	// CAMPO DE PRUEBA deploys the training scene of the cycle.
+	Instance()->TrialSceneCycle = 2;
+	Controller()->RebuildMenu();
+	RunFrames(1);
+	ASSERT_TRUE(ClickButton(TEXT("CAMPO DE PRUEBA")));
+	EXPECT_FALSE(Controller()->bMenuOpen) << Instance()->Notice.ToUtf8();
+	ASSERT_TRUE(Run().Active);
+	EXPECT_TRUE(Run().Lab);
+	EXPECT_EQ(Run().TrialScene, 2);
+	EXPECT_EQ(Run().Seed, AKVGameMode::TrainingSeedBase + 2);
+}
+
+TEST_F(FKVMissionPagesTest, RefusedDeploymentRebuildsWithItsNoticeAndKeepsTheMenu)
+{
+	// Two slots naming one piece: the deployment check refuses.
+	FKVLoadout& Loadout = Instance()->Profile->Loadout;
+	Loadout.Slots[20].PieceId = Loadout.Slots[19].PieceId;
+	Controller()->OpenMenu(TEXT("MISION"));
+	RunFrames(1);
+	const int64 Sequence = Instance()->Profile->Sequence;
+	for (const TCHAR* Label : {TEXT("SALIR DE EXPEDICION"), TEXT("CAMPO DE PRUEBA")})
+	{
+		SCOPED_TRACE(FString(Label).ToUtf8());
+		Instance()->Notice.Empty();
+		const int32 Rebuilds = Controller()->GetRebuildCount();
+		ASSERT_TRUE(ClickButton(Label));
+		EXPECT_EQ(Instance()->Notice, FString(TEXT("Una pieza no pertenece al arsenal o esta duplicada.")));
+		EXPECT_EQ(Controller()->GetRebuildCount(), Rebuilds + 1);
+		EXPECT_TRUE(Controller()->bMenuOpen);
+		EXPECT_TRUE(Controller()->IsPaused());
+		EXPECT_FALSE(Run().Active);
+		EXPECT_TRUE(GameMode()->bInBase);
+		EXPECT_EQ(Instance()->Profile->Sequence, Sequence);
+		RunFrames(1);
+	}
 }
 } // namespace
