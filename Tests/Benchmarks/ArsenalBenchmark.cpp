@@ -3,13 +3,15 @@
 // operation and, right after it, the bare durable write of the same file bytes (write, fsync, rename, folder
 // fsync) in the same folder: Ratio = operation / bare write. The state each operation needs (an open or finished
 // order) is put in place in memory before the timed call and taken back after it, untimed, so every iteration
-// sees the same profile.
+// sees the same profile. The endurance variants give the laboratory profile the endurance check's long history
+// instead: m new pieces, 2 x m mod copies, m synthetic orders (each third naming an upgrade), m / 2 settled runs.
 
 #include "Core/Array.h"
 #include "Core/Guid.h"
 #include "Core/Logging.h"
 #include "CoreUObject/GarbageCollection.h"
 
+#include "Korvanthel/Automation/KVEnduranceCheck.h"
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
@@ -40,6 +42,12 @@ constexpr int32 CraftDesign = EKVPieceDesign::HandLeftFan; // a laboratory recip
 constexpr int32 UpgradeSlot = 19;                          // its equipped base piece has a T1 design
 
 using FClock = std::chrono::steady_clock;
+
+// The three history sizes of the endurance check, timed by hand, in milliseconds.
+void EnduranceCounts(benchmark::internal::Benchmark* Benchmark)
+{
+	Benchmark->ArgName("Orders")->Arg(128)->Arg(512)->Arg(2048)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
 double SecondsBetween(FClock::time_point From, FClock::time_point To)
 {
@@ -130,7 +138,16 @@ const FFactoryStep CollectStep = {[](UKVGameInstance& Store) { Store.Profile->Or
 		Store.Profile->Pieces.Pop();
 	}};
 
-void RunFactoryBenchmark(benchmark::State& State, const FFactoryStep& Step)
+// The laboratory starting inventory with the endurance check's long history of OrderCount.
+UKVProfile* NewEnduranceProfile(UObject* Outer, int32 OrderCount)
+{
+	UKVProfile* const Profile = NewProfileObject(Outer);
+	FKVInitialInventory::Grant(*Profile, true);
+	KVEndurance::AddLongHistory(*Profile, OrderCount);
+	return Profile;
+}
+
+void RunFactoryBenchmark(benchmark::State& State, const FFactoryStep& Step, bool bEndurance = false)
 {
 	KVRegisterModule();
 	FLog::SetStdoutEnabled(false);
@@ -140,7 +157,7 @@ void RunFactoryBenchmark(benchmark::State& State, const FFactoryStep& Step)
 	Store->AddToRoot();
 	Store->SaveDir = FString::FromUtf8(Folder.Path);
 	Store->bQaProfile = true;
-	Store->Profile = NewLongHistoryProfile(Store, OrderCount);
+	Store->Profile = bEndurance ? NewEnduranceProfile(Store, OrderCount) : NewLongHistoryProfile(Store, OrderCount);
 	FString Reason;
 	if (!ValidateProfileStructure(Store->Profile, Reason) || !Store->SaveProfile(true) || !Store->SaveProfile(true)
 		|| !Store->SaveProfile(true))
@@ -195,11 +212,21 @@ void BM_Arsenal_CollectOrder(benchmark::State& State)
 {
 	RunFactoryBenchmark(State, CollectStep);
 }
+void BM_Arsenal_EnduranceStartCraft(benchmark::State& State)
+{
+	RunFactoryBenchmark(State, CraftStep, true);
+}
+void BM_Arsenal_EnduranceCollectOrder(benchmark::State& State)
+{
+	RunFactoryBenchmark(State, CollectStep, true);
+}
 
 BENCHMARK(BM_Arsenal_StartCraft)->ArgName("Orders")->Arg(2048)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Arsenal_StartUpgrade)->ArgName("Orders")->Arg(2048)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Arsenal_CancelOrder)->ArgName("Orders")->Arg(2048)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Arsenal_CollectOrder)->ArgName("Orders")->Arg(2048)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Arsenal_EnduranceStartCraft)->Apply(EnduranceCounts);
+BENCHMARK(BM_Arsenal_EnduranceCollectOrder)->Apply(EnduranceCounts);
 } // namespace
 
 BENCHMARK_MAIN();

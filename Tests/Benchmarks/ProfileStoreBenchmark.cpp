@@ -3,13 +3,16 @@
 // UKVGameInstance::SaveProfile and, right after it, the bare durable write of the same file bytes (write, fsync,
 // rename, folder fsync) in the same folder, so both see the same disk in the same run. Counters: the four phase
 // times the store measures itself, the bare write, and Ratio = save / bare. The load benchmark compares
-// LoadProfile (which decodes every generation) with a bare read of "current.kvs".
+// LoadProfile (which decodes every generation) with a bare read of "current.kvs". The endurance variants add the
+// endurance check's long history to the same profile: m new pieces, 2 x m mod copies, m synthetic orders (each
+// third naming an upgrade) and m / 2 settled runs.
 
 #include "Core/Array.h"
 #include "Core/Guid.h"
 #include "Core/Logging.h"
 #include "CoreUObject/GarbageCollection.h"
 
+#include "Korvanthel/Automation/KVEnduranceCheck.h"
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
@@ -44,6 +47,12 @@ constexpr double SecondsPerDay = 86400.0;
 constexpr double MillisecondsPerSecond = 1000.0;
 
 using FClock = std::chrono::steady_clock;
+
+// The three history sizes of the endurance check, timed by hand, in milliseconds.
+void EnduranceCounts(benchmark::internal::Benchmark* Benchmark)
+{
+	Benchmark->ArgName("Orders")->Arg(128)->Arg(512)->Arg(2048)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
 double SecondsBetween(FClock::time_point From, FClock::time_point To)
 {
@@ -140,14 +149,21 @@ UKVProfile* NewLargeActiveProfile(UObject* Outer, int32 OrderCount)
 	return Profile;
 }
 
-UKVGameInstance* NewBenchStore(const std::string& Folder, int32 OrderCount, benchmark::State& State)
+// The store under test; with bEndurance its profile carries the endurance check's history of OrderCount instead
+// of the plain closed orders.
+UKVGameInstance* NewBenchStore(const std::string& Folder, int32 OrderCount, benchmark::State& State,
+	bool bEndurance = false)
 {
 	KVRegisterModule();
 	FLog::SetStdoutEnabled(false);
 	UKVGameInstance* const Store = NewGameInstanceObject(nullptr);
 	Store->AddToRoot();
 	Store->SaveDir = FString::FromUtf8(Folder);
-	Store->Profile = NewLargeActiveProfile(Store, OrderCount);
+	Store->Profile = NewLargeActiveProfile(Store, bEndurance ? 0 : OrderCount);
+	if (bEndurance)
+	{
+		KVEndurance::AddLongHistory(*Store->Profile, OrderCount);
+	}
 	FString Reason;
 	if (!ValidateProfileStructure(Store->Profile, Reason))
 	{
@@ -172,12 +188,11 @@ void ReleaseBenchStore(UKVGameInstance* Store)
 	FLog::SetStdoutEnabled(true);
 }
 
-void BM_ProfileStore_Save(benchmark::State& State)
+void RunSaveBenchmark(benchmark::State& State, bool bCritical, bool bEndurance)
 {
 	const int32 OrderCount = static_cast<int32>(State.range(0));
-	const bool bCritical = State.range(1) != 0;
 	FBenchFolder Folder("kv-store-bench");
-	UKVGameInstance* const Store = NewBenchStore(Folder.Path, OrderCount, State);
+	UKVGameInstance* const Store = NewBenchStore(Folder.Path, OrderCount, State, bEndurance);
 	double SaveSeconds = 0.0;
 	double BareSeconds = 0.0;
 	double ValidationMs = 0.0;
@@ -216,11 +231,23 @@ void BM_ProfileStore_Save(benchmark::State& State)
 		BareSeconds > 0.0 ? PublicationMs / (BareSeconds * MillisecondsPerSecond) : 0.0;
 	ReleaseBenchStore(Store);
 }
+
+void BM_ProfileStore_Save(benchmark::State& State)
+{
+	RunSaveBenchmark(State, State.range(1) != 0, false);
+}
 BENCHMARK(BM_ProfileStore_Save)
 	->ArgNames({"Orders", "Critical"})
 	->ArgsProduct({{128, 512, 2048}, {0, 1}})
 	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
+
+// The endurance check's critical save of its long profiles.
+void BM_ProfileStore_EnduranceSave(benchmark::State& State)
+{
+	RunSaveBenchmark(State, true, true);
+}
+BENCHMARK(BM_ProfileStore_EnduranceSave)->Apply(EnduranceCounts);
 
 std::string ReadWholeFile(const std::string& Path)
 {
@@ -228,11 +255,11 @@ std::string ReadWholeFile(const std::string& Path)
 	return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
-void BM_ProfileStore_Load(benchmark::State& State)
+void RunLoadBenchmark(benchmark::State& State, bool bEndurance)
 {
 	const int32 OrderCount = static_cast<int32>(State.range(0));
 	FBenchFolder Folder("kv-store-bench");
-	UKVGameInstance* const Writer = NewBenchStore(Folder.Path, OrderCount, State);
+	UKVGameInstance* const Writer = NewBenchStore(Folder.Path, OrderCount, State, bEndurance);
 	const std::string CurrentPath = Folder.Path + "/current.kvs";
 	double LoadSeconds = 0.0;
 	double BareSeconds = 0.0;
@@ -266,13 +293,18 @@ void BM_ProfileStore_Load(benchmark::State& State)
 	State.counters["Ratio"] = BareSeconds > 0.0 ? LoadSeconds / BareSeconds : 0.0;
 	ReleaseBenchStore(Writer);
 }
-BENCHMARK(BM_ProfileStore_Load)
-	->ArgName("Orders")
-	->Arg(128)
-	->Arg(512)
-	->Arg(2048)
-	->UseManualTime()
-	->Unit(benchmark::kMillisecond);
+
+void BM_ProfileStore_Load(benchmark::State& State)
+{
+	RunLoadBenchmark(State, false);
+}
+BENCHMARK(BM_ProfileStore_Load)->Apply(EnduranceCounts);
+
+void BM_ProfileStore_EnduranceLoad(benchmark::State& State)
+{
+	RunLoadBenchmark(State, true);
+}
+BENCHMARK(BM_ProfileStore_EnduranceLoad)->Apply(EnduranceCounts);
 } // namespace
 
 BENCHMARK_MAIN();
