@@ -118,6 +118,29 @@ protected:
 	std::unique_ptr<FKVEnduranceCheck> Check;
 };
 
+TEST(FKVEndurancePhase, TheValueChoosesTheProcessWithoutRegardToCaseAndNamesTheEvidenceFileSafely)
+{
+	struct FRow
+	{
+		const TCHAR* Phase;
+		bool bReopen;
+		const TCHAR* FileName;
+	};
+	const FRow Rows[] = {
+		{TEXT(""), false, TEXT("endurance-.json")},
+		{TEXT("reopen"), true, TEXT("endurance-reopen.json")},
+		{TEXT("REOPEN"), true, TEXT("endurance-REOPEN.json")},
+		{TEXT("reopened"), false, TEXT("endurance-reopened.json")},
+		{TEXT("../x"), false, TEXT("endurance-___x.json")},
+	};
+	for (const FRow& Row : Rows)
+	{
+		SCOPED_TRACE(FString(Row.Phase).ToUtf8());
+		EXPECT_EQ(KVEndurance::IsReopenPhase(Row.Phase), Row.bReopen);
+		EXPECT_EQ(KVEndurance::EvidenceFileName(Row.Phase), FString(Row.FileName));
+	}
+}
+
 TEST_F(FKVEnduranceCheckTest, TheLongProfileFor128HasNewRecordsFirstAndTheHistoryItsDefinitionGives)
 {
 	StartGameInBase("-KRVLAutoTest");
