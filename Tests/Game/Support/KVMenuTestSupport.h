@@ -18,6 +18,7 @@
 #include "Core/String.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "Engine/GameEngine.h"
+#include "Engine/GameUserSettings.h"
 #include "Engine/InputRouter.h"
 #include "Engine/PlatformEvents.h"
 #include "Engine/PlatformInputEvent.h"
@@ -324,6 +325,22 @@ protected:
 		Engine->SetPlatformEvents(&Events);
 		bStarted = true;
 		RunFrames(Frames);
+		KeepViewportSize(Width, Height);
+	}
+
+	// The deferred start applies the profile's video settings, whose size (1280 x 720 by default) replaces the
+	// start size; a test that asked for another size gets it back here, so its pictures and layouts are taken at
+	// the size it names.
+	void KeepViewportSize(int32 Width, int32 Height)
+	{
+		UGameUserSettings* Settings = Engine->GetGameUserSettings();
+		if (Settings == nullptr || Settings->GetScreenResolution() == FIntPoint(Width, Height))
+		{
+			return;
+		}
+		Settings->SetScreenResolution(FIntPoint(Width, Height));
+		EXPECT_TRUE(Settings->ApplyResolutionSettings()) << "the renderer refused " << Width << " x " << Height;
+		RunFrames(1);
 	}
 
 	void StopGame()
