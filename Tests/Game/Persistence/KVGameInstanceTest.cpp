@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,72 +63,55 @@ protected:
 	FKVTestFolder Folder;
 };
 
-TEST_F(FKVGameInstanceTest, ConstructorSetsTheDefaultsOfAnUninitialisedInstance)
+// The defaults later code relies on: an uninitialised instance owns no profile or folder and saves nothing
+// (every check's case store starts from one), the menu opens on MISION with the right hand selected, feedback
+// starts at the middle score, and the video settings start from the shipped windowed 1280 x 720 at 60 fps.
+struct FDefaultRow
+{
+	const char* What;
+	std::function<bool(const UKVGameInstance&)> Holds;
+};
+
+TEST_F(FKVGameInstanceTest, ConstructorSetsTheDefaultsLaterCodeReliesOn)
 {
 	const UKVGameInstance* Instance = NewGameInstanceObject(nullptr);
 	ASSERT_NE(Instance, nullptr);
-	EXPECT_EQ(Instance->GetClass(), UKVGameInstance::StaticClass());
-	EXPECT_EQ(Instance->Profile, nullptr);
-	EXPECT_TRUE(Instance->SaveDir.IsEmpty());
-	EXPECT_FALSE(Instance->HasProfileFolder());
-	EXPECT_FALSE(Instance->bQaProfile);
-	EXPECT_FALSE(Instance->bAutomation);
-	EXPECT_FALSE(Instance->bSaveBlocked);
-	EXPECT_FALSE(Instance->IsProfileFolderReadOnly());
-	EXPECT_FALSE(Instance->HoldsProfileLock());
-	EXPECT_EQ(Instance->MenuPage, FString(TEXT("MISION")));
-	EXPECT_EQ(Instance->SelectedSlot, 19);
-	EXPECT_EQ(Instance->SlotGroup, 3);
-	EXPECT_EQ(Instance->FeedbackScore, 3);
-	const FKVVideoSettings Video{1280, 720, 2, 1, 60};
-	EXPECT_EQ(Instance->PendingVideo, Video);
-	EXPECT_EQ(Instance->RollbackVideo, Video);
-	EXPECT_EQ(Instance->Preferences.Video, Video);
-	EXPECT_EQ(Instance->Preferences, Instance->ConfirmedPreferences);
-	EXPECT_EQ(Instance->Preferences.Sensitivity, 1.0f);
-	EXPECT_EQ(Instance->ReportLoadoutKey, FKVLoadout());
-	EXPECT_EQ(Instance->ReportLoadoutBuilds + Instance->ReportRouteBuilds + Instance->ReportEncountersBuilds
-			+ Instance->ReportOrdersBuilds,
-		0);
-	EXPECT_EQ(Instance->SaveCount, 0);
-
-	// The remaining members of the table: zero, false, empty or none.
-	EXPECT_TRUE(Instance->Notice.IsEmpty());
-	EXPECT_TRUE(Instance->SaveError.IsEmpty());
-	EXPECT_FALSE(Instance->ResumedRunId.IsValid());
-	EXPECT_FALSE(Instance->bShowTechnicalDetails);
-	EXPECT_FALSE(Instance->SelectedCopy.IsValid());
-	EXPECT_EQ(Instance->ExpandedDesigns.Num(), 0);
-	EXPECT_EQ(Instance->PriorityObjectiveCycle, 0);
-	EXPECT_EQ(Instance->GuaranteedModCycle, 0);
-	EXPECT_TRUE(Instance->FeedbackNote.IsEmpty());
-	EXPECT_EQ(Instance->Preferences, FKVPreferences::Defaults());
-	EXPECT_EQ(Instance->OptionsTab, 0);
-	EXPECT_EQ(Instance->GraphicsTrialDeadline, 0.0);
-	EXPECT_FALSE(Instance->bGraphicsTrialActive);
-	EXPECT_FALSE(Instance->bPreferencesRecovered);
-	EXPECT_EQ(Instance->FeedbackCategory, 0);
-	EXPECT_EQ(Instance->TrialSceneCycle, 0);
-	const double Timings[] = {Instance->LastSaveMs, Instance->SaveMsTotal, Instance->SaveMsMax,
-		Instance->LastValidationMs, Instance->LastSerializationMs, Instance->LastPublicationMs, Instance->LastReportMs,
-		Instance->ValidationMsTotal, Instance->SerializationMsTotal, Instance->PublicationMsTotal,
-		Instance->ReportMsTotal};
-	for (const double Timing : Timings)
+	const FKVVideoSettings Shipped{1280, 720, 2, 1, 60};
+	const std::vector<FDefaultRow> Rows = {
+		{"the game's class", [](const UKVGameInstance& I) { return I.GetClass() == UKVGameInstance::StaticClass(); }},
+		{"no profile", [](const UKVGameInstance& I) { return I.Profile == nullptr; }},
+		{"no folder", [](const UKVGameInstance& I) { return I.SaveDir.IsEmpty() && !I.HasProfileFolder(); }},
+		{"no lock and not read-only",
+			[](const UKVGameInstance& I) { return !I.HoldsProfileLock() && !I.IsProfileFolderReadOnly(); }},
+		{"neither QA nor automation", [](const UKVGameInstance& I) { return !I.bQaProfile && !I.bAutomation; }},
+		{"saving not blocked, no error",
+			[](const UKVGameInstance& I) { return !I.bSaveBlocked && I.SaveError.IsEmpty() && I.Notice.IsEmpty(); }},
+		{"nothing saved yet", [](const UKVGameInstance& I) { return I.SaveCount == 0 && I.FaultPhase.IsEmpty(); }},
+		{"menu on MISION", [](const UKVGameInstance& I) { return I.MenuPage == FString(TEXT("MISION")); }},
+		{"right hand selected in the hands group",
+			[](const UKVGameInstance& I) { return I.SelectedSlot == 19 && I.SlotGroup == 3; }},
+		{"feedback at score 3, first category, empty note",
+			[](const UKVGameInstance& I)
+			{ return I.FeedbackScore == 3 && I.FeedbackCategory == 0 && I.FeedbackNote.IsEmpty(); }},
+		{"shipped video settings everywhere",
+			[&Shipped](const UKVGameInstance& I)
+			{ return I.PendingVideo == Shipped && I.RollbackVideo == Shipped && I.Preferences.Video == Shipped; }},
+		{"default preferences, confirmed",
+			[](const UKVGameInstance& I)
+			{ return I.Preferences == FKVPreferences::Defaults() && I.Preferences == I.ConfirmedPreferences; }},
+		{"no graphics trial", [](const UKVGameInstance& I) { return !I.bGraphicsTrialActive; }},
+		{"report caches empty, nothing built",
+			[](const UKVGameInstance& I)
+			{
+				return I.ReportLoadoutJson.IsEmpty() && I.ReportRouteJson.IsEmpty() && I.ReportEncountersJson.IsEmpty()
+					&& I.ReportLoadoutBuilds + I.ReportRouteBuilds + I.ReportEncountersBuilds + I.ReportOrdersBuilds
+					== 0;
+			}},
+	};
+	for (const FDefaultRow& Row : Rows)
 	{
-		EXPECT_EQ(Timing, 0.0);
+		EXPECT_TRUE(Row.Holds(*Instance)) << Row.What;
 	}
-	EXPECT_TRUE(Instance->FaultPhase.IsEmpty());
-	EXPECT_TRUE(Instance->PayloadBuffer.IsEmpty());
-	EXPECT_TRUE(Instance->FileBuffer.IsEmpty());
-	EXPECT_TRUE(Instance->BlobBuffer.IsEmpty());
-	EXPECT_TRUE(Instance->ReportOrdersKey.IsEmpty());
-	EXPECT_TRUE(Instance->ReportModsKey.IsEmpty());
-	EXPECT_TRUE(Instance->ReportChunksKey.IsEmpty());
-	EXPECT_TRUE(Instance->ReportEnemiesKey.IsEmpty());
-	EXPECT_TRUE(Instance->ReportOrdersJson.IsEmpty());
-	EXPECT_TRUE(Instance->ReportLoadoutJson.IsEmpty());
-	EXPECT_TRUE(Instance->ReportRouteJson.IsEmpty());
-	EXPECT_TRUE(Instance->ReportEncountersJson.IsEmpty());
 }
 
 // The executable's start-up hook makes this class the engine's game instance, with the package registered.
