@@ -237,29 +237,6 @@ void SwingOf(int32 Pattern, double& OutRate, double& OutAmplitudeInH)
 	OutAmplitudeInH = Pattern == 0 ? 0.65 : 0.45 + 0.15 * Pattern;
 }
 
-// Projectiles from a copy of the list, so one destroyed during the pass does not disturb the others; then the
-// destroyed ones leave the list, and the props tick.
-void TickShotsAndProps(AKVGameMode& Mode)
-{
-	const TArray<AKVProjectile*> Shots = Mode.Shots;
-	for (AKVProjectile* Shot : Shots)
-	{
-		if (IsValid(Shot))
-		{
-			Shot->Tick(StepSeconds);
-		}
-	}
-	Mode.Shots.RemoveAll([](const AKVProjectile* Shot) { return !IsValid(Shot); });
-	const TArray<AKVProp*> Props = Mode.Props;
-	for (AKVProp* Prop : Props)
-	{
-		if (IsValid(Prop))
-		{
-			Prop->Tick(StepSeconds);
-		}
-	}
-}
-
 // One step of the enemy: its tick, then its movement component's (a full level tick), with the seams applied.
 // Returns whether an attack ran (the windup went from above 0 to 0 or below).
 bool StepEnemy(AKVEnemy& Enemy, const AKVPawn& Mech, const FSeams& Seams)
@@ -321,7 +298,7 @@ FMetrics SimulateArena(AKVGameMode& Mode, FKVRun& Run, const FArenaRow& Row, con
 		Mech.State.Health = 100.0f;
 		Mech.State.Downed = false;
 		Metrics.Attacks += StepEnemy(Enemy, Mech, Seams) ? 1 : 0;
-		TickShotsAndProps(Mode);
+		TickShotsAndProps(Mode, StepSeconds);
 
 		const FVector Location = Enemy.GetActorLocation();
 		const FVector MechLocation = Mech.GetActorLocation();
@@ -449,6 +426,27 @@ FDimensions DeriveDimensions(const FParameters& Parameters)
 	Dimensions.Width = Base + 0.1 * (Parameters.Pattern - 1);
 	Dimensions.WallFactor = 2.0 * Base + 0.2 * (Parameters.Pattern - 1);
 	return Dimensions;
+}
+
+void TickShotsAndProps(AKVGameMode& Mode, float DeltaSeconds)
+{
+	const TArray<AKVProjectile*> Shots = Mode.Shots;
+	for (AKVProjectile* Shot : Shots)
+	{
+		if (IsValid(Shot))
+		{
+			Shot->Tick(DeltaSeconds);
+		}
+	}
+	Mode.Shots.RemoveAll([](const AKVProjectile* Shot) { return !IsValid(Shot); });
+	const TArray<AKVProp*> Props = Mode.Props;
+	for (AKVProp* Prop : Props)
+	{
+		if (IsValid(Prop))
+		{
+			Prop->Tick(DeltaSeconds);
+		}
+	}
 }
 
 bool ReadParameters(const TCHAR* CommandLine, FParameters& OutParameters, FString& OutError)

@@ -48,6 +48,11 @@ FDimensions DeriveDimensions(const FParameters& Parameters);
 // then names the switch and the value, and OutParameters is unspecified.
 [[nodiscard]] bool ReadParameters(const TCHAR* CommandLine, FParameters& OutParameters, FString& OutError);
 
+// One step of the world around the enemy: every live projectile of a copy of Mode's Shots (so one destroyed
+// during the pass does not disturb the others), then the destroyed ones dropped from Shots, then every live prop
+// of a copy of Props, each ticked with DeltaSeconds.
+void TickShotsAndProps(AKVGameMode& Mode, float DeltaSeconds);
+
 // Tests only, never set by the game: each breaks one part of the enemy's real behaviour so the cases that
 // depend on it must fail.
 struct FSeams
