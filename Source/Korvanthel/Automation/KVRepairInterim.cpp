@@ -41,22 +41,3 @@ void AKVGameMode::RunSoakCase(float DeltaSeconds)
 		NotBuilt(*this, TEXT("soak"), true);
 	}
 }
-
-namespace KVRepairTest
-{
-void RunArsenalGroup(AKVGameMode& Mode, float HeightUnit)
-{
-	(void)HeightUnit;
-	NotBuilt(Mode, TEXT("arsenal"), false);
-}
-void RunBudgetGroup(AKVGameMode& Mode, float HeightUnit)
-{
-	(void)HeightUnit;
-	NotBuilt(Mode, TEXT("budget"), false);
-}
-void RunArcBombGroup(AKVGameMode& Mode, float HeightUnit, const FString& Variant)
-{
-	(void)HeightUnit;
-	NotBuilt(Mode, *Variant, false);
-}
-} // namespace KVRepairTest

@@ -357,9 +357,9 @@ public:
 	bool SoakBudgetOk = true;
 	// The soak's monotonic clock; nullptr reads the process clock. Tests hand in a manual clock.
 	const IPlatformClock* SoakClock = nullptr;
-	// Tests: called by the repair check at named points ("arc_bomb:before_second_detonation" with the spent
-	// bomb, "soak:frame" with the mech) so a test can disturb exactly one case. Empty in play.
-	TFunction<void(const FString& Point, AActor* Subject)> RepairCheckHook;
+	// Tests: called by the repair check at named points ("arc_bomb:before_second_detonation" with the spent bomb,
+	// which the hook may replace; "soak:frame" with the mech) so a test can disturb exactly one case. Empty in play.
+	TFunction<void(const FString& Point, AActor*& Subject)> RepairCheckHook;
 	// ---- end check drivers ----
 
 protected:

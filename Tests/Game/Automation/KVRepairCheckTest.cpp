@@ -3,19 +3,24 @@
 
 #include "Core/Guid.h"
 
+#include "Korvanthel/Actors/KVProjectile.h"
 #include "Korvanthel/Automation/KVHarness.h"
 #include "Korvanthel/Automation/KVMutationCase.h"
 #include "Korvanthel/Automation/KVRepairCheck.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
+#include "Korvanthel/Persistence/KVKeyBindings.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
 #include "Korvanthel/World/KVGameMode.h"
 
 #include "DriverEvidence.h"
 #include "Game/Support/KVGameModeFixture.h"
+#include "Game/Support/KVStoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -140,6 +145,104 @@ TEST_F(FKVRepairCheckTest, ARelationWhoseRecordIsMissingFailsAndNamesIt)
 	EXPECT_EQ(Case.Name, "relations_reject_order_delivered_and_cancelled");
 	EXPECT_FALSE(Case.bPass);
 	EXPECT_NE(Case.Detail.find("Missing record: the template has no order"), std::string::npos) << Case.Detail;
+}
+
+const std::vector<std::string> ArsenalCases = {"arsenal_direct_piece_choice", "arsenal_reject_missing_piece",
+	"arsenal_reject_wrong_slot", "arsenal_choice_preserves_inventory", "arsenal_units_movement",
+	"arsenal_units_cooling", "arsenal_units_time", "arsenal_frozen_during_run", "arsenal_downed_hint_uses_binding"};
+const std::vector<std::string> BudgetCases = {"inactive_windups_do_not_reserve_budget",
+	"snapshot_cancels_before_enemy_ticks", "inactive_windups_cancelled", "replacement_enemy_can_anticipate",
+	"suspend_has_no_inactive_reservations", "resume_has_only_active_reservations", "director_original_pair_active",
+	"director_swap_releases_reservations", "director_new_pair_within_cap", "historical_dormant_cancelled_on_resume"};
+const std::vector<std::string> ProtectedCases = {"initial_fixture_is_valid", "expiry_does_not_block_saving",
+	"protected_loss_resolves_once"};
+const std::vector<std::string> MechBombCases = {"initial_fixture_is_valid", "expiry_does_not_block_saving",
+	"expiry_downs_player", "resolved_bomb_absent_from_checkpoint", "critical_down_checkpoint_reloads",
+	"spent_bomb_cannot_damage_twice"};
+
+struct FGroupRow
+{
+	const char* Group; // null: no -KRVLRepairCase= at all
+	const char* File;
+	const std::vector<std::string>* Cases;
+	bool bEndsInBase; // the run was settled and the base rebuilt
+};
+
+const FGroupRow GroupRows[] = {{"arsenal", "repair-arsenal.json", &ArsenalCases, false},
+	{"budget", "repair-budget.json", &BudgetCases, false}, {"station", "repair-station.json", &ProtectedCases, true},
+	{"Cargo", "repair-Cargo.json", &ProtectedCases, true},
+	{"down-station", "repair-down-station.json", &ProtectedCases, true},
+	{nullptr, "repair-.json", &MechBombCases, false}, {"", "repair-.json", &MechBombCases, false},
+	{"../x", "repair-___x.json", &MechBombCases, false}};
+
+class FKVRepairGroupTest : public FKVRepairCheckTest, public testing::WithParamInterface<FGroupRow>
+{
+};
+
+TEST_P(FKVRepairGroupTest, RecordsItsCasesInOrderUnderItsValueAsTyped)
+{
+	const FGroupRow& Row = GetParam();
+	RunGroup(Row.Group);
+	ExpectCases(ReadEvidence(Row.File), *Row.Cases);
+	EXPECT_EQ(GameMode->bInBase, Row.bEndsInBase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, FKVRepairGroupTest, testing::ValuesIn(GroupRows),
+	[](const testing::TestParamInfo<FGroupRow>& Info)
+	{
+		std::string Name = Info.param.Group != nullptr ? Info.param.Group : "none";
+		std::replace_if(
+			Name.begin(), Name.end(), [](char C) { return !std::isalnum(static_cast<unsigned char>(C)); }, '_');
+		return Name.empty() ? std::string("empty") : Name + "_" + std::to_string(Info.index);
+	});
+
+TEST_F(FKVRepairCheckTest, ProtectedLossSettlesTheRunOnceAndCargoKeepsItsProp)
+{
+	RunGroup("down-station");
+	// The station took the loss although the mech had one health point left.
+	EXPECT_FALSE(Instance->Profile->Run.Active);
+	EXPECT_EQ(Instance->Profile->Run.Resolution.ToUtf8(), "FAILED");
+	EXPECT_FALSE(GameMode->Robot->State.Downed);
+}
+
+TEST_F(FKVRepairCheckTest, AReArmedSpentBombFailsOnlyTheSecondDetonationCase)
+{
+	// The fault modelled: resolution that is not idempotent, so the spent bomb (its record, id included) comes
+	// back armed and live for the second detonation.
+	bool bHooked = false;
+	const auto Arm = [&bHooked](AKVGameMode& Mode)
+	{
+		Mode.RepairCheckHook = [&bHooked, &Mode](const FString& Point, AActor*& Subject)
+		{
+			AKVProjectile* const Spent = Cast<AKVProjectile>(Subject);
+			if (Point == TEXT("arc_bomb:before_second_detonation") && Spent != nullptr && Spent->bResolved)
+			{
+				Subject = Mode.SpawnProjectile(Spent->State);
+				bHooked = Subject != nullptr;
+			}
+		};
+	};
+	StartGameInBase("-KRVLAutoTest -KRVLRepairTest -KRVLRepairCase=mech");
+	Arm(*GameMode);
+	for (int32 Frame = 0; Frame < 120 && GameMode->TestPhase == 0; ++Frame)
+	{
+		RunFrames(1);
+	}
+	EXPECT_TRUE(bHooked);
+	ExpectCases(ReadEvidence("repair-mech.json"), MechBombCases, {"spent_bomb_cannot_damage_twice"});
+}
+
+TEST_F(FKVRepairCheckTest, TheReviveKeyIsChangedOnlyInTheWorkingPreferencesAndPutBack)
+{
+	RunGroup("arsenal");
+	const int32 Revive = GetBindableActions().Find(FName(TEXT("Revive")));
+	ASSERT_GE(Revive, 0);
+	EXPECT_EQ(Instance->Preferences.Keys[Revive], GetDefaultKeys()[Revive]);
+	const std::string Saved = KVStoreTestSupport::ReadBytes(SaveRoot + "/Automation/preferences.json");
+	EXPECT_EQ(Saved.find("F8"), std::string::npos);
+	// The check's second expedition is the one left running.
+	EXPECT_TRUE(Instance->Profile->Run.Active);
+	EXPECT_EQ(Instance->Profile->ResolvedRuns.Num(), 1);
 }
 
 TEST(FKVRepairEvidenceName, TheGroupValueNamesItsFileAsTypedAndNeverLeavesEvidence)
