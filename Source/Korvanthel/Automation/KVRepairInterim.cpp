@@ -22,11 +22,6 @@ void NotBuilt(AKVGameMode& Mode, const TCHAR* Group, bool bExit)
 }
 } // namespace
 
-void AKVGameMode::RunArcCase()
-{
-	NotBuilt(*this, TEXT("arc"), true);
-}
-
 void AKVGameMode::RunOriginalStateCase()
 {
 	NotBuilt(*this, TEXT("historical"), true);
