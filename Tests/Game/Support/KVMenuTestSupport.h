@@ -10,6 +10,7 @@
 #include "Collision/WorldCollision.h"
 #include "Core/Array.h"
 #include "Core/CommandLine.h"
+#include "Core/FileHelper.h"
 #include "Core/FileManager.h"
 #include "Core/ManualClock.h"
 #include "Core/Paths.h"
@@ -23,6 +24,8 @@
 #include "Engine/PlatformEvents.h"
 #include "Engine/PlatformInputEvent.h"
 #include "Engine/World.h"
+#include "Render/PngCodec.h"
+#include "Render/RenderImage.h"
 #include "Render/RendererFactory.h"
 #include "Slate/Border.h"
 #include "Slate/BoxPanel.h"
@@ -491,18 +494,31 @@ protected:
 	}
 
 	// Screenshots ---------------------------------------------------------------------------------------------------
-	// Captures the next frame into <folder>/<Name>.png and returns the path. The folder is a temporary one of the
-	// test, removed after it, unless the environment names a folder to keep the pictures in for review
-	// (KV_MENU_SCREENSHOT_DIR, made when missing); never the build tree.
-	FString TakeScreenshot(const FString& Name)
+	// Captures the next frame into <folder>/<Subfolder>/<Name>.png (no subfolder when it is empty) and returns the
+	// path. The folder is a temporary one of the test, removed after it, unless the environment names a folder to
+	// keep the pictures in for review (KV_MENU_SCREENSHOT_DIR, made when missing); never the build tree.
+	FString TakeScreenshot(const FString& Name, const TCHAR* Subfolder = TEXT(""))
 	{
 		const char* Keep = std::getenv("KV_MENU_SCREENSHOT_DIR");
-		const FString Dir = Keep != nullptr && *Keep != '\0' ? FString::FromUtf8(Keep) : ShotFolder.Path();
+		FString Dir = Keep != nullptr && *Keep != '\0' ? FString::FromUtf8(Keep) : ShotFolder.Path();
+		if (*Subfolder != 0)
+		{
+			Dir = FPaths::Combine(Dir, FString(Subfolder));
+		}
 		EXPECT_TRUE(IFileManager::Get().MakeDirectory(Dir, true));
 		const FString Path = FPaths::Combine(Dir, Name + TEXT(".png"));
 		Engine->RequestScreenshot(Path);
 		RunFrames(1);
 		return Path;
+	}
+	// The decoded picture of a screenshot file (empty, with a failure, when it does not read).
+	static FRenderImage ReadScreenshot(const FString& Path)
+	{
+		TArray<uint8> Bytes;
+		EXPECT_TRUE(FFileHelper::LoadFileToArray(Bytes, Path)) << Path.ToUtf8();
+		FRenderImage Image;
+		EXPECT_TRUE(FPngCodec::Decode(Bytes, Image, nullptr));
+		return Image;
 	}
 
 	// The platform clock of the whole test (the frame pacer, the graphics trial, the profile clock): it only moves

@@ -62,15 +62,6 @@ bool Near(const FColor& A, const FColor& B)
 
 class FKVMenuScreenshotTest : public FKVMenuTest, public testing::WithParamInterface<FShotCase>
 {
-protected:
-	static FRenderImage ReadImage(const FString& Path)
-	{
-		TArray<uint8> Bytes;
-		EXPECT_TRUE(FFileHelper::LoadFileToArray(Bytes, Path)) << Path.ToUtf8();
-		FRenderImage Image;
-		EXPECT_TRUE(FPngCodec::Decode(Bytes, Image, nullptr));
-		return Image;
-	}
 };
 
 TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
@@ -106,7 +97,7 @@ TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
 	{
 		Controller()->CloseMenu();
 	}
-	const FRenderImage Scene = ReadImage(TakeScreenshot(FString::FromUtf8(Case.Name) + TEXT("-scene")));
+	const FRenderImage Scene = ReadScreenshot(TakeScreenshot(FString::FromUtf8(Case.Name) + TEXT("-scene")));
 	if (Case.bBlocked)
 	{
 		GI.bSaveBlocked = true;
@@ -116,7 +107,7 @@ TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
 	RunFrames(1);
 	const FString Path = TakeScreenshot(FString::FromUtf8(Case.Name));
 
-	const FRenderImage Image = ReadImage(Path);
+	const FRenderImage Image = ReadScreenshot(Path);
 	ASSERT_EQ(Scene.Width, Case.Width);
 	EXPECT_EQ(Image.Width, Case.Width);
 	EXPECT_EQ(Image.Height, Case.Height);

@@ -1,13 +1,7 @@
-// Screenshots of the four OPCIONES sub-tabs and of AYUDA drawn by the GL renderer without a window, kept in the
-// build tree's Saved/Screenshots/Options/ for people to look at. The test checks what the layout and the pixels can
-// prove: the picture's size, the key selectors in one column inside the page, the sliders with a usable track,
+// Screenshots of the four OPCIONES sub-tabs and of AYUDA drawn by the GL renderer without a window, in the test's
+// temporary folder (to keep them for people to look at: the Options subfolder of KV_MENU_SCREENSHOT_DIR). The test
+// checks what the layout and the pixels can prove: the picture's size, the key selectors in one column inside the page, the sliders with a usable track,
 // no widget running past the page's right edge, and the sub-tab buttons drawn in the button colour.
-
-#include "Core/FileHelper.h"
-#include "Core/FileManager.h"
-#include "Core/Paths.h"
-#include "Render/PngCodec.h"
-#include "Render/RenderImage.h"
 
 #include "Korvanthel/UI/KVUI.h"
 #include "Game/Support/KVMenuTestSupport.h"
@@ -57,26 +51,6 @@ const FView Views[] = {
 
 class FKVOptionsScreenshotTest : public FKVMenuTest, public testing::WithParamInterface<FOptionsShotCase>
 {
-protected:
-	FString Shoot(const FString& Name)
-	{
-		const FString Dir =
-			FPaths::Combine(FPaths::Combine(FPaths::ProjectSavedDir(), TEXT("Screenshots")), TEXT("Options"));
-		EXPECT_TRUE(IFileManager::Get().MakeDirectory(Dir, true));
-		const FString Path = FPaths::Combine(Dir, Name + TEXT(".png"));
-		Engine->RequestScreenshot(Path);
-		RunFrames(1);
-		return Path;
-	}
-
-	static FRenderImage ReadImage(const FString& Path)
-	{
-		TArray<uint8> Bytes;
-		EXPECT_TRUE(FFileHelper::LoadFileToArray(Bytes, Path)) << Path.ToUtf8();
-		FRenderImage Image;
-		EXPECT_TRUE(FPngCodec::Decode(Bytes, Image, nullptr));
-		return Image;
-	}
 };
 
 TEST_P(FKVOptionsScreenshotTest, PagesAreDrawnInsideThePageWithTheirColumnsAligned)
@@ -97,9 +71,9 @@ TEST_P(FKVOptionsScreenshotTest, PagesAreDrawnInsideThePageWithTheirColumnsAlign
 		Controller()->OpenMenu(View.Page);
 		Controller()->MenuScrollBox->SetScrollOffset(View.bEnd ? 1.0e6f : 0.0f);
 		RunFrames(1);
-		const FString Path =
-			Shoot(FString::Printf(TEXT("%s-%s"), *FString::FromUtf8(View.Name), *FString::FromUtf8(Case.Name)));
-		const FRenderImage Image = ReadImage(Path);
+		const FRenderImage Image = ReadScreenshot(
+			TakeScreenshot(FString::Printf(TEXT("%s-%s"), *FString::FromUtf8(View.Name), *FString::FromUtf8(Case.Name)),
+				TEXT("Options")));
 		EXPECT_EQ(Image.Width, Case.Width);
 		EXPECT_EQ(Image.Height, Case.Height);
 
