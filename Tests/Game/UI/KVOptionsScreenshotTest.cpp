@@ -1,7 +1,8 @@
 // Screenshots of the four OPCIONES sub-tabs and of AYUDA drawn by the GL renderer without a window, in the test's
 // temporary folder (to keep them for people to look at: the Options subfolder of KV_MENU_SCREENSHOT_DIR). The test
-// checks what the layout and the pixels can prove: the picture's size, the key selectors in one column inside the page, the sliders with a usable track,
-// no widget running past the page's right edge, and the sub-tab buttons drawn in the button colour.
+// checks what the layout and the pixels can prove: the picture's size, the key selectors in one column inside the
+// page, the sliders with a usable track, no widget running past the page's right edge, and the sub-tab buttons
+// drawn in the button colour.
 
 #include "Korvanthel/UI/KVUI.h"
 #include "Game/Support/KVMenuTestSupport.h"
