@@ -313,6 +313,11 @@ public:
 	void RunSpatialTest(float DeltaSeconds);
 	void RunSettingsTest(float DeltaSeconds);
 	void RunRobustnessSuite(float DeltaSeconds);
+	// One route of the robustness suite's physical-route check (KVPhysicalRouteCheck.cpp): route Index 0..38
+	// at its scale, objective cycle and seed (a fallback route forced beyond 35), probed with a capsule of the
+	// mech's size; records "physical_route_%02d" and returns its pass. False without a case when the expedition
+	// does not start. The expedition stays active.
+	bool RunPhysicalRouteChecks(int32 Index);
 	void RunDefaultAutomation(float DeltaSeconds);
 	// The live check's checkpoint evidence at the end of play (automation with -KRVLLiveExpedition only).
 	void WriteLiveCheckpoint();
