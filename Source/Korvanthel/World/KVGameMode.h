@@ -295,7 +295,11 @@ public:
 	void RunLoreTest(float DeltaSeconds);
 	void RunConsolidationTest(float DeltaSeconds);
 	void RunLiveExpeditionTest(float DeltaSeconds);
+	// -KRVLActivePersistenceTest (KVActivePersistenceCheck.cpp and its _Crash, _States files): donors, the crash
+	// and its verification, or the six-state run; TestClock by the frame's delta, idle at 99 or below 0.6 s.
 	void RunActivePersistenceTest(float DeltaSeconds);
+	FJsonValueArray ActiveSaveRows;         // the six-state run's save rows, one per saved state
+	double ActivePreviousCallSeconds = 0.0; // platform seconds of the driver's previous call, 0 before the first
 	void RunEnduranceTest(float DeltaSeconds);
 	void RunClarityTest(float DeltaSeconds);
 	void RunRepairTest(float DeltaSeconds);
