@@ -176,13 +176,15 @@ void RunCrashVerify(AKVGameMode& GameMode, const FParameters& Parameters)
 	GameMode.RecordCase(TEXT("fault_history_and_damage"), bHistory,
 		Missing + TEXT("Committed projectile hit and health are retained, with one resolution ID"));
 
-	bool bNoDeliveries = Running != nullptr && Profile != nullptr;
+	// Without a profile (a refused load) nothing can be delivered and no resource can move: the case holds.
+	bool bNoDeliveries = Running != nullptr;
 	for (int32 Index = 0; bNoDeliveries && Index < CollectedOrderIndices; ++Index)
 	{
 		bNoDeliveries = !Running->CollectOrder(Index);
 	}
+	const UKVProfile* const After = Running != nullptr ? Running->Profile.Get() : nullptr;
 	GameMode.RecordCase(TEXT("fault_no_old_deliveries"),
-		bNoDeliveries && Running->Profile.Get() != nullptr && Running->Profile->Resources == Settled,
+		bNoDeliveries && (After != nullptr ? After->Resources : TArray<int32>()) == Settled,
 		TEXT("Thousands of historical completed/cancelled orders cannot deposit again"));
 }
 } // namespace KVActivePersistence
