@@ -35,7 +35,7 @@ constexpr const TCHAR* BeforeStagePoints[] = {TEXT("validation"), TEXT("serializ
 
 namespace KVActivePersistence
 {
-FParameters ReadParameters(const TCHAR* CommandLine)
+FParameters ReadParameters(const TCHAR* CommandLine, bool bWarn)
 {
 	FParameters Parameters;
 	(void)FParse::Value(CommandLine, PhaseOption, Parameters.Phase);
@@ -48,7 +48,7 @@ FParameters ReadParameters(const TCHAR* CommandLine)
 		{
 			Parameters.LargeOrders = Count;
 		}
-		else
+		else if (bWarn)
 		{
 			UE_LOG(LogTemp, Warning, TEXT("-%s%s is not a whole number from 0 to %d; using %d"), LargeOrdersOption,
 				*Text, MaxLargeOrders, DefaultLargeOrders);
@@ -154,7 +154,7 @@ void AKVGameMode::RunActivePersistenceTest(float DeltaSeconds)
 	{
 		return;
 	}
-	const FParameters Parameters = ReadParameters(FCommandLine::Get());
+	const FParameters Parameters = ReadParameters(FCommandLine::Get(), TestPhase == 0);
 	const FString Evidence = GetEvidenceFolder();
 	if (!Evidence.IsEmpty() && !IFileManager::Get().MakeDirectory(Evidence, true))
 	{

@@ -48,8 +48,9 @@ struct FParameters
 };
 
 // Reads the three switches from CommandLine. A -KRVLLargeOrders= that is not a number or lies outside
-// 0..MaxLargeOrders logs one warning and gives DefaultLargeOrders.
-FParameters ReadParameters(const TCHAR* CommandLine);
+// 0..MaxLargeOrders gives DefaultLargeOrders, with a warning when bWarn (the driver warns once, in its first
+// acting frame).
+FParameters ReadParameters(const TCHAR* CommandLine, bool bWarn = false);
 
 // The case-record file of a phase: "active-" + Phase + ".json" ("active-.json" without one), the phase made a
 // safe file-name part.
