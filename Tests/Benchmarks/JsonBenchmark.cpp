@@ -1,6 +1,7 @@
 // Throughput of the JSON parser and both writers on a report-like document of about 300 KB, read against a
-// memcpy of the same number of bytes. Bytes processed are the UTF-8 size of the condensed text for the parses
-// and the size of the written text for the writers.
+// memcpy of the same number of bytes and beside nlohmann's own DOM parse and dump of the same UTF-8 text in the
+// same run (the aim: ours at least as fast). Bytes processed are the UTF-8 size of the condensed text for the
+// parses and the size of the written text for the writers.
 
 #include "Core/JsonObject.h"
 #include "Core/JsonSerializer.h"
@@ -8,6 +9,7 @@
 #include "Core/String.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <string>
@@ -163,6 +165,44 @@ void BM_Memcpy_Baseline(benchmark::State& State)
 	State.counters["DocumentBytes"] = static_cast<double>(Source.size());
 }
 BENCHMARK(BM_Memcpy_Baseline);
+
+// The reference: nlohmann's DOM parse of the condensed UTF-8 text, and its condensed and tab-indented dumps.
+void BM_Nlohmann_ParseUtf8(benchmark::State& State)
+{
+	const std::string& Text = GetDocument().CondensedUtf8;
+	for (auto _ : State)
+	{
+		nlohmann::json Parsed = nlohmann::json::parse(Text);
+		benchmark::DoNotOptimize(Parsed);
+	}
+	State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(Text.size()));
+}
+BENCHMARK(BM_Nlohmann_ParseUtf8);
+
+void NlohmannDumpBenchmark(benchmark::State& State, int Indent)
+{
+	const nlohmann::json Parsed = nlohmann::json::parse(GetDocument().CondensedUtf8);
+	int64_t Bytes = 0;
+	for (auto _ : State)
+	{
+		const std::string Text = Parsed.dump(Indent, '\t');
+		benchmark::DoNotOptimize(Text.data());
+		Bytes = static_cast<int64_t>(Text.size());
+	}
+	State.SetBytesProcessed(State.iterations() * Bytes);
+}
+
+void BM_Nlohmann_DumpCondensed(benchmark::State& State)
+{
+	NlohmannDumpBenchmark(State, -1);
+}
+BENCHMARK(BM_Nlohmann_DumpCondensed);
+
+void BM_Nlohmann_DumpPretty(benchmark::State& State)
+{
+	NlohmannDumpBenchmark(State, 1);
+}
+BENCHMARK(BM_Nlohmann_DumpPretty);
 } // namespace
 
 BENCHMARK_MAIN();
