@@ -92,7 +92,7 @@ uint32 CrcAfterHeader(const TArray<uint8>& Blob)
 }
 } // namespace
 
-bool WriteJsonFile(const FString& Path, const TSharedPtr<FJsonObject>& Object)
+bool WriteJsonFile(const FString& Path, const TSharedPtr<FJsonObject>& Object, EEncodingOptions Encoding)
 {
 	FString Text;
 	if (!Object.IsValid())
@@ -104,7 +104,7 @@ bool WriteJsonFile(const FString& Path, const TSharedPtr<FJsonObject>& Object)
 		LogEvidenceFailed(Path);
 		return false;
 	}
-	if (!FFileHelper::SaveStringToFile(Text, Path, EEncodingOptions::AutoDetect))
+	if (!FFileHelper::SaveStringToFile(Text, Path, Encoding))
 	{
 		LogEvidenceFailed(Path);
 		return false;

@@ -6,6 +6,7 @@
 // AKVGameMode (KVHarness_GameMode.cpp). Game thread only; every file access completes inside the call.
 
 #include "Core/CoreTypes.h"
+#include "Core/FileHelper.h"
 #include "Core/JsonObject.h"
 #include "Core/SharedPointer.h"
 #include "Core/String.h"
@@ -22,11 +23,13 @@ inline constexpr const TCHAR* KVCommitEpochFileName = TEXT("commit.epoch");
 inline constexpr int64 KVMaxEvidenceReadBytes = 64ll * 1024 * 1024;
 
 // Writes Object (nullptr: no case recorded yet, written as "{}") with the engine's pretty JSON writer (CR LF, one
-// tab per level) in the automatic encoding (8-bit when every character is below 128, else UTF-16LE with a
-// byte-order mark), replacing the file; missing parent folders are made. A failed write is not retried and does
-// not stop the check, but it logs "KRVL_EVIDENCE_FAILED <path>" at Error, so the outside driver never takes an
-// older file for this one. Returns whether the file was written.
-bool WriteJsonFile(const FString& Path, const TSharedPtr<FJsonObject>& Object);
+// tab per level) in Encoding: the automatic one by default (8-bit when every character is below 128, else
+// UTF-16LE with a byte-order mark), or UTF-8 without byte-order mark for the checks whose evidence is UTF-8;
+// the file is replaced and missing parent folders are made. A failed write is not retried and does not stop the
+// check, but it logs "KRVL_EVIDENCE_FAILED <path>" at Error, so the outside driver never takes an older file for
+// this one. Returns whether the file was written.
+bool WriteJsonFile(const FString& Path, const TSharedPtr<FJsonObject>& Object,
+	EEncodingOptions Encoding = EEncodingOptions::AutoDetect);
 
 // The JSON object in the file at Path (byte-order mark and encoding detected by the engine); null for a missing,
 // unreadable or oversized file, a text that is not JSON or a root that is not an object.

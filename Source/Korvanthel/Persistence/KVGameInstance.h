@@ -184,6 +184,10 @@ public:
 	int32 RouteReportRebuilds() const { return ReportRouteBuilds; }
 	int32 EncounterReportRebuilds() const { return ReportEncountersBuilds; }
 	int32 OrdersReportRebuilds() const { return ReportOrdersBuilds; }
+	// The checks' one way into the report cache: empties the cached loadout, route and encounters texts, so the
+	// next report builds those sections anew; their keys and the counters stay. Refused (false, nothing changed)
+	// unless bAutomation is set.
+	[[nodiscard]] bool EmptyReportSectionTexts();
 
 	// Preferences, key bindings and the graphics trial (KVGameInstance_Preferences.cpp, _Bindings.cpp and
 	// _Graphics.cpp; the record and its file in KVPreferences.h, the actions in KVKeyBindings.h). Each operation

@@ -76,28 +76,6 @@ FString ReportOutcome(const FKVRun& Run)
 	return Run.Resolution.IsEmpty() ? FString(TEXT("UNKNOWN_LEGACY")) : Run.Resolution;
 }
 
-// The existing report at Path when it reads (within the cap) and parses as an object; else null.
-TSharedPtr<FJsonObject> ReadExistingReport(const FString& Path)
-{
-	// A missing report is the usual case for a run settled before its first report, not a failed read.
-	if (!IFileManager::Get().FileExists(Path))
-	{
-		return nullptr;
-	}
-	FString Text;
-	if (!FFileHelper::LoadFileToStringCapped(Text, Path, KVRunReport::MaxExistingReportBytes))
-	{
-		return nullptr;
-	}
-	TSharedPtr<FJsonObject> Parsed;
-	FJsonParseOptions Options;
-	Options.MaxInputUnits = KVRunReport::MaxExistingReportBytes;
-	if (!FJsonSerializer::DeserializeObject(Text, Parsed, Options))
-	{
-		return nullptr;
-	}
-	return Parsed;
-}
 } // namespace
 
 FString UKVGameInstance::GetExpeditionStatusCode() const
@@ -118,6 +96,18 @@ FString UKVGameInstance::GetExpeditionSummaryText() const
 	return GetExpeditionStatusText(Profile->Run, bSaveBlocked, Profile->Run.Id == ResumedRunId);
 }
 
+bool UKVGameInstance::EmptyReportSectionTexts()
+{
+	if (!bAutomation)
+	{
+		return false;
+	}
+	ReportLoadoutJson.Empty();
+	ReportRouteJson.Empty();
+	ReportEncountersJson.Empty();
+	return true;
+}
+
 bool UKVGameInstance::WriteRunReport()
 {
 	if (Profile == nullptr || !Profile->Run.Id.IsValid())
@@ -131,13 +121,13 @@ bool UKVGameInstance::WriteRunReport()
 	const FKVRun& Run = Profile->Run;
 	const FString Outcome = ReportOutcome(Run);
 	const FString RunId = Run.Id.ToString();
-	const FString Path = CombinePath3(SaveDir, KVRunReport::FolderName, RunId + TEXT(".json"));
+	const FString Path = KVRunReportPath(SaveDir, Run.Id);
 
 	TSharedPtr<FJsonObject> Report = MakeShared<FJsonObject>();
 	bool bFrozen = false;
 	if (!Run.Active)
 	{
-		const TSharedPtr<FJsonObject> Existing = ReadExistingReport(Path);
+		const TSharedPtr<FJsonObject> Existing = KVReadRunReportFile(Path);
 		FString ExistingOutcome;
 		if (Existing.IsValid() && Existing->TryGetStringField(TEXT("outcome"), ExistingOutcome)
 			&& ExistingOutcome.Equals(Outcome, ESearchCase::IgnoreCase))

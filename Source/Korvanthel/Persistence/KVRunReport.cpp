@@ -1,5 +1,7 @@
 #include "Korvanthel/Persistence/KVRunReport.h"
 
+#include "Core/FileHelper.h"
+#include "Core/FileManager.h"
 #include "Core/JsonObject.h"
 #include "Core/JsonSerializer.h"
 #include "Core/Map.h"
@@ -29,6 +31,33 @@ TSharedPtr<FJsonValue> ObjectValue(const TSharedPtr<FJsonObject>& Object)
 FString CombinePath3(const FString& First, const FString& Second, const FString& Third)
 {
 	return FPaths::Combine(First, Second, Third);
+}
+
+FString KVRunReportPath(const FString& SaveDir, const FGuid& RunId)
+{
+	return CombinePath3(SaveDir, KVRunReport::FolderName, RunId.ToString() + TEXT(".json"));
+}
+
+TSharedPtr<FJsonObject> KVReadRunReportFile(const FString& Path)
+{
+	// A missing report is the usual case for a run settled before its first report, not a failed read.
+	if (!IFileManager::Get().FileExists(Path))
+	{
+		return nullptr;
+	}
+	FString Text;
+	if (!FFileHelper::LoadFileToStringCapped(Text, Path, KVRunReport::MaxExistingReportBytes))
+	{
+		return nullptr;
+	}
+	TSharedPtr<FJsonObject> Parsed;
+	FJsonParseOptions Options;
+	Options.MaxInputUnits = KVRunReport::MaxExistingReportBytes;
+	if (!FJsonSerializer::DeserializeObject(Text, Parsed, Options))
+	{
+		return nullptr;
+	}
+	return Parsed;
 }
 
 bool KVReportLoadoutKeyMatches(const FKVLoadout& Key, const TArray<FKVModCopy>& ModsKey, const FKVLoadout& Loadout,

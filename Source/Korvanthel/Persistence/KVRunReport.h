@@ -4,7 +4,10 @@
 // section builders. UKVGameInstance::WriteRunReport (KVGameInstance_Report.cpp) puts them together.
 
 #include "Core/Array.h"
+#include "Core/Guid.h"
+#include "Core/JsonObject.h"
 #include "Core/JsonValue.h"
+#include "Core/SharedPointer.h"
 #include "Core/String.h"
 
 #include "Korvanthel/Data/KVTypes.h"
@@ -28,6 +31,12 @@ constexpr int32 ReportSlackChars = 16384;
 // The three parts joined by the engine's path combination (FPaths::Combine): one "/" between two parts, unless
 // the left one already ends with a slash or backslash or the right one starts with a slash.
 FString CombinePath3(const FString& First, const FString& Second, const FString& Third);
+
+// The report of run RunId in the profile folder SaveDir: CombinePath3(SaveDir, "Reports", <32 hex digits>.json).
+FString KVRunReportPath(const FString& SaveDir, const FGuid& RunId);
+// The report at Path when it is a file of at most MaxExistingReportBytes that parses (within the same bound) as
+// one JSON object; null otherwise, a missing file included.
+TSharedPtr<FJsonObject> KVReadRunReportFile(const FString& Path);
 
 // Whether a cached section still matches the data (counts first, then each entry's keyed fields in order).
 bool KVReportLoadoutKeyMatches(const FKVLoadout& Key, const TArray<FKVModCopy>& ModsKey, const FKVLoadout& Loadout,

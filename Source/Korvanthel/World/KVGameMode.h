@@ -340,6 +340,13 @@ public:
 	// One rejection case of that check: a store of the (extended) template under "Cases/<Case.Name>", two saves,
 	// the mutation, a raw snapshot of it, its decoding and the store's load, recorded as "state_reject_" + Name.
 	void RecordStateRejection(const UKVProfile& Template, const FKVMutationCase& Case);
+	// -KRVLReportCache (KVReportCacheCheck.cpp): TestClock takes DeltaSeconds, also while paused; once it reaches
+	// 0.5 s, one frame: a run left active is settled, the seed-73129 expedition deployed (priority cycle 2), the
+	// cases below, "report-cache-contracts.json" (UTF-8), TestPhase 99 and the exit request.
+	// The report-cache cases on stores under "ReportCache/" copied from the running profile's active run: the 29
+	// cache contracts, then "cold_reopen", "failed_profile_publication", "failed_report_publication_retry" and
+	// "frozen_resolved", recorded in that order.
+	void RunReportCacheCases();
 	// The robustness suite's disk fixtures (KVDiskFixturesCheck.cpp): ten case folders under "Cases/" saved three times,
 	// damaged or staged by hand and loaded once, recorded as "disk_" + fixture, then the schema case
 	// "schema_unsafe_indices_and_bank". Writes nothing outside "Cases/", no evidence, no exit request.

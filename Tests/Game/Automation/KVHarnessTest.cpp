@@ -72,7 +72,7 @@ TEST(FKVHarnessRecorder, KeepsFirstRecordingOrderReplacesRepeatsAndLogsEachRecor
 		"da");
 }
 
-TEST(FKVHarnessEvidence, WritesPrettyJsonInTheAutomaticEncoding)
+TEST(FKVHarnessEvidence, WritesPrettyJsonInTheAutomaticEncodingOrUtf8)
 {
 	FKVTestFolder Folder;
 	const auto Record = [](const FString& Detail)
@@ -97,6 +97,7 @@ TEST(FKVHarnessEvidence, WritesPrettyJsonInTheAutomaticEncoding)
 		const char* Name;
 		TSharedPtr<FJsonObject> Object;
 		std::string Bytes;
+		EEncodingOptions Encoding = EEncodingOptions::AutoDetect;
 	} Rows[] = {
 		{"Ascii", Record(TEXT("ok")), "{\r\n\t\"a\": {\r\n\t\t\"pass\": true,\r\n\t\t\"detail\": \"ok\"\r\n\t}\r\n}"},
 		{"AccentAsUtf16",
@@ -104,12 +105,19 @@ TEST(FKVHarnessEvidence, WritesPrettyJsonInTheAutomaticEncoding)
 					 "da")),
 			Utf16},
 		{"NoCasesYet", TSharedPtr<FJsonObject>(), "{}"},
+		// The checks whose evidence is UTF-8: no byte-order mark, the accent in two bytes, the same layout.
+		{"AccentAsUtf8",
+			Record(U("Ca\xC3\xAD"
+					 "da")),
+			"{\r\n\t\"a\": {\r\n\t\t\"pass\": true,\r\n\t\t\"detail\": \"Ca\xC3\xAD"
+			"da\"\r\n\t}\r\n}",
+			EEncodingOptions::ForceUTF8WithoutBOM},
 	};
 	for (const auto& Row : Rows)
 	{
 		SCOPED_TRACE(Row.Name);
 		const std::string Path = Folder.NativePath() + "/Made/Evidence/" + Row.Name + ".json";
-		ASSERT_TRUE(WriteJsonFile(FString::FromUtf8(Path), Row.Object));
+		ASSERT_TRUE(WriteJsonFile(FString::FromUtf8(Path), Row.Object, Row.Encoding));
 		EXPECT_EQ(KVStoreTestSupport::ReadBytes(Path), Row.Bytes);
 	}
 }
