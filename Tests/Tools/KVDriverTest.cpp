@@ -378,6 +378,23 @@ TEST_F(FDriverFolder, ArgumentsArriveLiterallyAfterTheFixedSwitches)
 	EXPECT_EQ(ReadAll(Root + "/argv.bin"), Expected);
 }
 
+TEST_F(FDriverFolder, RootTokensBecomeTheRootAndAPacedRunLeavesUnpacedOut)
+{
+	const FSteps Steps = {
+		FJson{{"run", FArgs{"-KRVLOriginalState={root}/a.kvs", "{root}{root}", "-SI.argv=argv.bin"}}, {"paced", true}}};
+	const KVDriver::FScenarioResult Result = RunOne(Scenario("tokens", Steps));
+	ASSERT_TRUE(Result.bPass) << Result.Message;
+	const std::string Root = RootOf("tokens");
+	std::string Expected;
+	for (const std::string& Arg : FArgs{"-KRVLAutoTest", "-NoRender", "-KRVLSaveRoot=" + Root,
+			 "-KRVLOriginalState=" + Root + "/a.kvs", Root + Root, "-SI.argv=argv.bin"})
+	{
+		Expected += Arg;
+		Expected.push_back('\0');
+	}
+	EXPECT_EQ(ReadAll(Root + "/argv.bin"), Expected);
+}
+
 TEST_F(FDriverFolder, FileStepsCopyInvertOverwriteAndDeleteInsideTheRoot)
 {
 	const FSteps Steps = {
@@ -496,6 +513,7 @@ std::vector<FBadTableRow> BadTableRows()
 			"unknown time-out"},
 		{"NegativeTimeout", One(Scenario("s", {FJson{{"run", FJson::array()}, {"timeout", -1}}})), "above 0"},
 		{"ArgumentNotText", One(Scenario("s", {FJson{{"run", FJson::array({1, "a"})}}})), "list of texts"},
+		{"PacedNotABoolean", One(Scenario("s", {FJson{{"run", FJson::array()}, {"paced", 1}}})), "true or false"},
 		{"CasesAndPattern",
 			Evidence(FJson{{"file", "e.json"}, {"cases", FArgs{"a"}}, {"case_pattern", "a"}, {"case_count", 1}}),
 			"pattern and a count"},

@@ -475,9 +475,21 @@ private:
 	{
 		const std::string OutputPath = Folder + "/process-" + std::to_string(Number) + ".out";
 		std::vector<std::string> Argv = {Options.GamePath, AutoTestSwitch,
-			Scenario.Render == ERenderMode::NoRender ? "-NoRender" : "-Offscreen", UnpacedSwitch,
-			std::string(SaveRootSwitch) + Root};
-		Argv.insert(Argv.end(), Step.Args.begin(), Step.Args.end());
+			Scenario.Render == ERenderMode::NoRender ? "-NoRender" : "-Offscreen"};
+		if (!Step.bPaced)
+		{
+			Argv.push_back(UnpacedSwitch);
+		}
+		Argv.push_back(std::string(SaveRootSwitch) + Root);
+		// "{root}" in a switch stands for the scenario's save root, so a switch can name a file the row put there.
+		for (std::string Arg : Step.Args)
+		{
+			for (size_t At = Arg.find(RootToken); At != std::string::npos; At = Arg.find(RootToken, At + Root.size()))
+			{
+				Arg.replace(At, std::strlen(RootToken), Root);
+			}
+			Argv.push_back(std::move(Arg));
+		}
 
 		std::vector<std::pair<std::string, FFileStamp>> Before;
 		std::string Error;

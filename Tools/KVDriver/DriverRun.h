@@ -20,6 +20,8 @@ inline constexpr int ExitBadInvocation = 2;
 // The fixed switches of every game process, before the row's own.
 inline constexpr const char* AutoTestSwitch = "-KRVLAutoTest";
 inline constexpr const char* UnpacedSwitch = "-Unpaced";
+// Stands for the scenario's save root (absolute) wherever it appears in a row's switch.
+inline constexpr const char* RootToken = "{root}";
 inline constexpr const char* SaveRootSwitch = "-KRVLSaveRoot=";
 
 struct FRunOptions

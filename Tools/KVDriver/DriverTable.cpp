@@ -347,7 +347,8 @@ bool ReadStep(FReader& Reader, const FJson& Object, FStep& Out)
 	{
 		case EStepKind::Run:
 		{
-			if (!Reader.OnlyKeys(Object, {"run", "timeout", "expect_exit", "kill_at", "evidence", "log_contains"})
+			if (!Reader.OnlyKeys(Object,
+					{"run", "timeout", "expect_exit", "paced", "kill_at", "evidence", "log_contains"})
 				|| !Reader.StringList(Object, "run", Out.Args) || !Reader.Timeout(Object, "timeout", Out.TimeoutSeconds)
 				|| !Reader.StringList(Object, "log_contains", Out.LogContains))
 			{
@@ -356,6 +357,14 @@ bool ReadStep(FReader& Reader, const FJson& Object, FStep& Out)
 			if (!Object["run"].is_array())
 			{
 				return Reader.Fail("\"run\" must be a list of switches");
+			}
+			if (Object.contains("paced"))
+			{
+				if (!Object["paced"].is_boolean())
+				{
+					return Reader.Fail("\"paced\" must be true or false");
+				}
+				Out.bPaced = Object["paced"].get<bool>();
 			}
 			if (Object.contains("expect_exit"))
 			{

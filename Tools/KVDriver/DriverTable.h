@@ -80,6 +80,7 @@ struct FStep
 	std::vector<std::string> Args; // the row's own switches, after the driver's fixed ones
 	double TimeoutSeconds = OneFrameTimeoutSeconds;
 	int ExpectExit = 0;
+	bool bPaced = false; // the game runs at its own pace: no -Unpaced (wall-clock checks such as the soak)
 	bool bKillAtMarker = false;
 	FMarker Marker;
 	std::vector<FEvidenceCheck> Evidence;

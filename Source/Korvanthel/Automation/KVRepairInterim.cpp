@@ -22,11 +22,6 @@ void NotBuilt(AKVGameMode& Mode, const TCHAR* Group, bool bExit)
 }
 } // namespace
 
-void AKVGameMode::RunOriginalStateCase()
-{
-	NotBuilt(*this, TEXT("historical"), true);
-}
-
 void AKVGameMode::RunSoakCase(float DeltaSeconds)
 {
 	(void)DeltaSeconds;

@@ -1,6 +1,7 @@
 // The repair check in a headless game: each group runs through the tick's check selection on a fresh automation
 // root and its evidence is read with the outside driver's reader; negative controls make exactly one case fail.
 
+#include "Core/CommandLine.h"
 #include "Core/Guid.h"
 
 #include "Korvanthel/Actors/KVProjectile.h"
@@ -8,9 +9,12 @@
 #include "Korvanthel/Automation/KVMutationCase.h"
 #include "Korvanthel/Automation/KVRepairCheck.h"
 #include "Korvanthel/Data/KVProfile.h"
+#include "Korvanthel/Data/KVProfileValidation.h"
+#include "Korvanthel/Persistence/KVCommitEpoch.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVKeyBindings.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
+#include "Korvanthel/Persistence/KVSnapshotCodec.h"
 #include "Korvanthel/World/KVGameMode.h"
 
 #include "DriverEvidence.h"
@@ -18,9 +22,12 @@
 #include "Game/Support/KVStoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +250,119 @@ TEST_F(FKVRepairCheckTest, TheReviveKeyIsChangedOnlyInTheWorkingPreferencesAndPu
 	// The check's second expedition is the one left running.
 	EXPECT_TRUE(Instance->Profile->Run.Active);
 	EXPECT_EQ(Instance->Profile->ResolvedRuns.Num(), 1);
+}
+
+const std::vector<std::string> HistoricalCases = {"historical_loaded_exact_profile", "historical_references_valid",
+	"historical_world_and_hit_record_preserved", "historical_inventory_unchanged", "historical_current_disk_roundtrip"};
+
+const std::string HistoricalDir = std::string(KV_FIXTURES_DIR) + "/Historical/";
+
+uint32 LittleEndian32(const std::string& Bytes, size_t Offset)
+{
+	uint32 Word = 0;
+	for (size_t Index = 0; Index < 4; ++Index)
+	{
+		Word |= static_cast<uint32>(static_cast<uint8>(Bytes[Offset + Index])) << (8 * Index);
+	}
+	return Word;
+}
+
+TEST(FKVHistoricalFixture, TheFrozenSnapshotDecodesValidatesAndMigratesToNothing)
+{
+	const std::string Bytes = KVStoreTestSupport::ReadBytes(HistoricalDir + "original-state.kvs");
+	ASSERT_GT(Bytes.size(), 16u);
+	// The older layout, judged with zlib's CRC rather than the store's.
+	EXPECT_EQ(Bytes.substr(0, 4), "10VK");
+	EXPECT_EQ(LittleEndian32(Bytes, 4), 1u);
+	EXPECT_EQ(LittleEndian32(Bytes, 8), Bytes.size() - 16);
+	EXPECT_EQ(LittleEndian32(Bytes, 12),
+		static_cast<uint32>(
+			crc32(0, reinterpret_cast<const Bytef*>(Bytes.data()) + 16, static_cast<uInt>(Bytes.size() - 16))));
+
+	KVRegisterModule();
+	UKVGameInstance* const Store = NewGameInstanceObject(nullptr);
+	Store->AddToRoot();
+	Store->bQaProfile = true;
+	UKVProfile* Profile = nullptr;
+	FString Reason;
+	ASSERT_TRUE(FKVSnapshotCodec::DecodeProfile(reinterpret_cast<const uint8*>(Bytes.data()),
+		static_cast<int64>(Bytes.size()), Store, Profile, Reason))
+		<< Reason.ToUtf8();
+	EXPECT_TRUE(ValidateProfileStructure(Profile, Reason)) << Reason.ToUtf8();
+	int64 Epoch = -1;
+	EXPECT_EQ(
+		FKVCommitEpoch::Parse(FString::FromUtf8(KVStoreTestSupport::ReadBytes(HistoricalDir + "commit.epoch")), Epoch),
+		EKVEpochParse::Valid);
+	EXPECT_EQ(Epoch, Profile->CriticalEpoch);
+	// What the historical cases rely on: an active run with one shot carrying a hit, a dead enemy, pending loot,
+	// a found mod, the mech hurt.
+	const FKVRun& Run = Profile->Run;
+	EXPECT_TRUE(Run.Active);
+	ASSERT_EQ(Run.Shots.Num(), 1);
+	EXPECT_FALSE(Run.Shots[0].Hits.IsEmpty());
+	EXPECT_TRUE(Run.Enemies.ContainsByPredicate([](const FKVEnemyState& Enemy) { return Enemy.Dead; }));
+	EXPECT_TRUE(Run.Loot.ContainsByPredicate([](int32 Amount) { return Amount > 0; }));
+	EXPECT_FALSE(Run.Mods.IsEmpty());
+	EXPECT_LT(Run.Player.Health, 100.0f);
+	Store->Profile = Profile;
+	const uint32 Before = ObjectCrc(Profile);
+	EXPECT_FALSE(Store->MigrateProfile());
+	EXPECT_EQ(ObjectCrc(Profile), Before);
+	Store->RemoveFromRoot();
+	ShutdownObjectSystem();
+}
+
+class FKVHistoricalCaseTest : public FKVRepairCheckTest
+{
+protected:
+	// The driver's layout: the snapshot as the profile folder's current one and at the root, its epoch beside it.
+	void PlantFixture()
+	{
+		SaveRoot = Folder.NativePath() + "/root";
+		std::filesystem::create_directories(SaveRoot + "/Automation");
+		std::filesystem::copy_file(HistoricalDir + "original-state.kvs", SaveRoot + "/Automation/current.kvs");
+		std::filesystem::copy_file(HistoricalDir + "original-state.kvs", SaveRoot + "/original-state.kvs");
+		std::filesystem::copy_file(HistoricalDir + "commit.epoch", SaveRoot + "/Automation/commit.epoch");
+	}
+	void RunHistorical() { RunGroup("historical", "-KRVLOriginalState=" + SaveRoot + "/original-state.kvs"); }
+};
+
+TEST_F(FKVHistoricalCaseTest, TheFrozenGenerationLoadsExactlyResumesAndSurvivesTheDisk)
+{
+	PlantFixture();
+	RunHistorical();
+	ExpectCases(ReadEvidence("runtime-phase2.json"), HistoricalCases);
+}
+
+TEST_F(FKVHistoricalCaseTest, AnUnusableOriginalStateFailsOnlyTheFirstCaseAndSaysWhy)
+{
+	const struct
+	{
+		const char* Name;
+		uintmax_t Size; // the file's size; its bytes are zeros (a sparse file for the large one)
+		const char* Detail;
+	} Rows[] = {{"sixteen bytes", 16, "holds 16 bytes, no payload"},
+		{"not a save game", 64, "is not a profile save game"},
+		{"above 32 MiB", 33u * 1024 * 1024, "larger than 32 MiB and was not read"}};
+	PlantFixture();
+	StartGameInBase("-KRVLAutoTest");
+	for (const auto& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Name);
+		const std::string Path = SaveRoot + "/bad-" + std::to_string(Row.Size) + ".kvs";
+		{
+			std::ofstream Out(Path, std::ios::binary);
+		}
+		std::filesystem::resize_file(Path, Row.Size);
+		GameMode->TestCases = nullptr;
+		FCommandLine::Set(FString::FromUtf8("-KRVLOriginalState=" + Path));
+		GameMode->RunOriginalStateCase();
+		const std::vector<KVDriver::FCase> Cases = ReadEvidence("runtime-phase2.json");
+		ASSERT_EQ(Cases.size(), 1u);
+		EXPECT_EQ(Cases[0].Name, "historical_loaded_exact_profile");
+		EXPECT_FALSE(Cases[0].bPass);
+		EXPECT_NE(Cases[0].Detail.find(Row.Detail), std::string::npos) << Cases[0].Detail;
+	}
 }
 
 TEST(FKVRepairEvidenceName, TheGroupValueNamesItsFileAsTypedAndNeverLeavesEvidence)

@@ -1,0 +1,189 @@
+// KVFixture: writes the profile fixtures the checks read, made from our own code in a headless world.
+//
+//     KVFixture historical <out-folder>
+//
+// "historical": the laboratory profile of a -KRVLAutoTest start with the expedition of seed 73129 deployed by
+// StartExpedition, then one friendly shot in flight with a hit record on the first enemy (which it hurt), the
+// second enemy dead, pending loot and one found mod, and the mech below full health. Written as a snapshot of the
+// older layout, version 1 ("10VK", 1, payload length, CRC-32, then the save-game blob with the orders inside),
+// as "original-state.kvs", with its "commit.epoch". Nothing is written unless the validator accepts the profile
+// and the migrations leave a duplicate of it unchanged (a migrating load would change what the checks compare).
+// Exit codes: 0 written, 1 the fixture could not be made or written, 2 bad invocation.
+
+#include "Collision/WorldCollision.h"
+#include "Core/CommandLine.h"
+#include "Core/FileManager.h"
+#include "Core/Paths.h"
+#include "CoreUObject/GarbageCollection.h"
+#include "Engine/GameEngine.h"
+#include "Engine/World.h"
+
+#include "Korvanthel/Actors/KVPawn.h"
+#include "Korvanthel/Automation/KVCheckFixture.h"
+#include "Korvanthel/Automation/KVCheckSelection.h"
+#include "Korvanthel/Automation/KVRawSnapshot.h"
+#include "Korvanthel/Automation/KVStoreCheckSupport.h"
+#include "Korvanthel/Data/KVProfile.h"
+#include "Korvanthel/Data/KVProfileValidation.h"
+#include "Korvanthel/KVModule.h"
+#include "Korvanthel/Persistence/KVGameInstance.h"
+#include "Korvanthel/Persistence/KVProfileFingerprint.h"
+#include "Korvanthel/Persistence/KVProfileStore.h"
+#include "Korvanthel/World/KVGameMode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace
+{
+constexpr int32 HistoricalSeed = 73129;
+constexpr float HitAmount = 4.0f;
+constexpr float ShotDamage = 10.0f;
+constexpr float ShotRangeH = 10.0f;
+constexpr double ShotRaiseCm = 700.0;
+constexpr double ShotSpeedCmPerSec = 100.0;
+constexpr float MechHealth = 64.0f;
+const TArray<int32> PendingLoot = {12, 5, 0, 3, 0, 1};
+const TArray<int32> FoundMods = {5};
+constexpr const char* SnapshotName = "original-state.kvs";
+
+int Fail(const std::string& Text)
+{
+	std::fprintf(stderr, "KVFixture: %s\n", Text.c_str());
+	return 1;
+}
+
+// The played state beyond the deployed run: the shot, the hurt and the dead enemy, loot, a mod, the mech's health.
+bool ExtendRun(FKVRun& Run, float HeightUnit, std::string& OutError)
+{
+	if (Run.Enemies.Num() < 2)
+	{
+		OutError = "the deployed run has fewer than two enemies";
+		return false;
+	}
+	FKVEnemyState& Hurt = Run.Enemies[0];
+	Hurt.Health -= HitAmount;
+	FKVEnemyState& Dead = Run.Enemies[1];
+	Dead.Dead = true;
+	Dead.Health = 0.0f;
+	FKVShotState& Shot = Run.Shots.AddDefaulted_GetRef();
+	Shot.Id = Run.NextId++;
+	Shot.Location = Run.Player.Location + FVector(0.0, 0.0, ShotRaiseCm);
+	Shot.Velocity = FVector(ShotSpeedCmPerSec, 0.0, 0.0);
+	Shot.Damage = ShotDamage;
+	Shot.Remaining = ShotRangeH * HeightUnit;
+	Shot.Hits = {FKVHitRecord{Hurt.Id, HitAmount}};
+	Run.Loot = PendingLoot;
+	Run.Mods = FoundMods;
+	Run.Player.Health = MechHealth;
+	return true;
+}
+
+int MakeHistorical(const std::string& OutFolder)
+{
+	std::error_code Error;
+	const std::filesystem::path Work =
+		std::filesystem::temp_directory_path(Error) / ("kvfixture-" + std::to_string(getpid()));
+	std::filesystem::remove_all(Work, Error);
+	std::filesystem::create_directories(Work, Error);
+	FCommandLine::Set(FString::FromUtf8("-KRVLAutoTest -KRVLSaveRoot=" + Work.string()));
+	KVRegisterModule();
+	FWorldCollision Collision;
+	UGameEngine* const Engine = NewObject<UGameEngine>();
+	FEngineStartupParams Params;
+	Params.Options.bUnpaced = true;
+	Params.GameModeClass = AKVGameMode::StaticClass();
+	Params.GameInstanceClass = UKVGameInstance::StaticClass();
+	Params.OnWorldCreated = [&Collision](UWorld& NewWorld) { Collision.Install(NewWorld); };
+	if (!Engine->Start(std::move(Params)))
+	{
+		return Fail("the engine did not start");
+	}
+	AKVGameMode* const Mode = Engine->GetWorld()->GetAuthGameMode<AKVGameMode>();
+	UKVGameInstance* const Running = Cast<UKVGameInstance>(Engine->GetGameInstance());
+	int Code = 0;
+	std::string Why;
+	if (Mode == nullptr || Running == nullptr)
+	{
+		Code = Fail("no game mode or game instance");
+	}
+	else
+	{
+		// The laboratory start of an automation run without any check: the base is built by the deferred start.
+		Mode->CheckSelection = FKVCheckSelection::FromCommandLine(TEXT(""), false);
+		Engine->Tick();
+		if (!KVCheckFixture::SettleBuildAndDeploy(*Mode, HistoricalSeed) || !Mode->SaveRun(true))
+		{
+			Code = Fail("the expedition of seed 73129 did not deploy and save");
+		}
+		else if (!ExtendRun(Running->Profile->Run, Mode->GetHeightUnit(), Why))
+		{
+			Code = Fail(Why);
+		}
+	}
+	if (Code == 0)
+	{
+		UKVProfile* const Profile = Running->Profile.Get();
+		FString Reason;
+		UKVGameInstance* const Migrator = NewGameInstanceObject(Running);
+		Migrator->bQaProfile = true;
+		Migrator->Profile = DuplicateProfile(Profile, Migrator);
+		const uint32 Before = ObjectCrc(Migrator->Profile.Get());
+		if (!ValidateProfileStructure(Profile, Reason))
+		{
+			Code = Fail("the validator refuses the fixture: " + Reason.ToUtf8());
+		}
+		else if (Migrator->MigrateProfile() || ObjectCrc(Migrator->Profile.Get()) != Before)
+		{
+			Code = Fail("the migrations change the fixture");
+		}
+		else
+		{
+			UKVGameInstance* const Writer = NewGameInstanceObject(Running);
+			Writer->bQaProfile = true;
+			Writer->SaveDir = FString::FromUtf8(OutFolder);
+			Writer->Profile = Profile;
+			std::filesystem::create_directories(OutFolder, Error);
+			const std::string Staged = OutFolder + "/" + "current.kvs";
+			if (!WriteRawSnapshot(*Writer) || !KVStoreChecks::WriteCommitMarker(*Writer, Profile->CriticalEpoch))
+			{
+				Code = Fail("the snapshot or its commit marker could not be written into " + OutFolder);
+			}
+			else
+			{
+				std::filesystem::rename(Staged, OutFolder + "/" + SnapshotName, Error);
+				if (Error)
+				{
+					Code = Fail("the snapshot could not be renamed: " + Error.message());
+				}
+			}
+			Writer->Profile = nullptr;
+		}
+	}
+	Engine->Shutdown();
+	Collision.Uninstall();
+	FCommandLine::Reset();
+	ShutdownObjectSystem();
+	std::filesystem::remove_all(Work, Error);
+	if (Code == 0)
+	{
+		std::printf("KVFixture: historical written to %s\n", OutFolder.c_str());
+	}
+	return Code;
+}
+} // namespace
+
+int main(int ArgC, char** ArgV)
+{
+	if (ArgC != 3 || std::string(ArgV[1]) != "historical")
+	{
+		std::fprintf(stderr, "usage: KVFixture historical <out-folder>\n");
+		return 2;
+	}
+	return MakeHistorical(ArgV[2]);
+}
