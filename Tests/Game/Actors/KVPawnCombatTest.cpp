@@ -7,7 +7,9 @@
 #include "Core/Function.h"
 #include "Engine/CameraComponent.h"
 #include "Engine/CapsuleComponent.h"
+#include "Core/ManualClock.h"
 #include "Engine/InputCoreTypes.h"
+#include "Game/Support/KVTestFolder.h"
 #include "Game/Actors/KVMechFixture.h"
 #include "Movement/CharacterMovementComponent.h"
 
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -455,6 +459,51 @@ TEST_F(FKVPawnMelee, ThePreviewEqualsTheStrikeOnTheExposedGuardian)
 	}
 }
 
+TEST_F(FKVPawnMelee, OnlyABlowFromInFrontOfTheExposedGuardianStrikesItsCore)
+{
+	// 37.5 instead of 30 (before the element factor) from within about 52 degrees of the guardian's facing while
+	// its core is open; 30 from its side or back, or with the core closed.
+	struct FCoreCase
+	{
+		const char* Name;
+		double FacingOffDeg; // the guardian's facing turned away from the mech
+		float Exposure;
+		double Damage;
+	};
+	const FCoreCase Cases[] = {
+		{"Facing", 0.0, 1.0f, 37.5},
+		{"FortyDegreesOff", 40.0, 1.0f, 37.5},
+		{"FortyDegreesTheOtherWay", -40.0, 1.0f, 37.5},
+		{"SixtyFiveDegreesOff", 65.0, 1.0f, 30.0},
+		{"Side", 90.0, 1.0f, 30.0},
+		{"Back", 180.0, 1.0f, 30.0},
+		{"FacingButClosed", 0.0, 0.0f, 30.0},
+	};
+	EnterExpedition();
+	FaceAndFrame(0.0);
+	const FVector Root = Mech->GetActorLocation();
+	for (const FCoreCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		AKVEnemy* Guardian = SpawnEnemy(50, Root.X + 0.8 * H, Root.Y, EKVEnemyKind::Guardian);
+		Guardian->SetActorLocation(FVector(Guardian->GetActorLocation().X, Root.Y, Root.Z + 0.3 * H));
+		// Yaw 180 faces the mech, which stands on the guardian's -X side.
+		Guardian->SetActorRotation(FRotator(0.0, 180.0 + Case.FacingOffDeg, 0.0));
+		Guardian->State.Health = 5000.0f;
+		Guardian->State.Exposure = Case.Exposure;
+		ASSERT_TRUE(Mech->CanMeleeTarget(Guardian));
+		const float Multiplier =
+			ElementMultiplier(GI->Profile->Run.Loadout.Element, GetEnemyElement(EKVEnemyKind::Guardian));
+		const float Preview = Mech->MeleeDamageAgainst(Guardian);
+		EXPECT_NEAR(Preview, Case.Damage * Multiplier, 1e-4);
+		Mech->State.MeleeWait = 0.0f;
+		Mech->OnMelee();
+		EXPECT_EQ(5000.0f - Guardian->State.Health, Preview);
+		GameMode->Enemies.Remove(Guardian);
+		Guardian->Destroy();
+	}
+}
+
 TEST_F(FKVPawnMelee, MeleeIsRefusedWhileDownedOrProtected)
 {
 	EnterExpedition();
@@ -556,6 +605,42 @@ TEST_F(FKVPawnGuard, GuardAndPulseShowTheirLinesAndAreRefusedByTheirConditions)
 			EXPECT_EQ(SoundNames()[0], FString(TEXT("/Game/Prototype/S_Heat.S_Heat@0.20")));
 		}
 	}
+}
+
+TEST_F(FKVPawnGuard, GuardAndPulseLogOneEventLineEachOnlyWhenUsed)
+{
+	FKVTestFolder Folder;
+	ASSERT_TRUE(Folder.IsValid());
+	FManualClock Clock(1750000000000ll); // 2025-06-15T15:06:40Z
+	GI->SaveDir = FString::FromUtf8(Folder.NativePath());
+	GI->SetClock(&Clock);
+	GI->Profile->Run.Id = FGuid(0x1A2B3C4D, 2, 3, 0xF);
+	EnterExpedition();
+	const std::string LogPath = Folder.NativePath() + "/events.jsonl";
+	const auto ReadLog = [&LogPath]
+	{
+		std::ifstream File(LogPath, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+	};
+	const std::string RunId = "\"runId\":\"1A2B3C4D00000002000000030000000F\"}\r\n";
+	const std::string Guard = "{\"utc\":\"2025-06-15T15:06:40.000Z\",\"kind\":\"defense_use\",\"detail\":"
+							  "\"frontal_guard\",\"qa\":false,\"automation\":false,"
+		+ RunId;
+	const std::string Pulse = "{\"utc\":\"2025-06-15T15:06:41.500Z\",\"kind\":\"utility_use\",\"detail\":"
+							  "\"radar\",\"qa\":false,\"automation\":false,"
+		+ RunId;
+
+	Mech->OnDefense();
+	EXPECT_EQ(ReadLog(), Guard);
+	Clock.AdvanceMilliseconds(1500);
+	Mech->OnUtility();
+	EXPECT_EQ(ReadLog(), Guard + Pulse);
+	// Both on their cooldown now: refused, and nothing more is written.
+	Mech->OnDefense();
+	Mech->OnUtility();
+	EXPECT_EQ(ReadLog(), Guard + Pulse);
+	GI->SetClock(nullptr);
+	GI->SaveDir = FString();
 }
 
 TEST_F(FKVPawnGuard, ThePulseRevealsActiveEnemiesUpToFiveHeightUnitsThroughCover)
