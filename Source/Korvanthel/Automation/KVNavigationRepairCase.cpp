@@ -55,8 +55,8 @@ constexpr float CoverProgress = 7.0f;
 constexpr int32 LaterCoverFrames[] = {450, 900};
 constexpr double MovingTargetSeconds = 20.0;
 
-constexpr double ReachInH = 1.1;
-constexpr double HarrierReachInH = 2.5;
+constexpr double ReachDistanceInH = 1.1; // also the distance beyond which standing still counts as idle
+constexpr double HarrierReachDistanceInH = 2.5;
 constexpr double SameLevelInH = 0.5;
 constexpr double GroundedInH = 0.2;   // the enemy must stay above the floor top minus this
 constexpr double IdleMoveInH = 0.003; // a step moving less than this counts as standing
@@ -88,20 +88,20 @@ struct FArenaRow
 {
 	EObstacle Obstacle = EObstacle::None;
 	int32 Kind = EKVEnemyKind::ShockVanguard;
-	bool bMovingTarget = false; // the mech swings in Y for the first 20 s
-	double ReachInH = 1.1;      // the final distance "reaches_target" allows
+	bool bMovingTarget = false;         // the mech swings in Y for the first 20 s
+	double ReachInH = ReachDistanceInH; // the final distance "reaches_target" allows
 	EExercise Exercise = EExercise::Travelled;
 };
 
 constexpr FArenaRow ArenaRows[ArenaCount] = {
-	{EObstacle::None, EKVEnemyKind::ShockVanguard, true, ReachInH, EExercise::Travelled},
-	{EObstacle::RampUp, EKVEnemyKind::ShockVanguard, false, ReachInH, EExercise::Climbed},
-	{EObstacle::RampDown, EKVEnemyKind::ShockVanguard, false, ReachInH, EExercise::Travelled},
-	{EObstacle::Wall, EKVEnemyKind::ShockVanguard, false, ReachInH, EExercise::WentAround},
-	{EObstacle::Pocket, EKVEnemyKind::ShockVanguard, false, ReachInH, EExercise::WentAround},
-	{EObstacle::RemovedWall, EKVEnemyKind::ShockVanguard, false, ReachInH, EExercise::Travelled},
-	{EObstacle::Cover, EKVEnemyKind::ShockVanguard, false, ReachInH, EExercise::CoverSeen},
-	{EObstacle::None, EKVEnemyKind::CatwalkHarrier, true, HarrierReachInH, EExercise::Travelled},
+	{EObstacle::None, EKVEnemyKind::ShockVanguard, true, ReachDistanceInH, EExercise::Travelled},
+	{EObstacle::RampUp, EKVEnemyKind::ShockVanguard, false, ReachDistanceInH, EExercise::Climbed},
+	{EObstacle::RampDown, EKVEnemyKind::ShockVanguard, false, ReachDistanceInH, EExercise::Travelled},
+	{EObstacle::Wall, EKVEnemyKind::ShockVanguard, false, ReachDistanceInH, EExercise::WentAround},
+	{EObstacle::Pocket, EKVEnemyKind::ShockVanguard, false, ReachDistanceInH, EExercise::WentAround},
+	{EObstacle::RemovedWall, EKVEnemyKind::ShockVanguard, false, ReachDistanceInH, EExercise::Travelled},
+	{EObstacle::Cover, EKVEnemyKind::ShockVanguard, false, ReachDistanceInH, EExercise::CoverSeen},
+	{EObstacle::None, EKVEnemyKind::CatwalkHarrier, true, HarrierReachDistanceInH, EExercise::Travelled},
 };
 
 bool IsRamp(EObstacle Obstacle)
@@ -308,7 +308,7 @@ FMetrics SimulateArena(AKVGameMode& Mode, FKVRun& Run, const FArenaRow& Row, con
 		Metrics.Travel += Moved;
 		Metrics.Lateral = FMath::Max(Metrics.Lateral, std::fabs(Location.Y - OriginCm));
 		Metrics.PeakZ = FMath::Max(Metrics.PeakZ, Location.Z);
-		const bool bIdle = Moved < IdleMoveInH * H && Horizontal > ReachInH * H && Enemy.State.Windup <= 0.0f;
+		const bool bIdle = Moved < IdleMoveInH * H && Horizontal > ReachDistanceInH * H && Enemy.State.Windup <= 0.0f;
 		IdleRun = bIdle ? IdleRun + 1 : 0;
 		Metrics.LongestIdleSteps = FMath::Max(Metrics.LongestIdleSteps, IdleRun);
 		Previous = Location;
