@@ -3,12 +3,8 @@
 // front of its camera, 2 props and 20 shots. Caches are warmed by a few draws first; the counters report the text
 // cache's hits and misses per draw, so a cache that stops hitting shows here.
 
-#include "Collision/WorldCollision.h"
-#include "Core/CommandLine.h"
-#include "CoreUObject/GarbageCollection.h"
 #include "Engine/CameraComponent.h"
 #include "Engine/Canvas.h"
-#include "Engine/GameEngine.h"
 #include "Engine/World.h"
 #include "Render/RecordingCanvas.h"
 
@@ -16,18 +12,16 @@
 #include "Korvanthel/Actors/KVPawn.h"
 #include "Korvanthel/Actors/KVProjectile.h"
 #include "Korvanthel/Actors/KVProp.h"
-#include "Korvanthel/KVModule.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/UI/KVController.h"
 #include "Korvanthel/UI/KVHUD.h"
 #include "Korvanthel/World/KVGameMode.h"
 
+#include "KVPlayFieldBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -38,33 +32,14 @@ constexpr int32 BenchShots = 20;
 constexpr int32 CanvasWidth = 1280;
 constexpr int32 CanvasHeight = 720;
 
-// The game deployed on the seed with the menu closed, torn down after.
-class FHudGame
+// The shared headless game, deployed on the seed with the menu closed.
+class FHudGame : public FKVPlayFieldBench
 {
 public:
 	FHudGame()
 	{
-		KVRegisterModule();
-		Root = std::filesystem::temp_directory_path() / ("kv-hud-bench-" + std::to_string(getpid()));
-		std::filesystem::create_directories(Root);
-		FCommandLine::Set(FString::Printf(TEXT("-KRVLSaveRoot=\"%s\""), *FString::FromUtf8(Root.string())));
-		Engine = NewObject<UGameEngine>();
-		Engine->AddToRoot();
-		FEngineStartupParams Params;
-		Params.Options.bUnpaced = true;
-		Params.Options.bNoRender = true;
-		Params.GameInstanceClass = UKVGameInstance::StaticClass();
-		Params.GameModeClass = AKVGameMode::StaticClass();
-		Params.OnWorldCreated = [this](UWorld& World) { Collision.Install(World); };
-		bStarted = Engine->Start(std::move(Params));
-		Engine->Tick();
-		GameMode = bStarted ? Engine->GetWorld()->GetAuthGameMode<AKVGameMode>() : nullptr;
-		bStarted = GameMode != nullptr && GameMode->Robot != nullptr;
-		if (bStarted)
-		{
-			GameMode->ContractSeed = BenchSeed;
-			bStarted = GameMode->StartExpedition(false, -1);
-		}
+		GameMode->ContractSeed = BenchSeed;
+		bStarted = GameMode->StartExpedition(false, -1);
 		Controller = bStarted ? Cast<AKVController>(GameMode->Robot->GetController()) : nullptr;
 		Hud = Controller != nullptr ? Cast<AKVHUD>(Controller->GetHUD()) : nullptr;
 		bStarted = Hud != nullptr;
@@ -73,19 +48,6 @@ public:
 			Controller->bMenuOpen = false;
 			Engine->Tick();
 		}
-	}
-	~FHudGame()
-	{
-		if (Engine->GetWorld() != nullptr)
-		{
-			Engine->Shutdown();
-		}
-		Collision.Uninstall();
-		Engine->RemoveFromRoot();
-		FCommandLine::Reset();
-		ShutdownObjectSystem();
-		std::error_code Ignored;
-		std::filesystem::remove_all(Root, Ignored);
 	}
 
 	// The level's own enemies, props and shots removed; the scenery stays, so labels still trace against walls.
@@ -155,11 +117,7 @@ public:
 		Hud->PostRender(Canvas.GetCanvas());
 	}
 
-	std::filesystem::path Root;
-	UGameEngine* Engine = nullptr;
-	FWorldCollision Collision;
 	FRecordingCanvas Canvas;
-	AKVGameMode* GameMode = nullptr;
 	AKVController* Controller = nullptr;
 	AKVHUD* Hud = nullptr;
 	bool bStarted = false;

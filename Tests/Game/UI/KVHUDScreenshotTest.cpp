@@ -42,6 +42,17 @@ protected:
 			RunFrames(1);
 		}
 	}
+
+	// The game at the case's size and text scale, deployed on seed 73129 with the menu closed.
+	void DeployWithMenuClosed(const FShotCase& Case)
+	{
+		StartGame(Case.Width, Case.Height, EMenuRenderer::Offscreen);
+		ASSERT_NE(GameMode(), nullptr);
+		GameMode()->ContractSeed = 73129;
+		ASSERT_TRUE(GameMode()->StartExpedition(false, -1));
+		Controller()->CloseMenu();
+		Instance()->Preferences.TextScale = Case.TextScale;
+	}
 };
 
 TEST_P(FKVHUDScreenshot, DrawsTheBaseOverlay)
@@ -74,14 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FKVHUDScreenshot, testing::ValuesIn(ShotCases),
 TEST_P(FKVHUDScreenshot, DrawsTheExpeditionOverlay)
 {
 	const FShotCase& Case = GetParam();
-	StartGame(Case.Width, Case.Height, EMenuRenderer::Offscreen);
+	DeployWithMenuClosed(Case);
 	AKVGameMode* Mode = GameMode();
-	ASSERT_NE(Mode, nullptr);
-	Mode->ContractSeed = 73129;
-	ASSERT_TRUE(Mode->StartExpedition(false, -1));
 	AKVController* PlayerController = Controller();
-	PlayerController->CloseMenu();
-	Instance()->Preferences.TextScale = Case.TextScale;
 	RunTimedFrames(60);
 	TakeScreenshot(FString::FromUtf8(Case.Name) + TEXT("-expedition"));
 	const AKVHUD* Hud = Cast<AKVHUD>(PlayerController->GetHUD());
@@ -129,14 +135,9 @@ void ExpectAccentAroundTheCentre(const FString& Path)
 TEST_P(FKVHUDScreenshot, DrawsDenseLabelsAndTheDownedPanel)
 {
 	const FShotCase& Case = GetParam();
-	StartGame(Case.Width, Case.Height, EMenuRenderer::Offscreen);
+	DeployWithMenuClosed(Case);
 	AKVGameMode* Mode = GameMode();
-	ASSERT_NE(Mode, nullptr);
-	Mode->ContractSeed = 73129;
-	ASSERT_TRUE(Mode->StartExpedition(false, -1));
 	AKVController* PlayerController = Controller();
-	PlayerController->CloseMenu();
-	Instance()->Preferences.TextScale = Case.TextScale;
 	RunTimedFrames(30);
 	const double H = Mode->GetHeightUnit();
 	const FVector Base = Mode->Robot->GetActorLocation();
