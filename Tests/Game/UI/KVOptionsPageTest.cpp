@@ -3,6 +3,8 @@
 // switches, the feedback form and its lost-line mend, and a headless walk with scripted input.
 
 #include "Core/HeldFileReader.h"
+#include "Engine/AudioDevice.h"
+#include "Engine/NullAudioDevice.h"
 #include "Engine/PlayerInput.h"
 #include "Slate/EditableTextBox.h"
 #include "Slate/Geometry.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -470,6 +473,23 @@ TEST_F(FKVOptionsPageTest, AimModeFlushesHeldKeysAfterSaving)
 	FindButtonByLabel(Root(), TEXT("Apuntado:"))->SimulateClick();
 	EXPECT_TRUE(Instance()->Preferences.AimToggle);
 	EXPECT_FALSE(Controller()->PlayerInput->IsPressed(EKeys::RightMouseButton)) << "the held aim is dropped";
+}
+
+TEST_F(FKVOptionsPageTest, TestSoundPlaysTheDashAtBothGainsWithoutARebuild)
+{
+	auto Device = std::make_unique<FNullAudioDevice>();
+	FNullAudioDevice* Null = Device.get();
+	std::unique_ptr<FAudioDevice> Previous = FAudioDevice::SetMain(std::move(Device));
+	Instance()->Preferences.MasterVolume = 0.5f;
+	Instance()->Preferences.EffectsVolume = 0.8f;
+	ShowOptions(1);
+	const int32 Rebuilds = Controller()->GetRebuildCount();
+	ClickButton(TEXT("ESCUCHAR EFECTO DE PRUEBA"));
+	EXPECT_EQ(Controller()->GetRebuildCount(), Rebuilds);
+	ASSERT_EQ(Null->GetPlays().Num(), 1);
+	EXPECT_TRUE(Null->GetPlays()[0].SoundPath.Contains(TEXT("/S_Dash"))) << Null->GetPlays()[0].SoundPath.ToUtf8();
+	EXPECT_FLOAT_EQ(Null->GetPlays()[0].Volume, 0.14f) << "0.35 x master 0.5 x effects 0.8";
+	FAudioDevice::SetMain(std::move(Previous));
 }
 
 // Key selectors ----------------------------------------------------------------------------------------------------
