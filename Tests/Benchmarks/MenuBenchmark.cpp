@@ -1,6 +1,7 @@
 // The menu's costs on the real engine in-process (-NoRender: real font metrics, no GL): a rebuild plus the first
 // layout of a 300-row page, a steady frame with that page open, and a rebuild plus first layout of EQUIPO on a
-// large arsenal (44 pieces, 256 mod copies, technical details, slot 19).
+// large arsenal (44 pieces, 256 mod copies, technical details, slot 19), and of FABRICA on a long factory history
+// (2,048 closed and 5 open orders).
 
 #include "Collision/WorldCollision.h"
 #include "Core/CommandLine.h"
@@ -31,6 +32,8 @@ namespace
 {
 constexpr int32 StubPageRows = 300;
 constexpr int32 LargeArsenalMods = 256;
+constexpr int32 FactoryClosedOrders = 2048;
+constexpr int32 FactoryOpenOrders = 5;
 
 // The game started on a fresh save root with the menu open, torn down after.
 class FMenuGame
@@ -194,6 +197,46 @@ void BM_Menu_EquipoRebuildLargeArsenal(benchmark::State& State)
 	}
 }
 BENCHMARK(BM_Menu_EquipoRebuildLargeArsenal)->Unit(benchmark::kMillisecond);
+
+// FABRICA on a long factory history: 2,048 closed orders (delivered and cancelled, never listed but walked at
+// every rebuild) and five open ones, with the laboratory button and the whole recipe list.
+void BM_Menu_FabricaRebuildLongOrderHistory(benchmark::State& State)
+{
+	FMenuGame Game;
+	if (!Game.bStarted)
+	{
+		State.SkipWithError("the game did not start");
+		return;
+	}
+	UKVGameInstance& GI = *Game.Instance();
+	UKVProfile& Profile = *GI.Profile;
+	const double Now = GI.GetProfileClock();
+	const int32 Specials = GetPieceDesigns().Num() - EKVPieceDesign::FirstSpecial;
+	Profile.Orders.Empty();
+	for (int32 Index = 0; Index < FactoryClosedOrders + FactoryOpenOrders; ++Index)
+	{
+		const bool bClosed = Index < FactoryClosedOrders;
+		FKVOrder Order;
+		Order.Id = FGuid::NewGuid();
+		Order.Design = EKVPieceDesign::FirstSpecial + Index % Specials;
+		Order.StartUtc = Now - 3600.0;
+		Order.EndUtc = bClosed ? Now - 60.0 : Now + 600.0 * (Index - FactoryClosedOrders);
+		Order.Cost = {10, 5, 0, 0, 0, 0};
+		Order.Delivered = bClosed && Index % 2 == 0;
+		Order.Cancelled = bClosed && Index % 2 == 1;
+		Profile.Orders.Add(Order);
+	}
+	GI.bQaProfile = true;
+	AKVController& Controller = *Game.Controller();
+	Controller.OpenMenu(TEXT("FABRICA"));
+	for (auto _ : State)
+	{
+		Controller.RebuildMenu();
+		Game.Engine->Tick();
+		benchmark::DoNotOptimize(Controller.MenuWidget.Get());
+	}
+}
+BENCHMARK(BM_Menu_FabricaRebuildLongOrderHistory)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

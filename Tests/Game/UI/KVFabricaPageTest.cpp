@@ -3,13 +3,16 @@
 
 #include "Core/Guid.h"
 
+#include "Korvanthel/Actors/KVPawn.h"
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/UI/KVEquipoText.h"
 #include "Korvanthel/UI/KVUI.h"
 #include "Game/Support/KVMenuTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -245,5 +248,102 @@ TEST_F(FKVFabricaPageTest, OrderButtonsActOnTheirOwnOrder)
 	const int32 Rebuilds = Controller()->GetRebuildCount();
 	FindButtonByLabel(Root(), TEXT("ACTUALIZAR RELOJ Y ORDENES"))->SimulateClick();
 	EXPECT_EQ(Controller()->GetRebuildCount(), Rebuilds + 1);
+}
+
+// The "Fabricar" button of Design's recipe: in the button row two rows below its title.
+TSharedPtr<SButton> CraftButtonOf(const TSharedPtr<SWidget>& Body, int32 Design)
+{
+	const SBoxPanel* Box = static_cast<const SBoxPanel*>(Body.Get());
+	const FString Title = DesignName(Design) + TEXT("  [");
+	for (int32 Index = 0; Index + 2 < Box->NumSlots(); ++Index)
+	{
+		if (GatherText(Box->GetSlotAt(Index)->Widget.ToSharedPtr()).StartsWith(Title, ESearchCase::CaseSensitive))
+		{
+			return FindButtonByLabel(Box->GetSlotAt(Index + 2)->Widget.ToSharedPtr(), TEXT("Fabricar"));
+		}
+	}
+	return nullptr;
+}
+
+// "HH:MM:SS" of whole seconds, written here for the expectations.
+std::string ClockText(int64 Seconds)
+{
+	char Text[32];
+	std::snprintf(Text, sizeof(Text), "%02lld:%02lld:%02lld", static_cast<long long>(Seconds / 3600),
+		static_cast<long long>(Seconds / 60 % 60), static_cast<long long>(Seconds % 60));
+	return Text;
+}
+
+TEST_F(FKVFabricaPageTest, WalkCraftsAnOrderWaitsForItAndCollectsIt)
+{
+	constexpr int32 Design = EKVPieceDesign::HandLeftFan; // a starting recipe
+	const FKVPieceDesign& Piece = GetPieceDesigns()[Design];
+	ASSERT_TRUE(Profile().Recipes.Contains(Design));
+	Profile().Resources = {500, 500, 500, 500, 50, 500};
+	const auto CountOwned = [this]()
+	{
+		int32 Count = 0;
+		for (const FKVPiece& Each : Profile().Pieces)
+		{
+			Count += Each.Design == Design ? 1 : 0;
+		}
+		return Count;
+	};
+	const int32 Owned = CountOwned();
+	const std::filesystem::path Events = std::filesystem::path(Instance()->SaveDir.ToUtf8()) / "events.jsonl";
+	std::error_code Ignored;
+	std::filesystem::remove(Events, Ignored);
+
+	Controller()->OpenMenu(TEXT("MISION"));
+	RunFrames(1);
+	ASSERT_TRUE(ClickButton(TEXT("FABRICA")));
+	ASSERT_EQ(Instance()->MenuPage, FString(TEXT("FABRICA")));
+	RunFrames(1);
+	const TSharedPtr<SButton> Craft = CraftButtonOf(BodyBox(), Design);
+	ASSERT_TRUE(Craft);
+	ASSERT_TRUE(ScrollIntoView(*Craft));
+	const TWeakPtr<SWidget> Tree = Controller()->MenuWidget;
+	ClickWidget(Craft);
+	EXPECT_FALSE(Tree.Pin()) << "the click rebuilt the page";
+	EXPECT_EQ(Instance()->Notice, FString(TEXT("Fabricacion iniciada. El reloj continua con el juego cerrado.")));
+	ASSERT_EQ(Profile().Orders.Num(), 1);
+	const FKVOrder Order = Profile().Orders[0];
+	EXPECT_EQ(Order.Design, Design);
+	EXPECT_DOUBLE_EQ(Order.EndUtc - Order.StartUtc, Piece.BuildSeconds);
+	for (int32 Resource = 0; Resource < EKVResource::Num; ++Resource)
+	{
+		EXPECT_EQ(Profile().Resources[Resource], (Resource == 4 ? 50 : 500) - Piece.Cost[Resource]);
+	}
+	// The event line, written once with the design's id as its detail.
+	std::ifstream In(Events);
+	std::vector<std::string> Lines;
+	for (std::string Line; std::getline(In, Line);)
+	{
+		Lines.push_back(Line);
+	}
+	ASSERT_EQ(Lines.size(), 1u);
+	EXPECT_NE(Lines[0].find("\"craft_start\""), std::string::npos) << Lines[0];
+	EXPECT_NE(Lines[0].find("\"" + Piece.Id.ToUtf8() + "\""), std::string::npos) << Lines[0];
+
+	// The order is listed with its whole build time, fixed when the page was built.
+	const std::string Waiting =
+		DesignName(Design).ToUtf8() + "  |  " + ClockText(static_cast<int64>(std::ceil(Piece.BuildSeconds)));
+	EXPECT_EQ(Texts()[4], Waiting + " | Cancelar / devolver coste");
+	Clock.SetUtcUnixMilliseconds(StartUtcMilliseconds + static_cast<int64>(Piece.BuildSeconds + 1.0) * 1000);
+	RunFrames(2);
+	EXPECT_EQ(Texts()[4], Waiting + " | Cancelar / devolver coste") << "the countdown does not tick by itself";
+	ASSERT_TRUE(ClickButton(TEXT("ACTUALIZAR RELOJ Y ORDENES")));
+	EXPECT_EQ(Texts()[4], DesignName(Design).ToUtf8() + "  |  LISTA PARA ENTREGAR | Recoger / instalar");
+
+	// Collecting delivers the piece and re-applies the build in the base.
+	AKVPawn* Mech = GameMode()->Robot;
+	ASSERT_NE(Mech, nullptr);
+	Mech->State.Health = -1.0f;
+	ASSERT_TRUE(ClickButton(TEXT("Recoger / instalar")));
+	EXPECT_EQ(Instance()->Notice, FString(TEXT("Pieza entregada al arsenal. Cambiala desde EQUIPO.")));
+	EXPECT_TRUE(Profile().Orders[0].Delivered);
+	EXPECT_EQ(CountOwned(), Owned + 1);
+	EXPECT_GT(Mech->State.Health, 0.0f) << "the build was re-applied";
+	EXPECT_EQ(Texts()[4], "ACTUALIZAR RELOJ Y ORDENES") << "a delivered order is not listed";
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Game/Support/KVMenuTestSupport.h"
 
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 using namespace KVMenuTest;
@@ -30,6 +31,7 @@ struct FShotCase
 	bool bTrial;
 	bool bBlocked;
 	bool bTechnical = false;
+	bool bOrders = false; // three open orders (one ready, one kit) and the laboratory button
 };
 
 const FShotCase ShotCases[] = {
@@ -48,7 +50,10 @@ const FShotCase ShotCases[] = {
 	{"equipo-tech-720p-130", 1280, 720, 1.3f, TEXT("EQUIPO"), false, false, false, true},
 	{"equipo-600p-100", 800, 600, 1.0f, TEXT("EQUIPO"), false, false, false},
 	{"equipo-1080p-100", 1920, 1080, 1.0f, TEXT("EQUIPO"), false, false, false},
-	{"fabrica-720p-130", 1280, 720, 1.3f, TEXT("FABRICA"), false, false, false},
+	{"fabrica-720p-100", 1280, 720, 1.0f, TEXT("FABRICA"), false, false, false, false, true},
+	{"fabrica-720p-130", 1280, 720, 1.3f, TEXT("FABRICA"), false, false, false, false, true},
+	{"fabrica-600p-100", 800, 600, 1.0f, TEXT("FABRICA"), false, false, false, false, true},
+	{"fabrica-1080p-100", 1920, 1080, 1.0f, TEXT("FABRICA"), false, false, false, false, true},
 	{"opciones-720p-100", 1280, 720, 1.0f, TEXT("OPCIONES"), false, false, false},
 	{"ayuda-720p-130", 1280, 720, 1.3f, TEXT("AYUDA"), false, false, false},
 	{"objetivo-720p-100", 1280, 720, 1.0f, TEXT("OBJETIVO"), false, false, false},
@@ -103,9 +108,53 @@ TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
 		GI.bSaveBlocked = true;
 		GI.SaveError = TEXT("No se pudo escribir el nuevo guardado.");
 	}
+	if (Case.bOrders)
+	{
+		GI.bQaProfile = true;
+		const double Now = GI.GetProfileClock();
+		const struct
+		{
+			int32 Design;
+			double SecondsLeft;
+			bool bKit;
+		} Orders[] = {{25, -1.0, false}, {26, 90.2, false}, {34, 1200.0, true}};
+		for (const auto& Each : Orders)
+		{
+			FKVOrder Order;
+			Order.Id = FGuid::NewGuid();
+			Order.Design = Each.Design;
+			Order.StartUtc = Now - 10.0;
+			Order.EndUtc = Now + Each.SecondsLeft;
+			Order.Cost = {1, 0, 0, 0, 0, 0};
+			Order.UpgradePiece = Each.bKit ? GI.Profile->Loadout.Slots[19].PieceId : FGuid();
+			GI.Profile->Orders.Add(Order);
+		}
+	}
 	Controller()->OpenMenu(Case.Page);
 	RunFrames(1);
 	const FString Path = TakeScreenshot(FString::FromUtf8(Case.Name));
+	if (Case.bOrders)
+	{
+		// The order buttons keep their natural width at the right end of their rows, one right edge for all.
+		std::vector<double> Rights;
+		WalkWidgets(Root(),
+			[&Rights](const TSharedPtr<SWidget>& Each)
+			{
+				const FString Label = Each->GetTypeAsString() == TEXT("SButton") ? GatherText(Each) : FString();
+				if (Label == TEXT("Recoger / instalar") || Label == TEXT("Cancelar / devolver coste"))
+				{
+					const FGeometry& Geometry = Each->GetCachedGeometry();
+					Rights.push_back(Geometry.GetAbsolutePosition().X + Geometry.GetAbsoluteSize().X);
+				}
+			});
+		ASSERT_EQ(Rights.size(), 3u);
+		EXPECT_NEAR(Rights[1], Rights[0], 0.5);
+		EXPECT_NEAR(Rights[2], Rights[0], 0.5);
+		const FGeometry& Body = Controller()->MenuScrollBox->GetCachedGeometry();
+		EXPECT_LE(Rights[0], Body.GetAbsolutePosition().X + Body.GetAbsoluteSize().X + 0.5) << "inside the body";
+		EXPECT_GT(Rights[0], Body.GetAbsolutePosition().X + Body.GetAbsoluteSize().X - 40.0) << "at its right end";
+		EXPECT_TRUE(Controller()->MenuScrollBox->IsScrollBarVisible()) << "the long recipe list scrolls";
+	}
 
 	const FRenderImage Image = ReadScreenshot(Path);
 	ASSERT_EQ(Scene.Width, Case.Width);
