@@ -289,7 +289,18 @@ public:
 	// ---- Check drivers, one file each under Automation/ ----
 	// Each is called by the tick once per frame while its switch selects it, with the frame's delta seconds; it
 	// keeps its progress in TestPhase and TestClock and, when finished, sets its final phase and asks to quit.
+	// -KRVLFirstExpedition (KVFirstExpeditionCheck.cpp): TestClock takes DeltaSeconds, also while paused; nothing
+	// before 0.5 s. With -KRVLHistoricalReport one frame of the historical cases, "historical-report-contracts.json"
+	// and the exit; otherwise the phase TestPhase names (0 to 5), each 0.5 s after the last, then 99 and the exit.
 	void RunFirstExpeditionTest(float DeltaSeconds);
+	// The phase of TestPhase: 0 deploys seed 73129, the serialisation and preference cases, opens HERENCIA; 1 and 2
+	// walk HERENCIA and CUENCA; 3 to 5 read the HUD; 5 writes "first-expedition-contracts.json" (UTF-8).
+	void RunFirstExpeditionPhase();
+	// "authentic_resolved_report_loaded", "historical_narrative_not_rewritten", "historical_deposit_not_repeated"
+	// on the running profile's settled run and its report, in a new TestCases.
+	void RunHistoricalReportCases();
+	// TestPhase 99 and the exit request.
+	void FinishFirstExpeditionCheck();
 	void RunReportCacheTest(float DeltaSeconds);
 	void RunPreferenceReliabilityTest(float DeltaSeconds);
 	void RunLoreTest(float DeltaSeconds);
