@@ -86,6 +86,29 @@ public:
 	bool bStarted = false;
 };
 
+// True when the game started; else the benchmark is skipped with the reason.
+bool StartedOrSkipped(const FMenuGame& Game, benchmark::State& State)
+{
+	if (!Game.bStarted)
+	{
+		State.SkipWithError("the game did not start");
+	}
+	return Game.bStarted;
+}
+
+// Each iteration: Page rebuilt whole, then one frame (its first layout).
+void MeasureRebuildAndFirstFrame(FMenuGame& Game, const TCHAR* Page, benchmark::State& State)
+{
+	AKVController& Controller = *Game.Controller();
+	Controller.OpenMenu(Page);
+	for (auto _ : State)
+	{
+		Controller.RebuildMenu();
+		Game.Engine->Tick();
+		benchmark::DoNotOptimize(Controller.MenuWidget.Get());
+	}
+}
+
 // 300 text rows in the body of the tree just rebuilt: the page a long report or list makes.
 void AddStubRows(AKVController& Controller)
 {
@@ -101,9 +124,8 @@ void AddStubRows(AKVController& Controller)
 void BM_Menu_RebuildAndFirstLayout300Rows(benchmark::State& State)
 {
 	FMenuGame Game;
-	if (!Game.bStarted)
+	if (!StartedOrSkipped(Game, State))
 	{
-		State.SkipWithError("the game did not start");
 		return;
 	}
 	AKVController& Controller = *Game.Controller();
@@ -121,9 +143,8 @@ BENCHMARK(BM_Menu_RebuildAndFirstLayout300Rows)->Unit(benchmark::kMillisecond);
 void BM_Menu_SteadyFrameWith300RowsOpen(benchmark::State& State)
 {
 	FMenuGame Game;
-	if (!Game.bStarted)
+	if (!StartedOrSkipped(Game, State))
 	{
-		State.SkipWithError("the game did not start");
 		return;
 	}
 	AKVController& Controller = *Game.Controller();
@@ -141,9 +162,8 @@ BENCHMARK(BM_Menu_SteadyFrameWith300RowsOpen)->Unit(benchmark::kMicrosecond);
 void BM_Menu_SteadyFrameMenuClosed(benchmark::State& State)
 {
 	FMenuGame Game;
-	if (!Game.bStarted)
+	if (!StartedOrSkipped(Game, State))
 	{
-		State.SkipWithError("the game did not start");
 		return;
 	}
 	Game.Controller()->CloseMenu();
@@ -158,9 +178,8 @@ BENCHMARK(BM_Menu_SteadyFrameMenuClosed)->Unit(benchmark::kMicrosecond);
 void BM_Menu_EquipoRebuildLargeArsenal(benchmark::State& State)
 {
 	FMenuGame Game;
-	if (!Game.bStarted)
+	if (!StartedOrSkipped(Game, State))
 	{
-		State.SkipWithError("the game did not start");
 		return;
 	}
 	UKVGameInstance& GI = *Game.Instance();
@@ -187,14 +206,7 @@ void BM_Menu_EquipoRebuildLargeArsenal(benchmark::State& State)
 	}
 	GI.bShowTechnicalDetails = true;
 	GI.SelectedSlot = EKVBodySlot::HandLeft;
-	AKVController& Controller = *Game.Controller();
-	Controller.OpenMenu(TEXT("EQUIPO"));
-	for (auto _ : State)
-	{
-		Controller.RebuildMenu();
-		Game.Engine->Tick();
-		benchmark::DoNotOptimize(Controller.MenuWidget.Get());
-	}
+	MeasureRebuildAndFirstFrame(Game, TEXT("EQUIPO"), State);
 }
 BENCHMARK(BM_Menu_EquipoRebuildLargeArsenal)->Unit(benchmark::kMillisecond);
 
@@ -203,9 +215,8 @@ BENCHMARK(BM_Menu_EquipoRebuildLargeArsenal)->Unit(benchmark::kMillisecond);
 void BM_Menu_FabricaRebuildLongOrderHistory(benchmark::State& State)
 {
 	FMenuGame Game;
-	if (!Game.bStarted)
+	if (!StartedOrSkipped(Game, State))
 	{
-		State.SkipWithError("the game did not start");
 		return;
 	}
 	UKVGameInstance& GI = *Game.Instance();
@@ -227,14 +238,7 @@ void BM_Menu_FabricaRebuildLongOrderHistory(benchmark::State& State)
 		Profile.Orders.Add(Order);
 	}
 	GI.bQaProfile = true;
-	AKVController& Controller = *Game.Controller();
-	Controller.OpenMenu(TEXT("FABRICA"));
-	for (auto _ : State)
-	{
-		Controller.RebuildMenu();
-		Game.Engine->Tick();
-		benchmark::DoNotOptimize(Controller.MenuWidget.Get());
-	}
+	MeasureRebuildAndFirstFrame(Game, TEXT("FABRICA"), State);
 }
 BENCHMARK(BM_Menu_FabricaRebuildLongOrderHistory)->Unit(benchmark::kMillisecond);
 } // namespace
