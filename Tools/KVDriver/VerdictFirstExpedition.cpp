@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 namespace
@@ -128,3 +130,91 @@ std::string CheckFirstExpedition(const KVDriver::FVerdictContext& Context)
 } // namespace
 
 KV_DRIVER_VERDICT("first_expedition", CheckFirstExpedition)
+
+namespace
+{
+// The historical row's after-exit verdict: every report of the fixture folder has its namesake in the root's
+// folder, whose members equal the fixture's one by one, except the listed ones (the orders snapshot the writer
+// refreshes), and which holds no member the fixture lacks outside that list.
+//
+// {"verify": "historical_report", "args": {"fixture": "HistoricalReport/Profile/Reports", "folder":
+//  "Automation/Reports", "except": ["ordersSnapshotSequence", ...]}}
+std::string ReadObject(const std::string& Path, FJson& OutObject)
+{
+	std::string Bytes;
+	std::string Text;
+	std::string Error;
+	if (!KVDriver::ReadFileCapped(Path, Bytes, Error)
+		|| !KVDriver::DecodeEvidenceText(Bytes, KVDriver::EEvidenceEncoding::Utf8, Text, Error)
+		|| !KVDriver::ParseObject(Text, OutObject, Error))
+	{
+		return Path + ": " + Error;
+	}
+	return std::string();
+}
+
+std::string CheckHistoricalReport(const KVDriver::FVerdictContext& Context)
+{
+	const FJson& Args = Context.Args;
+	if (!Args.is_object() || !Args.contains("fixture") || !Args["fixture"].is_string() || !Args.contains("folder")
+		|| !Args["folder"].is_string() || !Args.contains("except") || !Args["except"].is_array()
+		|| Context.FixturesDir.empty() || !KVDriver::IsSafeRelativePath(Args["fixture"].get<std::string>())
+		|| !KVDriver::IsSafeRelativePath(Args["folder"].get<std::string>()))
+	{
+		return "args need \"fixture\", \"folder\" and \"except\", and the fixtures folder";
+	}
+	const auto IsExcepted = [&Args](const std::string& Key)
+	{
+		for (const FJson& Name : Args["except"])
+		{
+			if (Name.is_string() && Name.get<std::string>() == Key)
+			{
+				return true;
+			}
+		}
+		return false;
+	};
+	std::error_code Error;
+	int Reports = 0;
+	for (std::filesystem::directory_iterator It(Context.FixturesDir + "/" + Args["fixture"].get<std::string>(), Error),
+		 End;
+		 !Error && It != End; It.increment(Error))
+	{
+		const std::string Name = It->path().filename().string();
+		FJson Fixture;
+		FJson Written;
+		std::string Fault = ReadObject(It->path().string(), Fixture);
+		if (Fault.empty())
+		{
+			Fault = ReadObject(Context.Root + "/" + Args["folder"].get<std::string>() + "/" + Name, Written);
+		}
+		if (!Fault.empty())
+		{
+			return Fault;
+		}
+		for (auto Member = Fixture.begin(); Member != Fixture.end(); ++Member)
+		{
+			const auto Found = Written.find(Member.key());
+			if (!IsExcepted(Member.key()) && (Found == Written.end() || *Found != Member.value()))
+			{
+				return Name + ": \"" + Member.key() + "\" differs from the fixture";
+			}
+		}
+		for (auto Member = Written.begin(); Member != Written.end(); ++Member)
+		{
+			if (!IsExcepted(Member.key()) && !Fixture.contains(Member.key()))
+			{
+				return Name + ": \"" + Member.key() + "\" is not in the fixture";
+			}
+		}
+		++Reports;
+	}
+	if (Error || Reports == 0)
+	{
+		return "no fixture report under " + Args["fixture"].get<std::string>();
+	}
+	return std::string();
+}
+} // namespace
+
+KV_DRIVER_VERDICT("historical_report", CheckHistoricalReport)

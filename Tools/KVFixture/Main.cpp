@@ -1,6 +1,7 @@
 // KVFixture: writes the profile fixtures the checks read, made from our own code in a headless world.
 //
 //     KVFixture historical <out-folder>
+//     KVFixture historical-report <out-folder>
 //
 // "historical": the laboratory profile of a -KRVLAutoTest start with the expedition of seed 73129 deployed by
 // StartExpedition, then one friendly shot in flight with a hit record on the first enemy (which it hurt), the
@@ -8,11 +9,18 @@
 // older layout, version 1 ("10VK", 1, payload length, CRC-32, then the save-game blob with the orders inside),
 // as "original-state.kvs", with its "commit.epoch". Nothing is written unless the validator accepts the profile
 // and the migrations leave a duplicate of it unchanged (a migrating load would change what the checks compare).
+// "historical-report": the same laboratory start and expedition, settled by the real ResolveRun(true, "EXTRACTED")
+// on an uninitialised instance whose folder is <out-folder>/Profile; its "current.kvs" rewritten in the older
+// layout (version 1), its "commit.epoch", and its report with "version" "0.3.13" and a narrative no current
+// summary produces ("runId" and "outcome" kept, so the writer freezes it). Beside it, <out-folder>/Variants holds
+// the report with "version" "0.3.14" and without "runId", for the negative rows.
 // Exit codes: 0 written, 1 the fixture could not be made or written, 2 bad invocation.
 
 #include "Collision/WorldCollision.h"
 #include "Core/CommandLine.h"
 #include "Core/FileManager.h"
+#include "Core/FileHelper.h"
+#include "Core/JsonSerializer.h"
 #include "Core/Paths.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "Engine/GameEngine.h"
@@ -29,6 +37,7 @@
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
 #include "Korvanthel/Persistence/KVProfileStore.h"
+#include "Korvanthel/Persistence/KVRunReport.h"
 #include "Korvanthel/World/KVGameMode.h"
 
 #include <cstdio>
@@ -176,14 +185,124 @@ int MakeHistorical(const std::string& OutFolder)
 	}
 	return Code;
 }
+// The report with Edit applied, written condensed in UTF-8 without byte-order mark to Path.
+template <typename EditType>
+bool WriteReportVariant(const FJsonObject& Report, const std::string& Path, EditType&& Edit)
+{
+	const TSharedPtr<FJsonObject> Copy = MakeShared<FJsonObject>(Report);
+	Edit(*Copy);
+	FString Text;
+	std::error_code Error;
+	std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), Error);
+	return FJsonSerializer::Serialize(*Copy, Text, EJsonPrintStyle::Condensed)
+		&& FFileHelper::SaveStringToFile(Text, FString::FromUtf8(Path), EEncodingOptions::ForceUTF8WithoutBOM);
+}
+
+int MakeHistoricalReport(const std::string& OutFolder)
+{
+	std::error_code Error;
+	const std::filesystem::path Work =
+		std::filesystem::temp_directory_path(Error) / ("kvfixture-report-" + std::to_string(getpid()));
+	std::filesystem::remove_all(Work, Error);
+	std::filesystem::create_directories(Work, Error);
+	FCommandLine::Set(FString::FromUtf8("-KRVLAutoTest -KRVLSaveRoot=" + Work.string()));
+	KVRegisterModule();
+	FWorldCollision Collision;
+	UGameEngine* const Engine = NewObject<UGameEngine>();
+	FEngineStartupParams Params;
+	Params.Options.bUnpaced = true;
+	Params.GameModeClass = AKVGameMode::StaticClass();
+	Params.GameInstanceClass = UKVGameInstance::StaticClass();
+	Params.OnWorldCreated = [&Collision](UWorld& NewWorld) { Collision.Install(NewWorld); };
+	if (!Engine->Start(std::move(Params)))
+	{
+		return Fail("the engine did not start");
+	}
+	AKVGameMode* const Mode = Engine->GetWorld()->GetAuthGameMode<AKVGameMode>();
+	UKVGameInstance* const Running = Cast<UKVGameInstance>(Engine->GetGameInstance());
+	int Code = 0;
+	const std::string ProfileFolder = OutFolder + "/Profile";
+	if (Mode == nullptr || Running == nullptr)
+	{
+		Code = Fail("no game mode or game instance");
+	}
+	else
+	{
+		Mode->CheckSelection = FKVCheckSelection::FromCommandLine(TEXT(""), false);
+		Engine->Tick();
+		if (!KVCheckFixture::SettleBuildAndDeploy(*Mode, HistoricalSeed) || !Mode->SaveRun(true))
+		{
+			Code = Fail("the expedition of seed 73129 did not deploy and save");
+		}
+	}
+	if (Code == 0)
+	{
+		// The settlement on an instance that never started up, writing straight into the fixture's folder.
+		std::filesystem::remove_all(ProfileFolder, Error);
+		std::filesystem::create_directories(ProfileFolder, Error);
+		UKVGameInstance* const Settler = NewGameInstanceObject(Running);
+		Settler->bQaProfile = true;
+		Settler->SaveDir = FString::FromUtf8(ProfileFolder);
+		Settler->Profile = DuplicateProfile(Running->Profile.Get(), Settler);
+		const TSharedPtr<FJsonObject> Report = Settler->ResolveRun(true, TEXT("EXTRACTED"))
+			? KVReadRunReportFile(KVRunReportPath(Settler->SaveDir, Settler->Profile->Run.Id))
+			: nullptr;
+		const std::string ReportPath = KVRunReportPath(Settler->SaveDir, Settler->Profile->Run.Id).ToUtf8();
+		const std::string Name = std::filesystem::path(ReportPath).filename().string();
+		UKVGameInstance* const Migrator = NewGameInstanceObject(Running);
+		Migrator->Profile = DuplicateProfile(Settler->Profile.Get(), Migrator);
+		if (Report == nullptr)
+		{
+			Code = Fail("the extraction did not settle or wrote no report");
+		}
+		else if (Migrator->MigrateProfile())
+		{
+			Code = Fail("the migrations change the settled profile");
+		}
+		else if (!WriteRawSnapshot(*Settler)
+			|| !WriteReportVariant(*Report, ReportPath,
+				[](FJsonObject& Older)
+				{
+					Older.SetStringField(TEXT("version"), TEXT("0.3.13"));
+					Older.SetStringField(TEXT("narrativeText"),
+						TEXT("Informe de la version 0.3.13: extraccion registrada por la build anterior."));
+				})
+			|| !WriteReportVariant(*KVReadRunReportFile(FString::FromUtf8(ReportPath)),
+				OutFolder + "/Variants/version-0.3.14/" + Name,
+				[](FJsonObject& Newer) { Newer.SetStringField(TEXT("version"), TEXT("0.3.14")); })
+			|| !WriteReportVariant(*KVReadRunReportFile(FString::FromUtf8(ReportPath)),
+				OutFolder + "/Variants/no-run-id/" + Name,
+				[](FJsonObject& Anonymous) { Anonymous.RemoveField(TEXT("runId")); }))
+		{
+			Code = Fail("the older snapshot or the reports could not be written into " + OutFolder);
+		}
+		// The settlement's event line is no part of the fixture.
+		std::filesystem::remove(ProfileFolder + "/events.jsonl", Error);
+	}
+	Engine->Shutdown();
+	Collision.Uninstall();
+	FCommandLine::Reset();
+	ShutdownObjectSystem();
+	std::filesystem::remove_all(Work, Error);
+	if (Code == 0)
+	{
+		std::printf("KVFixture: historical-report written to %s\n", OutFolder.c_str());
+	}
+	return Code;
+}
 } // namespace
 
 int main(int ArgC, char** ArgV)
 {
-	if (ArgC != 3 || std::string(ArgV[1]) != "historical")
+	const std::string Command = ArgC == 3 ? ArgV[1] : "";
+	if (Command == "historical")
 	{
-		std::fprintf(stderr, "usage: KVFixture historical <out-folder>\n");
-		return 2;
+		return MakeHistorical(ArgV[2]);
 	}
-	return MakeHistorical(ArgV[2]);
+	if (Command == "historical-report")
+	{
+		return MakeHistoricalReport(ArgV[2]);
+	}
+	std::fprintf(stderr, "usage: KVFixture historical|historical-report <out-folder>\n");
+	return 2;
 }
