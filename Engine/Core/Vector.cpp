@@ -74,7 +74,8 @@ double FVector::Size2D() const
 FVector FVector::GetSafeNormal(double Tolerance) const
 {
 	const double SquareSum = SizeSquared();
-	if (!(SquareSum >= Tolerance) || !std::isfinite(SquareSum))
+	// A zero length has no direction whatever the tolerance: 1 / sqrt(0) would turn it into NaN.
+	if (!(SquareSum >= Tolerance) || !(SquareSum > 0.0) || !std::isfinite(SquareSum))
 	{
 		return ZeroVector;
 	}
@@ -85,7 +86,8 @@ FVector FVector::GetSafeNormal(double Tolerance) const
 FVector FVector::GetSafeNormal2D(double Tolerance) const
 {
 	const double SquareSum = SizeSquared2D();
-	if (!(SquareSum >= Tolerance) || !std::isfinite(SquareSum))
+	// A zero length has no direction whatever the tolerance: 1 / sqrt(0) would turn it into NaN.
+	if (!(SquareSum >= Tolerance) || !(SquareSum > 0.0) || !std::isfinite(SquareSum))
 	{
 		return ZeroVector;
 	}

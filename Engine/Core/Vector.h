@@ -89,8 +89,8 @@ struct FVector
 	double Size2D() const;
 	constexpr double SizeSquared2D() const { return X * X + Y * Y; }
 
-	// The unit vector, or zero when the squared size is below Tolerance or not finite. The default tolerance
-	// 1e-8 on the square gives zero for every vector shorter than 1e-4.
+	// The unit vector, or zero when the squared size is below Tolerance, is 0 (also with a tolerance of 0) or is
+	// not finite. The default tolerance 1e-8 on the square gives zero for every vector shorter than 1e-4.
 	FVector GetSafeNormal(double Tolerance = 1.e-8) const;
 	// The unit vector of the horizontal part (Z = 0), or zero under the same rule applied to the X/Y part.
 	FVector GetSafeNormal2D(double Tolerance = 1.e-8) const;

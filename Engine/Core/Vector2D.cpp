@@ -10,7 +10,8 @@ double FVector2D::Size() const
 FVector2D FVector2D::GetSafeNormal(double Tolerance) const
 {
 	const double SquareSum = SizeSquared();
-	if (!(SquareSum >= Tolerance) || !std::isfinite(SquareSum))
+	// A zero length has no direction whatever the tolerance: 1 / sqrt(0) would turn it into NaN.
+	if (!(SquareSum >= Tolerance) || !(SquareSum > 0.0) || !std::isfinite(SquareSum))
 	{
 		return ZeroVector;
 	}

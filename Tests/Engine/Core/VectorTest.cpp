@@ -42,6 +42,26 @@ TEST(FVector, SafeNormalIsZeroBelowOneTenThousandth)
 	EXPECT_TRUE(FVector(0.5e-4, 0.5e-4, 0.5e-4).GetSafeNormal().IsZero());
 }
 
+TEST(FVector, AZeroLengthHasNoDirectionEvenWithoutATolerance)
+{
+	// Collision and movement ask for the direction between two closest points with a tolerance of 0; for two
+	// points that coincide (capsules with the same centre) it must be zero, never NaN.
+	for (const double Tolerance0 : {0.0, -1.0})
+	{
+		SCOPED_TRACE(Tolerance0);
+		EXPECT_EQ(FVector(0, 0, 0).GetSafeNormal(Tolerance0), FVector(0, 0, 0));
+		EXPECT_EQ(FVector(0, 0, 7).GetSafeNormal2D(Tolerance0), FVector(0, 0, 0));
+		EXPECT_EQ(FVector(-0.0, 0, 0).GetSafeNormal(Tolerance0), FVector(0, 0, 0));
+		EXPECT_EQ(FVector2D(0, 0).GetSafeNormal(Tolerance0), FVector2D(0, 0));
+		FVector Zero(0, 0, 0);
+		EXPECT_FALSE(Zero.Normalize(Tolerance0));
+		EXPECT_FALSE(Zero.ContainsNaN());
+		// Tiny but not zero still has its direction.
+		EXPECT_TRUE(FVector(1e-150, 0, 0).GetSafeNormal(Tolerance0).Equals(FVector(1, 0, 0), Tolerance));
+		EXPECT_TRUE(FVector(0, 3e-150, 4e-150).GetSafeNormal(Tolerance0).Equals(FVector(0, 0.6, 0.8), Tolerance));
+	}
+}
+
 TEST(FVector, HorizontalFormsIgnoreHeight)
 {
 	const FVector V(3, 4, 100);

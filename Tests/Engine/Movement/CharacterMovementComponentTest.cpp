@@ -447,3 +447,33 @@ TEST_F(FCharacterMovementComponentTest, TurnsTowardItsAccelerationOnlyWhenAsked)
 	EXPECT_NEAR(Mech->GetActorRotation().Pitch, 0.0, 1.e-9);
 }
 } // namespace
+
+namespace
+{
+using FCoincidentCapsulesTest = FMovementFixture;
+
+// Two characters put down at the very same place (the game places the enemies of later waves where the first
+// wave stood): the first update of either frees itself from the other with a finite location, every rate.
+TEST_F(FCoincidentCapsulesTest, ACharacterPutOntoAnotherWithTheSameCentreStaysFinite)
+{
+	using namespace MovementTest;
+	SpawnFloor(FVector::ZeroVector, 4000.0, 4000.0);
+	for (const int32 Rate : SimulationRates)
+	{
+		SCOPED_TRACE(Rate);
+		const FVector Place(0.0, 0.0, StandingZ(FloorTopZ));
+		ACharacter* First = SpawnMech(Place);
+		ACharacter* Second = SpawnMech(Place);
+		for (int32 Frame = 0; Frame < Rate; ++Frame)
+		{
+			Tick(Rate);
+			ASSERT_FALSE(First->GetActorLocation().ContainsNaN()) << Frame;
+			ASSERT_FALSE(Second->GetActorLocation().ContainsNaN()) << Frame;
+		}
+		EXPECT_NEAR(First->GetActorLocation().Z, Place.Z, 1.0);
+		EXPECT_NEAR(Second->GetActorLocation().Z, Place.Z, 1.0);
+		First->Destroy();
+		Second->Destroy();
+	}
+}
+} // namespace

@@ -252,4 +252,45 @@ TEST_P(FKVCompressedMissionTest, SettlesAsExtractedWithTheLootBanked)
 	EXPECT_EQ(Instance->Profile->Resources[5], StartBank[5] + GuaranteedMarks);
 	EXPECT_EQ(Instance->Profile->Mods.Num(), StartMods + GuaranteedMods);
 }
+
+// Seed 73129 places the third wave of its second objective (Defensa, rooms 4 and 5) exactly where the first wave
+// stands. The frame the first wave takes part, its enemies must stay finite beside the later wave's capsules,
+// which are still in the collision scene until their own first update turns them off.
+TEST_F(FKVGameModeFixture, AFirstWaveStandingOnItsLaterWaveStaysFinite)
+{
+	StartGameInBase();
+	const double H = GameMode->GetHeightUnit();
+	GameMode->ContractSeed = 73129;
+	ASSERT_TRUE(GameMode->StartExpedition(false, -1)) << Instance->Notice.ToUtf8();
+	FKVRun& Run = Instance->Profile->Run;
+	ASSERT_EQ(Run.Objectives[1].Family, EKVObjectiveFamily::Defense);
+	int32 Shared = 0;
+	for (const AKVEnemy* First : GameMode->Enemies)
+	{
+		for (const AKVEnemy* Third : GameMode->Enemies)
+		{
+			Shared += First->State.Room == 4 && First->State.Wave == 0 && Third->State.Wave == 2
+					&& First->GetActorLocation() == Third->GetActorLocation()
+				? 1
+				: 0;
+		}
+	}
+	ASSERT_GT(Shared, 0) << "the level no longer stacks the waves; this case needs another seed";
+	GameMode->CompleteObjective(0);
+	GameMode->Robot->SetActorLocation(GameMode->GetObjectivePoint(1) + FVector(0.9 * H, 0.0, 0.5 * H + 8.0));
+	for (int32 Frame = 0; Frame < 60; ++Frame)
+	{
+		RunFrames(1);
+		for (const AKVEnemy* Enemy : GameMode->Enemies)
+		{
+			ASSERT_FALSE(Enemy->GetActorLocation().ContainsNaN())
+				<< "frame " << Frame << ", enemy " << Enemy->State.Id << " of room " << Enemy->State.Room;
+		}
+	}
+	ASSERT_TRUE(GameMode->SaveRun(true));
+	for (const std::string& Line : Log->Lines())
+	{
+		EXPECT_EQ(Line.find("has no finite place"), std::string::npos) << Line;
+	}
+}
 } // namespace
