@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +133,33 @@ TEST_F(FKVFirstExpeditionCheckTest, AnAlteredCacheEntryBreaksTheByteEquality)
 		EXPECT_TRUE(Entry->HasTypedField(TEXT("uncachedMeanMs"), EJson::Number));
 		EXPECT_TRUE(Entry->HasTypedField(TEXT("cachedMeanMs"), EJson::Number));
 	}
+}
+
+TEST_F(FKVFirstExpeditionCheckTest, TheFrozenFixtureLoadsUnmigratedAndItsReportStaysFrozen)
+{
+	StartGameInBase("-KRVLAutoTest");
+	const std::string Copy = Folder.NativePath() + "/fixture";
+	std::filesystem::copy(std::string(KV_FIXTURES_DIR) + "/HistoricalReport/Profile", Copy,
+		std::filesystem::copy_options::recursive);
+	UKVGameInstance* const Loader = NewGameInstanceObject(GameMode);
+	Loader->bAutomation = true;
+	Loader->SaveDir = FString::FromUtf8(Copy);
+	ASSERT_TRUE(Loader->LoadProfile());
+	const int64 Sequence = Loader->Profile->Sequence;
+	EXPECT_FALSE(Loader->MigrateProfile());
+	EXPECT_FALSE(Loader->Profile->Run.Active);
+	EXPECT_EQ(Loader->Profile->Run.Resolution, FString(TEXT("EXTRACTED")));
+	const TSharedPtr<FJsonObject> Before = KVReportTests::ReadReportJson(*Loader);
+	ASSERT_NE(Before, nullptr);
+	ASSERT_TRUE(Loader->WriteRunReport());
+	EXPECT_EQ(Loader->Profile->Sequence, Sequence);
+	// Frozen: no run section is built and the older build's texts stay.
+	EXPECT_EQ(Loader->LoadoutReportRebuilds(), 0);
+	EXPECT_EQ(Loader->RouteReportRebuilds(), 0);
+	const TSharedPtr<FJsonObject> After = KVReportTests::ReadReportJson(*Loader);
+	ASSERT_NE(After, nullptr);
+	EXPECT_EQ(After->GetStringField(TEXT("version")), FString(TEXT("0.3.13")));
+	EXPECT_EQ(After->GetStringField(TEXT("narrativeText")), Before->GetStringField(TEXT("narrativeText")));
 }
 
 struct FHistoricalRow
