@@ -56,4 +56,11 @@ void RunBudgetGroup(AKVGameMode& Mode, float HeightUnit);
 // The arc-bomb groups: Variant "station", "cargo" or "down-station" (lower case) protect an objective prop; any
 // other text downs the mech.
 void RunArcBombGroup(AKVGameMode& Mode, float HeightUnit, const FString& Variant);
+
+// The soak's length in clock seconds: the test-only -KRVLSoakSeconds= (a whole number of 60 to 900, read only
+// under automation); otherwise, and for any other value (logged), the full 900.
+inline constexpr const TCHAR* SoakSecondsOption = TEXT("KRVLSoakSeconds=");
+inline constexpr int32 FullSoakSeconds = 900;
+inline constexpr int32 ShortestSoakSeconds = 60;
+int32 ReadSoakSeconds(const TCHAR* CommandLine, bool bAutomation);
 } // namespace KVRepairTest

@@ -382,10 +382,11 @@ public:
 	int32 SoakPeakShots = 0;
 	int32 SoakRebuilds = 0;
 	bool SoakBudgetOk = true;
+	int32 SoakSetupNextId = 0; // the run's NextId right after the setup (a shorter test soak's attack figure)
 	// The soak's monotonic clock; nullptr reads the process clock. Tests hand in a manual clock.
 	const IPlatformClock* SoakClock = nullptr;
 	// Tests: called by the repair check at named points ("arc_bomb:before_second_detonation" with the spent bomb,
-	// which the hook may replace; "soak:frame" with the mech) so a test can disturb exactly one case. Empty in play.
+	// which the hook may replace) so a test can disturb exactly one case. Empty in play.
 	TFunction<void(const FString& Point, AActor*& Subject)> RepairCheckHook;
 	// ---- end check drivers ----
 

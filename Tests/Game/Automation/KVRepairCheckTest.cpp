@@ -3,6 +3,7 @@
 
 #include "Core/CommandLine.h"
 #include "Core/Guid.h"
+#include "Core/ManualClock.h"
 
 #include "Korvanthel/Actors/KVProjectile.h"
 #include "Korvanthel/Automation/KVHarness.h"
@@ -28,6 +29,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -362,6 +364,90 @@ TEST_F(FKVHistoricalCaseTest, AnUnusableOriginalStateFailsOnlyTheFirstCaseAndSay
 		EXPECT_EQ(Cases[0].Name, "historical_loaded_exact_profile");
 		EXPECT_FALSE(Cases[0].bPass);
 		EXPECT_NE(Cases[0].Detail.find(Row.Detail), std::string::npos) << Cases[0].Detail;
+	}
+}
+
+const std::vector<std::string> SoakCases = {"soak_fifteen_minutes_live", "soak_save_and_attack_budget",
+	"soak_enemy_attacks_execute", "soak_memory_and_actor_bounds"};
+
+// The soak on a manual clock: each frame the clock moves by StepNanoseconds; BeforeFrame runs ahead of frame N.
+class FKVSoakTest : public FKVRepairCheckTest
+{
+protected:
+	void RunSoak(uint64 StepNanoseconds, const std::function<void(int32 Frame, uint64 Now)>& BeforeFrame = {})
+	{
+		StartGameInBase("-KRVLAutoTest -KRVLRepairTest -KRVLRepairCase=soak");
+		GameMode->SoakClock = &SoakClock;
+		for (int32 Frame = 0; Frame < 20000 && GameMode->TestPhase != 99; ++Frame)
+		{
+			if (GameMode->TestPhase == 1)
+			{
+				SoakClock.SetMonotonicNanoseconds(SoakClock.GetMonotonicNanoseconds() + StepNanoseconds);
+			}
+			if (BeforeFrame)
+			{
+				BeforeFrame(Frame, SoakClock.GetMonotonicNanoseconds());
+			}
+			RunFrames(1);
+		}
+		ASSERT_EQ(GameMode->TestPhase, 99);
+	}
+	FManualClock SoakClock;
+};
+
+TEST_F(FKVSoakTest, NineHundredSecondsAtTenFramesASecondPassWithEverySnapshotAndRebuild)
+{
+	// 10.1 frames a second: 9090 frames reach 900 s.
+	RunSoak(99009901ull);
+	ExpectCases(ReadEvidence("repair-soak.json"), SoakCases);
+	EXPECT_EQ(GameMode->SoakSnapshots, 180);
+	EXPECT_EQ(GameMode->SoakRebuilds, 15);
+	EXPECT_EQ(GameMode->SoakFrames, 9090);
+	EXPECT_TRUE(GameMode->SoakBudgetOk);
+}
+
+TEST_F(FKVSoakTest, ExactlyNineThousandFramesFailOnlyTheDurationCase)
+{
+	RunSoak(100000000ull);
+	EXPECT_EQ(GameMode->SoakFrames, 9000);
+	ExpectCases(ReadEvidence("repair-soak.json"), SoakCases, {"soak_fifteen_minutes_live"});
+}
+
+TEST_F(FKVSoakTest, SavingBlockedForOneFrameFailsOnlyTheBudgetCaseEvenAfterItRecovers)
+{
+	bool bBlocked = false;
+	RunSoak(99009901ull,
+		[this, &bBlocked](int32, uint64 Now)
+		{
+			if (Instance->bSaveBlocked)
+			{
+				Instance->bSaveBlocked = false;
+			}
+			else if (!bBlocked && Now >= 300000000000ull)
+			{
+				Instance->bSaveBlocked = true;
+				bBlocked = true;
+			}
+		});
+	EXPECT_TRUE(bBlocked);
+	EXPECT_FALSE(Instance->bSaveBlocked);
+	ExpectCases(ReadEvidence("repair-soak.json"), SoakCases, {"soak_save_and_attack_budget"});
+}
+
+TEST(FKVSoakLength, TheTestLengthIsTakenOnlyInRangeAndUnderAutomation)
+{
+	const struct
+	{
+		const char* Line;
+		bool bAutomation;
+		int32 Seconds;
+	} Rows[] = {{"", true, 900}, {"-KRVLSoakSeconds=75", true, 75}, {"-KRVLSoakSeconds=60", true, 60},
+		{"-KRVLSoakSeconds=900", true, 900}, {"-KRVLSoakSeconds=59", true, 900}, {"-KRVLSoakSeconds=901", true, 900},
+		{"-KRVLSoakSeconds=7x", true, 900}, {"-KRVLSoakSeconds=75", false, 900}};
+	for (const auto& Row : Rows)
+	{
+		EXPECT_EQ(KVRepairTest::ReadSoakSeconds(*FString::FromUtf8(Row.Line), Row.bAutomation), Row.Seconds)
+			<< Row.Line;
 	}
 }
 
