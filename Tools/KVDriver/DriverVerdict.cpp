@@ -72,4 +72,39 @@ uint32_t ReadLittleEndian32(const std::string& Bytes, size_t Offset)
 	}
 	return Value;
 }
+
+std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative, const char* const* Names,
+	size_t NameCount, FJson& OutObject)
+{
+	std::string Bytes;
+	std::string Text;
+	std::string Error;
+	if (!ReadRootFile(Context, Relative, Bytes, Error)
+		|| !DecodeEvidenceText(Bytes, EEvidenceEncoding::Auto, Text, Error))
+	{
+		return Relative + ": " + Error;
+	}
+	if (!HasOnlyCrLf(Text))
+	{
+		return Relative + ": a line end other than CR LF";
+	}
+	if (!ParseObject(Text, OutObject, Error))
+	{
+		return Relative + ": " + Error;
+	}
+	if (OutObject.size() != NameCount)
+	{
+		return Relative + ": " + std::to_string(OutObject.size()) + " members, expected " + std::to_string(NameCount);
+	}
+	size_t Index = 0;
+	for (auto Member = OutObject.begin(); Member != OutObject.end(); ++Member, ++Index)
+	{
+		if (Member.key() != Names[Index])
+		{
+			return Relative + ": member " + std::to_string(Index) + " is \"" + Member.key() + "\", expected \""
+				+ Names[Index] + "\"";
+		}
+	}
+	return std::string();
+}
 } // namespace KVDriver

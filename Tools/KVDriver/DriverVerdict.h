@@ -35,6 +35,16 @@ FVerdictFunction FindVerdict(const std::string& Name);
 uint32_t Crc32(const std::string& Bytes, size_t Offset = 0);
 // The little-endian 32-bit word at Offset (the caller checks the size).
 uint32_t ReadLittleEndian32(const std::string& Bytes, size_t Offset);
+// A pretty evidence file of the game (automatic encoding, CR LF line ends) read into OutObject, whose members must
+// be exactly Names in that order. An empty text, or the first fault prefixed with Relative.
+std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative, const char* const* Names,
+	size_t NameCount, FJson& OutObject);
+template <size_t N>
+std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative,
+	const char* const (&Names)[N], FJson& OutObject)
+{
+	return ReadEvidenceObject(Context, Relative, Names, N, OutObject);
+}
 } // namespace KVDriver
 
 #define KV_DRIVER_VERDICT_JOIN2(A, B) A##B

@@ -55,46 +55,6 @@ bool AsWholeNumber(const FJson& Value, long long& OutNumber)
 	return false;
 }
 
-// Reads an 8-bit evidence file with CR LF line ends into an object whose members are exactly Names, in order.
-template <size_t N>
-std::string ReadObject(const KVDriver::FVerdictContext& Context, const std::string& Relative,
-	const char* const (&Names)[N], FJson& OutObject)
-{
-	std::string Bytes;
-	std::string Error;
-	if (!KVDriver::ReadRootFile(Context, Relative, Bytes, Error))
-	{
-		return Relative + ": " + Error;
-	}
-	std::string Text;
-	if (!KVDriver::DecodeEvidenceText(Bytes, KVDriver::EEvidenceEncoding::Auto, Text, Error))
-	{
-		return Relative + ": " + Error;
-	}
-	if (!KVDriver::HasOnlyCrLf(Text))
-	{
-		return Relative + ": a line end other than CR LF";
-	}
-	if (!KVDriver::ParseObject(Text, OutObject, Error))
-	{
-		return Relative + ": " + Error;
-	}
-	if (OutObject.size() != N)
-	{
-		return Relative + ": " + std::to_string(OutObject.size()) + " members, expected " + std::to_string(N);
-	}
-	size_t Index = 0;
-	for (auto Member = OutObject.begin(); Member != OutObject.end(); ++Member, ++Index)
-	{
-		if (Member.key() != Names[Index])
-		{
-			return Relative + ": member " + std::to_string(Index) + " is \"" + Member.key() + "\", expected \""
-				+ Names[Index] + "\"";
-		}
-	}
-	return std::string();
-}
-
 // Reads the named members of Object as whole numbers into OutNumbers.
 template <size_t N>
 std::string WholeMembers(const std::string& Where, const FJson& Object, const char* const (&Names)[N],
@@ -118,7 +78,7 @@ std::string CheckMetrics(const KVDriver::FVerdictContext& Context, const std::st
 	const std::string Relative = Join(Folder, MetricsFile);
 	FJson Metrics;
 	const char* const CountNames[] = {"128", "512", "2048"};
-	std::string Fault = ReadObject(Context, Relative, CountNames, Metrics);
+	std::string Fault = KVDriver::ReadEvidenceObject(Context, Relative, CountNames, Metrics);
 	if (!Fault.empty())
 	{
 		return Fault;
@@ -199,7 +159,7 @@ std::string CheckReceipt(const KVDriver::FVerdictContext& Context, const std::st
 {
 	const std::string Relative = Join(Folder, ReceiptFile);
 	FJson Receipt;
-	std::string Fault = ReadObject(Context, Relative, ReceiptMembers, Receipt);
+	std::string Fault = KVDriver::ReadEvidenceObject(Context, Relative, ReceiptMembers, Receipt);
 	if (!Fault.empty())
 	{
 		return Fault;

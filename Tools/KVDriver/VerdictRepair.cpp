@@ -38,38 +38,10 @@ std::string FolderArg(const KVDriver::FVerdictContext& Context)
 
 std::string CheckReceipt(const KVDriver::FVerdictContext& Context, const std::string& Relative)
 {
-	std::string Bytes;
-	std::string Error;
-	if (!KVDriver::ReadRootFile(Context, Relative, Bytes, Error))
-	{
-		return Relative + ": " + Error;
-	}
-	std::string Text;
-	if (!KVDriver::DecodeEvidenceText(Bytes, KVDriver::EEvidenceEncoding::Auto, Text, Error))
-	{
-		return Relative + ": " + Error;
-	}
-	if (!KVDriver::HasOnlyCrLf(Text))
-	{
-		return Relative + ": a line end other than CR LF";
-	}
 	FJson Receipt;
-	if (!KVDriver::ParseObject(Text, Receipt, Error))
+	if (std::string Fault = KVDriver::ReadEvidenceObject(Context, Relative, ReceiptMembers, Receipt); !Fault.empty())
 	{
-		return Relative + ": " + Error;
-	}
-	if (Receipt.size() != std::size(ReceiptMembers))
-	{
-		return Relative + ": " + std::to_string(Receipt.size()) + " members, expected 9";
-	}
-	size_t Index = 0;
-	for (auto Member = Receipt.begin(); Member != Receipt.end(); ++Member, ++Index)
-	{
-		if (Member.key() != ReceiptMembers[Index])
-		{
-			return Relative + ": member " + std::to_string(Index) + " is \"" + Member.key() + "\", expected \""
-				+ ReceiptMembers[Index] + "\"";
-		}
+		return Fault;
 	}
 	const std::regex Vector("X=-?[0-9]+\\.[0-9]{3} Y=-?[0-9]+\\.[0-9]{3} Z=-?[0-9]+\\.[0-9]{3}");
 	for (const char* Name : VectorMembers)
