@@ -126,6 +126,13 @@ FArchive& FArchive::operator<<(FName& Value)
 	return *this;
 }
 
+bool FArchive::GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const
+{
+	bOutForceUnicode = false;
+	bOutByteSwapping = false;
+	return false;
+}
+
 FArchive& FArchive::operator<<(UObject*& Value)
 {
 	SetError();

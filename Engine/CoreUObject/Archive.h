@@ -38,6 +38,11 @@ public:
 	virtual FArchive& operator<<(FName& Value);
 	// An object reference. This archive cannot persist references: it sets the error (and reads nullptr).
 	virtual FArchive& operator<<(UObject*& Value);
+	// True when every name written or read goes on the wire as its text (ToString) with the string rule in the mode
+	// given here (bOutForceUnicode, bOutByteSwapping), so a serialiser may encode a name once and copy or compare its
+	// bytes afterwards. False here and in proxies unless they say otherwise: an archive that overrides the name
+	// operator answers for itself.
+	virtual bool GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const;
 
 	// Byte position from the start of the underlying buffer, or -1 when unknown.
 	virtual int64 Tell() { return -1; }

@@ -28,17 +28,33 @@ void FMemoryWriter::Serialize(void* Data, int64 NumBytes)
 		SetError();
 		return;
 	}
-	if (End > Bytes.Num())
+	const uint8* const Source = static_cast<const uint8*>(Data);
+	const int64 Size = Bytes.Num();
+	if (End > Size)
 	{
 		std::vector<uint8>& Storage = Bytes.GetStdVector();
 		if (static_cast<size_t>(End) > Storage.capacity())
 		{
-			// Doubling keeps appends linear even though the vector is resized to the exact size each time.
+			// Doubling keeps appends linear even though the vector grows to the exact size each time.
 			Storage.reserve(std::max(static_cast<size_t>(End), Storage.capacity() * 2));
 		}
-		Storage.resize(static_cast<size_t>(End));
+		if (Offset > Size)
+		{
+			// The array shrank under the writer: the gap up to the position reads as zeros.
+			Storage.resize(static_cast<size_t>(Offset));
+		}
+		// The part over existing bytes is overwritten, the rest appended (without zeroing it first).
+		const int64 Overwritten = std::max<int64>(Size - Offset, 0);
+		if (Overwritten > 0)
+		{
+			std::memcpy(Storage.data() + Offset, Source, static_cast<size_t>(Overwritten));
+		}
+		Storage.insert(Storage.end(), Source + Overwritten, Source + NumBytes);
 	}
-	std::memcpy(Bytes.GetData() + Offset, Data, static_cast<size_t>(NumBytes));
+	else
+	{
+		std::memcpy(Bytes.GetData() + Offset, Source, static_cast<size_t>(NumBytes));
+	}
 	Offset = End;
 }
 

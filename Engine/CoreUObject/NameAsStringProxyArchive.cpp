@@ -63,6 +63,13 @@ FArchive& FNameAsStringProxyArchive::operator<<(FName& Value)
 	return *this;
 }
 
+bool FNameAsStringProxyArchive::GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const
+{
+	bOutForceUnicode = IsForcingUnicode();
+	bOutByteSwapping = IsByteSwapping();
+	return true;
+}
+
 FArchive& FNameAsStringProxyArchive::operator<<(UObject*& Value)
 {
 	if (IsLoading())

@@ -20,6 +20,8 @@ public:
 
 	FArchive& operator<<(FName& Value) override;
 	FArchive& operator<<(UObject*& Value) override;
+	// Names are this archive's own text, in its own string mode.
+	bool GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const override;
 
 private:
 	// Drops the caches when the string flags changed since they were filled (the encoded bytes depend on them).

@@ -1,11 +1,21 @@
 #include "CoreUObject/TaggedPropertySerializer.h"
 
+#include "Core/Guid.h"
 #include "Core/Name.h"
+#include "Core/Rotator.h"
+#include "Core/Vector.h"
 #include "CoreUObject/Archive.h"
 #include "CoreUObject/Class.h"
+#include "CoreUObject/MemoryWriter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -41,6 +51,17 @@ bool IsNumberKind(EPropertyKind Kind)
 {
 	return Kind == EPropertyKind::Int || Kind == EPropertyKind::Int64 || Kind == EPropertyKind::Float
 		|| Kind == EPropertyKind::Double;
+}
+
+// Guids, vectors and rotators go on the wire as their members in order, as they lie in memory (the archives assume
+// a little-endian machine), so without byte swapping they are written as one block.
+static_assert(sizeof(FGuid) == 16 && offsetof(FGuid, B) == 4 && offsetof(FGuid, C) == 8 && offsetof(FGuid, D) == 12);
+static_assert(sizeof(FVector) == 24 && offsetof(FVector, Y) == 8 && offsetof(FVector, Z) == 16);
+static_assert(sizeof(FRotator) == 24 && offsetof(FRotator, Yaw) == 8 && offsetof(FRotator, Roll) == 16);
+
+bool IsBlockKind(EPropertyKind Kind)
+{
+	return Kind == EPropertyKind::Guid || Kind == EPropertyKind::Vector || Kind == EPropertyKind::Rotator;
 }
 
 bool IsStructKind(EPropertyKind Kind)
@@ -208,6 +229,61 @@ bool Matches(const FProperty& Property, const FWireType& Wire)
 	return MatchesValueType(Property.Value, Wire.ValueKind, Wire.StructName);
 }
 
+// The wire bytes of a structure's tags, made once per structure and pass when the archive writes names as text:
+// for each field the names that open its tag (field name, type name, then the struct name or the inner type and
+// its struct name) followed by a zero value size (patched after the value), and the closing None. Writing copies
+// them; loading compares the names with the next bytes before decoding any name.
+struct FStructTags
+{
+	static constexpr int32 SizeFieldBytes = 4;
+
+	std::string Bytes;
+	std::vector<int32> Offsets; // per property, into Bytes; the tag of property I is Offsets[I]..Offsets[I + 1]
+	int32 NoneOffset = 0;       // the closing None is NoneOffset..Bytes.size()
+
+	// Names and size field; 0 for a field without a prepared tag.
+	int32 TagBytes(int32 Index) const { return Offsets[Index + 1] - Offsets[Index]; }
+	const char* Tag(int32 Index) const { return Bytes.data() + Offsets[Index]; }
+	int32 NoneBytes() const { return static_cast<int32>(Bytes.size()) - NoneOffset; }
+	const char* None() const { return Bytes.data() + NoneOffset; }
+};
+
+class FNameTextEncoder
+{
+public:
+	FNameTextEncoder(bool bInForceUnicode, bool bInByteSwapping)
+		: bForceUnicode(bInForceUnicode)
+		, bByteSwapping(bInByteSwapping)
+	{
+	}
+
+	// Appends the bytes a name-as-text archive in this mode writes for Name.
+	void Append(std::string& Out, FName Name) const
+	{
+		TArray<uint8> Encoded;
+		FMemoryWriter Writer(Encoded, true);
+		Writer.SetForceUnicode(bForceUnicode);
+		Writer.SetByteSwapping(bByteSwapping);
+		FString Text = Name.ToString();
+		Writer << Text;
+		Out.append(reinterpret_cast<const char*>(Encoded.GetData()), static_cast<size_t>(Encoded.Num()));
+	}
+
+private:
+	bool bForceUnicode = false;
+	bool bByteSwapping = false;
+};
+
+// Whether the reader decodes the types this field's tag names (arrays of arrays it does not).
+bool IsTagReadable(const FProperty& Property)
+{
+	if (Property.GetKind() != EPropertyKind::Array)
+	{
+		return true;
+	}
+	return Property.Inner.Kind != EPropertyKind::Array && Property.Inner.Kind != EPropertyKind::Object;
+}
+
 // One pass over one archive: the depth of the structure being read or written and, when loading, where the
 // enclosing value ends.
 class FTaggedPass
@@ -216,6 +292,10 @@ public:
 	explicit FTaggedPass(FArchive& InAr)
 		: Ar(InAr)
 	{
+		bool bForceUnicode = false;
+		bool bByteSwapping = false;
+		bTextNames = Ar.GetNameTextMode(bForceUnicode, bByteSwapping);
+		Encoder = FNameTextEncoder(bForceUnicode, bByteSwapping);
 	}
 
 	bool SaveStruct(const UStruct* Struct, const void* Data, int32 Depth);
@@ -231,12 +311,96 @@ private:
 	bool SerializeScalar(const FPropertyValueType& Type, void* Value);
 	bool SaveValue(const FPropertyValueType& Type, const void* Value, int32 Depth);
 	bool SaveArray(const FProperty& Property, const void* Value, int32 Depth);
+	// The value of a field whose tag matched it, which must end exactly at ValueEnd.
+	bool LoadField(const FProperty& Property, void* Data, int64 ValueEnd, int32 Depth);
 	bool LoadValue(const FPropertyValueType& Type, void* Value, int64 Limit, int32 Depth);
 	bool LoadArray(const FProperty& Property, void* Value, int64 Limit, int32 Depth);
 	bool ReadWireType(FName TypeName, FWireType& OutWire);
+	// The prepared tags of Struct, or null when names are not written as text.
+	const FStructTags* GetTags(const UStruct* Struct);
+	// Whether the next Count bytes, all within Limit, begin with Expected (all but the last TrailingBytes of it);
+	// on a match they are read into Scratch and ScratchEnd is the position after them, otherwise the position is
+	// restored.
+	bool ReadExpected(const char* Expected, int32 Count, int64 Limit, int32 TrailingBytes = 0);
 
 	FArchive& Ar;
+	bool bTextNames = false;
+	FNameTextEncoder Encoder{false, false};
+	std::unordered_map<const UStruct*, std::unique_ptr<FStructTags>> TagsByStruct;
+	const UStruct* LastStruct = nullptr;
+	const FStructTags* LastTags = nullptr;
+	std::string Scratch;
+	int64 ScratchEnd = 0;
 };
+
+const FStructTags* FTaggedPass::GetTags(const UStruct* Struct)
+{
+	if (!bTextNames)
+	{
+		return nullptr;
+	}
+	if (Struct == LastStruct)
+	{
+		return LastTags;
+	}
+	std::unique_ptr<FStructTags>& Slot = TagsByStruct[Struct];
+	if (Slot == nullptr)
+	{
+		auto Tags = std::make_unique<FStructTags>();
+		const TArray<FProperty>& Properties = Struct->GetProperties();
+		Tags->Offsets.reserve(static_cast<size_t>(Properties.Num()) + 1);
+		for (const FProperty& Property : Properties)
+		{
+			Tags->Offsets.push_back(static_cast<int32>(Tags->Bytes.size()));
+			// A field named None would read as the end of the structure, and a tag whose types the reader does not
+			// know is refused when read: neither takes the prepared path.
+			if (!IsWritten(Property) || Property.Name.IsNone() || !IsTagReadable(Property))
+			{
+				continue;
+			}
+			Encoder.Append(Tags->Bytes, Property.Name);
+			Encoder.Append(Tags->Bytes, GetTypeName(Property.GetKind()));
+			if (IsStructKind(Property.GetKind()))
+			{
+				Encoder.Append(Tags->Bytes, GetStructName(Property.Value));
+			}
+			else if (Property.GetKind() == EPropertyKind::Array)
+			{
+				Encoder.Append(Tags->Bytes, GetTypeName(Property.Inner.Kind));
+				if (IsStructKind(Property.Inner.Kind))
+				{
+					Encoder.Append(Tags->Bytes, GetStructName(Property.Inner));
+				}
+			}
+			Tags->Bytes.append(static_cast<size_t>(FStructTags::SizeFieldBytes), '\0');
+		}
+		Tags->NoneOffset = static_cast<int32>(Tags->Bytes.size());
+		Tags->Offsets.push_back(Tags->NoneOffset);
+		Encoder.Append(Tags->Bytes, FWireNames::Get().None);
+		Slot = std::move(Tags);
+	}
+	LastStruct = Struct;
+	LastTags = Slot.get();
+	return LastTags;
+}
+
+bool FTaggedPass::ReadExpected(const char* Expected, int32 Count, int64 Limit, int32 TrailingBytes)
+{
+	const int64 Position = Ar.Tell();
+	if (Count <= TrailingBytes || Position < 0 || Count > Limit - Position)
+	{
+		return false;
+	}
+	Scratch.resize(static_cast<size_t>(Count));
+	Ar.Serialize(Scratch.data(), Count);
+	if (!Ar.IsError() && std::memcmp(Scratch.data(), Expected, static_cast<size_t>(Count - TrailingBytes)) == 0)
+	{
+		ScratchEnd = Position + Count;
+		return true;
+	}
+	Ar.Seek(Position);
+	return false;
+}
 
 bool FTaggedPass::SaveStruct(const UStruct* Struct, const void* Data, int32 Depth)
 {
@@ -245,34 +409,50 @@ bool FTaggedPass::SaveStruct(const UStruct* Struct, const void* Data, int32 Dept
 		return Fail();
 	}
 	const FWireNames& Names = FWireNames::Get();
-	for (const FProperty& Property : Struct->GetProperties())
+	const FStructTags* const Tags = GetTags(Struct);
+	const TArray<FProperty>& Properties = Struct->GetProperties();
+	for (int32 PropertyIndex = 0; PropertyIndex < Properties.Num(); ++PropertyIndex)
 	{
+		const FProperty& Property = Properties[PropertyIndex];
 		if (!IsWritten(Property))
 		{
 			continue;
 		}
-		FName FieldName = Property.Name;
-		FName TypeName = GetTypeName(Property.GetKind());
-		Ar << FieldName << TypeName;
-		if (IsStructKind(Property.GetKind()))
+		int64 SizePosition = -1;
+		int64 ValueStart = -1;
+		if (Tags != nullptr && Tags->TagBytes(PropertyIndex) > 0)
 		{
-			FName StructName = GetStructName(Property.Value);
-			Ar << StructName;
+			// The names and a zero size in one write (zero reads the same in either byte order).
+			Ar.Serialize(const_cast<char*>(Tags->Tag(PropertyIndex)), Tags->TagBytes(PropertyIndex));
+			ValueStart = Ar.Tell();
+			SizePosition = ValueStart < 0 ? -1 : ValueStart - FStructTags::SizeFieldBytes;
 		}
-		else if (Property.GetKind() == EPropertyKind::Array)
+		else
 		{
-			FName InnerType = GetTypeName(Property.Inner.Kind);
-			Ar << InnerType;
-			if (IsStructKind(Property.Inner.Kind))
+			FName FieldName = Property.Name;
+			FName TypeName = GetTypeName(Property.GetKind());
+			Ar << FieldName << TypeName;
+			if (IsStructKind(Property.GetKind()))
 			{
-				FName InnerStructName = GetStructName(Property.Inner);
-				Ar << InnerStructName;
+				FName StructName = GetStructName(Property.Value);
+				Ar << StructName;
 			}
+			else if (Property.GetKind() == EPropertyKind::Array)
+			{
+				FName InnerType = GetTypeName(Property.Inner.Kind);
+				Ar << InnerType;
+				if (IsStructKind(Property.Inner.Kind))
+				{
+					FName InnerStructName = GetStructName(Property.Inner);
+					Ar << InnerStructName;
+				}
+			}
+			SizePosition = Ar.Tell();
+			int32 ZeroSize = 0;
+			Ar << ZeroSize;
+			ValueStart = Ar.Tell();
 		}
-		const int64 SizePosition = Ar.Tell();
 		int32 SizeBytes = 0;
-		Ar << SizeBytes;
-		const int64 ValueStart = Ar.Tell();
 		const void* const Value = Property.GetValuePtr(Data);
 		const bool bSaved = Property.GetKind() == EPropertyKind::Array ? SaveArray(Property, Value, Depth)
 																	   : SaveValue(Property.Value, Value, Depth);
@@ -290,8 +470,15 @@ bool FTaggedPass::SaveStruct(const UStruct* Struct, const void* Data, int32 Dept
 		Ar << SizeBytes;
 		Ar.Seek(ValueEnd);
 	}
-	FName None = Names.None;
-	Ar << None;
+	if (Tags != nullptr)
+	{
+		Ar.Serialize(const_cast<char*>(Tags->None()), Tags->NoneBytes());
+	}
+	else
+	{
+		FName None = Names.None;
+		Ar << None;
+	}
 	return !Ar.IsError();
 }
 
@@ -300,6 +487,11 @@ bool FTaggedPass::SaveValue(const FPropertyValueType& Type, const void* Value, i
 	if (Type.Kind == EPropertyKind::Struct)
 	{
 		return SaveStruct(Type.GetStruct(), Value, Depth + 1);
+	}
+	if (IsBlockKind(Type.Kind) && !Ar.IsByteSwapping())
+	{
+		Ar.Serialize(const_cast<void*>(Value), Type.SizeBytes);
+		return !Ar.IsError();
 	}
 	// Saving archives only read the value; the operators take references because they also load.
 	return SerializeScalar(Type, const_cast<void*>(Value));
@@ -353,7 +545,7 @@ bool FTaggedPass::SaveArray(const FProperty& Property, const void* Value, int32 
 	Ar << Count;
 	const uint8* const Elements = static_cast<const uint8*>(Property.ArrayOps.GetConstData(Value));
 	const int32 ElementBytes = Property.Inner.SizeBytes;
-	if (IsNumberKind(Property.Inner.Kind) && !Ar.IsByteSwapping())
+	if ((IsNumberKind(Property.Inner.Kind) || IsBlockKind(Property.Inner.Kind)) && !Ar.IsByteSwapping())
 	{
 		if (Count > 0)
 		{
@@ -403,10 +595,51 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 		return Fail();
 	}
 	const TArray<FProperty>& Properties = Struct->GetProperties();
-	// Blobs are usually written by the same declaration, so the next field in order is tried before the lookup.
+	const FStructTags* const Tags = GetTags(Struct);
+	// Blobs are usually written by the same declaration, so the next field in order is tried before the lookup:
+	// first as the exact bytes of its prepared tag, then by decoding the tag's names.
 	int32 ExpectedIndex = 0;
 	for (;;)
 	{
+		while (ExpectedIndex < Properties.Num() && !IsWritten(Properties[ExpectedIndex]))
+		{
+			++ExpectedIndex;
+		}
+		if (Tags != nullptr)
+		{
+			if (ExpectedIndex >= Properties.Num())
+			{
+				if (ReadExpected(Tags->None(), Tags->NoneBytes(), Limit))
+				{
+					return true;
+				}
+			}
+			else if (ReadExpected(Tags->Tag(ExpectedIndex), Tags->TagBytes(ExpectedIndex), Limit,
+						 FStructTags::SizeFieldBytes))
+			{
+				// The size field follows the names; it was read with them, in the archive's byte order.
+				uint8 SizeField[FStructTags::SizeFieldBytes];
+				std::memcpy(SizeField, Scratch.data() + Scratch.size() - sizeof(SizeField), sizeof(SizeField));
+				if (Ar.IsByteSwapping())
+				{
+					std::reverse(SizeField, SizeField + sizeof(SizeField));
+				}
+				int32 SizeBytes = 0;
+				std::memcpy(&SizeBytes, SizeField, sizeof(SizeBytes));
+				const int64 ValueStart = ScratchEnd;
+				if (SizeBytes < 0 || SizeBytes > Limit - ValueStart)
+				{
+					return Fail();
+				}
+				const int64 ValueEnd = ValueStart + SizeBytes;
+				if (!LoadField(Properties[ExpectedIndex], Data, ValueEnd, Depth))
+				{
+					return Fail();
+				}
+				++ExpectedIndex;
+				continue;
+			}
+		}
 		FName FieldName;
 		Ar << FieldName;
 		if (Ar.IsError() || Ar.Tell() > Limit)
@@ -434,10 +667,6 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 		const int64 ValueEnd = ValueStart + SizeBytes;
 
 		int32 Index = INDEX_NONE;
-		while (ExpectedIndex < Properties.Num() && !IsWritten(Properties[ExpectedIndex]))
-		{
-			++ExpectedIndex;
-		}
 		if (ExpectedIndex < Properties.Num() && Properties[ExpectedIndex].Name == FieldName)
 		{
 			Index = ExpectedIndex;
@@ -448,12 +677,7 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 		}
 		if (Index != INDEX_NONE && Matches(Properties[Index], Wire))
 		{
-			const FProperty& Property = Properties[Index];
-			void* const Value = Property.GetValuePtr(Data);
-			const bool bLoaded = Property.GetKind() == EPropertyKind::Array
-				? LoadArray(Property, Value, ValueEnd, Depth)
-				: LoadValue(Property.Value, Value, ValueEnd, Depth);
-			if (!bLoaded || Ar.IsError() || Ar.Tell() != ValueEnd)
+			if (!LoadField(Properties[Index], Data, ValueEnd, Depth))
 			{
 				return Fail();
 			}
@@ -469,6 +693,14 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 			}
 		}
 	}
+}
+
+bool FTaggedPass::LoadField(const FProperty& Property, void* Data, int64 ValueEnd, int32 Depth)
+{
+	void* const Value = Property.GetValuePtr(Data);
+	const bool bLoaded = Property.GetKind() == EPropertyKind::Array ? LoadArray(Property, Value, ValueEnd, Depth)
+																	: LoadValue(Property.Value, Value, ValueEnd, Depth);
+	return bLoaded && !Ar.IsError() && Ar.Tell() == ValueEnd;
 }
 
 bool FTaggedPass::LoadValue(const FPropertyValueType& Type, void* Value, int64 Limit, int32 Depth)

@@ -88,6 +88,19 @@ FArchive& FKVSaveNameArchive::operator<<(FName& Value)
 	return *this;
 }
 
+bool FKVSaveNameArchive::GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const
+{
+	if (IsSaving())
+	{
+		// Every name written goes through this archive and its cache, so the cache holds the names the profile
+		// writes; a serialiser copying prepared bytes would bypass it.
+		bOutForceUnicode = false;
+		bOutByteSwapping = false;
+		return false;
+	}
+	return Inner.GetNameTextMode(bOutForceUnicode, bOutByteSwapping);
+}
+
 bool RunNameWireProbe()
 {
 	const TArray<FName> Names = MakeProbeNames();

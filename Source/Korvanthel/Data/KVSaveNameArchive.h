@@ -31,6 +31,8 @@ public:
 	// forwarded to the inner archive unchanged.
 	FArchive& operator<<(FName& Value) override;
 	using FArchiveProxy::operator<<;
+	// Saving: false, so every name is written through this archive (and its cache). Loading: the inner archive's.
+	bool GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const override;
 
 	// Whether the cache may serve an archive with these flags.
 	static bool UsesCacheFor(const FArchive& Ar);

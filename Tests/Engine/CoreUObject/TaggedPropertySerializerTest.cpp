@@ -1,6 +1,7 @@
 #include "CoreUObject/TaggedPropertySerializer.h"
 
 #include "Core/Logging.h"
+#include "CoreUObject/ArchiveProxy.h"
 #include "CoreUObject/Class.h"
 #include "CoreUObject/MemoryReader.h"
 #include "CoreUObject/MemoryWriter.h"
@@ -95,6 +96,53 @@ std::vector<uint8> RecursiveChain(int32 Levels)
 	}
 	return Blob.End().Bytes;
 }
+
+// Writes and reads each name through the string operator, one name at a time, the way the name-as-text proxy
+// defines the bytes; the serialiser cannot prepare tags for it, so it is the reference for the prepared ones.
+class FOneNameAtATimeArchive : public FArchiveProxy
+{
+public:
+	explicit FOneNameAtATimeArchive(FArchive& InInner)
+		: FArchiveProxy(InInner)
+	{
+	}
+
+	FArchive& operator<<(FName& Value) override
+	{
+		FString Text = IsLoading() ? FString() : Value.ToString();
+		*this << Text;
+		if (IsLoading())
+		{
+			Value = IsError() ? FName() : FName(Text);
+		}
+		return *this;
+	}
+	using FArchiveProxy::operator<<;
+};
+
+void ExpectSameSavedFields(const UTestSaveGame& Loaded, const UTestSaveGame& Source)
+{
+	EXPECT_EQ(Loaded.Int, Source.Int);
+	EXPECT_EQ(Loaded.Int64, Source.Int64);
+	EXPECT_EQ(Loaded.Double, Source.Double);
+	EXPECT_EQ(Loaded.Text, Source.Text);
+	EXPECT_EQ(Loaded.Name, Source.Name);
+	EXPECT_EQ(Loaded.Guid, Source.Guid);
+	EXPECT_EQ(Loaded.Vector, Source.Vector);
+	EXPECT_EQ(Loaded.Rotator, Source.Rotator);
+	EXPECT_EQ(Loaded.Nodes, Source.Nodes);
+	EXPECT_EQ(Loaded.Branches, Source.Branches);
+}
+
+// The string modes an archive can write in.
+struct FArchiveMode
+{
+	const char* Name;
+	bool bForceUnicode;
+	bool bByteSwapping;
+};
+constexpr FArchiveMode ArchiveModes[] = {{"Plain", false, false}, {"ForcedUnicode", true, false},
+	{"ByteSwapped", false, true}};
 
 class FQuietLog
 {
@@ -307,6 +355,49 @@ TEST_F(FTaggedPropertySerializerTest, ReadsBackWhatItWritesInEveryArchiveMode)
 		EXPECT_EQ(Loaded->Branches, Source->Branches);
 		EXPECT_EQ(Loaded->Text, Source->Text);
 		EXPECT_EQ(Loaded->Int64, Source->Int64);
+	}
+}
+
+// Tags prepared once per structure must be the bytes of the names written one by one, in every string mode, and a
+// reader whose prepared tags do not match the blob (a UTF-16 blob read by a plain reader) still reads every field.
+TEST_F(FTaggedPropertySerializerTest, PreparedTagsAreTheBytesOfNamesWrittenOneByOne)
+{
+	UTestSaveGame* const Source = NewObject<UTestSaveGame>();
+	FillEveryKind(*Source);
+	for (const FArchiveMode& Mode : ArchiveModes)
+	{
+		SCOPED_TRACE(Mode.Name);
+		TArray<uint8> Prepared;
+		TArray<uint8> OneByOne;
+		FMemoryWriter PreparedWriter(Prepared, true);
+		FMemoryWriter OneByOneWriter(OneByOne, true);
+		for (FMemoryWriter* Writer : {&PreparedWriter, &OneByOneWriter})
+		{
+			Writer->SetForceUnicode(Mode.bForceUnicode);
+			Writer->SetByteSwapping(Mode.bByteSwapping);
+		}
+		FNameAsStringProxyArchive PreparedProxy(PreparedWriter);
+		FOneNameAtATimeArchive OneByOneProxy(OneByOneWriter);
+		Source->Serialize(PreparedProxy);
+		Source->Serialize(OneByOneProxy);
+		ASSERT_FALSE(PreparedWriter.IsError());
+		ASSERT_FALSE(OneByOneWriter.IsError());
+		EXPECT_EQ(ToVector(Prepared), ToVector(OneByOne));
+
+		// Read back by a reader in the writer's byte order but never forcing UTF-16, through both name paths.
+		for (const bool bPreparedReader : {true, false})
+		{
+			SCOPED_TRACE(bPreparedReader ? "prepared reader" : "one-by-one reader");
+			UTestSaveGame* const Loaded = NewObject<UTestSaveGame>();
+			FMemoryReader Reader(Prepared, true);
+			Reader.SetByteSwapping(Mode.bByteSwapping);
+			FNameAsStringProxyArchive PreparedLoad(Reader);
+			FOneNameAtATimeArchive OneByOneLoad(Reader);
+			Loaded->Serialize(bPreparedReader ? static_cast<FArchive&>(PreparedLoad) : OneByOneLoad);
+			ASSERT_FALSE(Reader.IsError());
+			EXPECT_EQ(Reader.Tell(), Reader.TotalSize());
+			ExpectSameSavedFields(*Loaded, *Source);
+		}
 	}
 }
 } // namespace
