@@ -16,29 +16,22 @@
 // the report with "version" "0.3.14" and without "runId", for the negative rows.
 // Exit codes: 0 written, 1 the fixture could not be made or written, 2 bad invocation.
 
-#include "Collision/WorldCollision.h"
-#include "Core/CommandLine.h"
 #include "Core/FileManager.h"
 #include "Core/FileHelper.h"
 #include "Core/JsonSerializer.h"
 #include "Core/Paths.h"
-#include "CoreUObject/GarbageCollection.h"
-#include "Engine/GameEngine.h"
-#include "Engine/World.h"
 
-#include "Korvanthel/Actors/KVPawn.h"
-#include "Korvanthel/Automation/KVCheckFixture.h"
-#include "Korvanthel/Automation/KVCheckSelection.h"
 #include "Korvanthel/Automation/KVRawSnapshot.h"
 #include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
-#include "Korvanthel/KVModule.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
 #include "Korvanthel/Persistence/KVProfileStore.h"
 #include "Korvanthel/Persistence/KVRunReport.h"
 #include "Korvanthel/World/KVGameMode.h"
+
+#include "KVHeadlessGame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,47 +86,43 @@ bool ExtendRun(FKVRun& Run, float HeightUnit, std::string& OutError)
 	return true;
 }
 
+// A fresh work folder in the temporary folder, named by Prefix and the process id, as the save root of the
+// laboratory start of an automation run with the expedition of seed 73129 deployed and saved. Finish stops the
+// game and removes the folder.
+struct FDeployedWork
+{
+	explicit FDeployedWork(const std::string& Prefix)
+	{
+		std::error_code Error;
+		Folder = std::filesystem::temp_directory_path(Error) / (Prefix + std::to_string(getpid()));
+		std::filesystem::remove_all(Folder, Error);
+		std::filesystem::create_directories(Folder, Error);
+	}
+	[[nodiscard]] bool Deploy(std::string& OutError)
+	{
+		return Game.StartAndDeploy(Folder.string(), 0.0f, HistoricalSeed, OutError);
+	}
+	void Finish()
+	{
+		Game.Stop();
+		std::error_code Error;
+		std::filesystem::remove_all(Folder, Error);
+	}
+
+	std::filesystem::path Folder;
+	FKVHeadlessGame Game;
+};
+
 int MakeHistorical(const std::string& OutFolder)
 {
+	FDeployedWork Work("kvfixture-");
 	std::error_code Error;
-	const std::filesystem::path Work =
-		std::filesystem::temp_directory_path(Error) / ("kvfixture-" + std::to_string(getpid()));
-	std::filesystem::remove_all(Work, Error);
-	std::filesystem::create_directories(Work, Error);
-	FCommandLine::Set(FString::FromUtf8("-KRVLAutoTest -KRVLSaveRoot=" + Work.string()));
-	KVRegisterModule();
-	FWorldCollision Collision;
-	UGameEngine* const Engine = NewObject<UGameEngine>();
-	FEngineStartupParams Params;
-	Params.Options.bUnpaced = true;
-	Params.GameModeClass = AKVGameMode::StaticClass();
-	Params.GameInstanceClass = UKVGameInstance::StaticClass();
-	Params.OnWorldCreated = [&Collision](UWorld& NewWorld) { Collision.Install(NewWorld); };
-	if (!Engine->Start(std::move(Params)))
-	{
-		return Fail("the engine did not start");
-	}
-	AKVGameMode* const Mode = Engine->GetWorld()->GetAuthGameMode<AKVGameMode>();
-	UKVGameInstance* const Running = Cast<UKVGameInstance>(Engine->GetGameInstance());
-	int Code = 0;
 	std::string Why;
-	if (Mode == nullptr || Running == nullptr)
+	int Code = Work.Deploy(Why) ? 0 : Fail(Why);
+	UKVGameInstance* const Running = Work.Game.GetInstance();
+	if (Code == 0 && !ExtendRun(Running->Profile->Run, Work.Game.GetMode()->GetHeightUnit(), Why))
 	{
-		Code = Fail("no game mode or game instance");
-	}
-	else
-	{
-		// The laboratory start of an automation run without any check: the base is built by the deferred start.
-		Mode->CheckSelection = FKVCheckSelection::FromCommandLine(TEXT(""), false);
-		Engine->Tick();
-		if (!KVCheckFixture::SettleBuildAndDeploy(*Mode, HistoricalSeed) || !Mode->SaveRun(true))
-		{
-			Code = Fail("the expedition of seed 73129 did not deploy and save");
-		}
-		else if (!ExtendRun(Running->Profile->Run, Mode->GetHeightUnit(), Why))
-		{
-			Code = Fail(Why);
-		}
+		Code = Fail(Why);
 	}
 	if (Code == 0)
 	{
@@ -174,11 +163,7 @@ int MakeHistorical(const std::string& OutFolder)
 			Writer->Profile = nullptr;
 		}
 	}
-	Engine->Shutdown();
-	Collision.Uninstall();
-	FCommandLine::Reset();
-	ShutdownObjectSystem();
-	std::filesystem::remove_all(Work, Error);
+	Work.Finish();
 	if (Code == 0)
 	{
 		std::printf("KVFixture: historical written to %s\n", OutFolder.c_str());
@@ -200,41 +185,12 @@ bool WriteReportVariant(const FJsonObject& Report, const std::string& Path, Edit
 
 int MakeHistoricalReport(const std::string& OutFolder)
 {
+	FDeployedWork Work("kvfixture-report-");
 	std::error_code Error;
-	const std::filesystem::path Work =
-		std::filesystem::temp_directory_path(Error) / ("kvfixture-report-" + std::to_string(getpid()));
-	std::filesystem::remove_all(Work, Error);
-	std::filesystem::create_directories(Work, Error);
-	FCommandLine::Set(FString::FromUtf8("-KRVLAutoTest -KRVLSaveRoot=" + Work.string()));
-	KVRegisterModule();
-	FWorldCollision Collision;
-	UGameEngine* const Engine = NewObject<UGameEngine>();
-	FEngineStartupParams Params;
-	Params.Options.bUnpaced = true;
-	Params.GameModeClass = AKVGameMode::StaticClass();
-	Params.GameInstanceClass = UKVGameInstance::StaticClass();
-	Params.OnWorldCreated = [&Collision](UWorld& NewWorld) { Collision.Install(NewWorld); };
-	if (!Engine->Start(std::move(Params)))
-	{
-		return Fail("the engine did not start");
-	}
-	AKVGameMode* const Mode = Engine->GetWorld()->GetAuthGameMode<AKVGameMode>();
-	UKVGameInstance* const Running = Cast<UKVGameInstance>(Engine->GetGameInstance());
-	int Code = 0;
+	std::string Why;
+	int Code = Work.Deploy(Why) ? 0 : Fail(Why);
+	UKVGameInstance* const Running = Work.Game.GetInstance();
 	const std::string ProfileFolder = OutFolder + "/Profile";
-	if (Mode == nullptr || Running == nullptr)
-	{
-		Code = Fail("no game mode or game instance");
-	}
-	else
-	{
-		Mode->CheckSelection = FKVCheckSelection::FromCommandLine(TEXT(""), false);
-		Engine->Tick();
-		if (!KVCheckFixture::SettleBuildAndDeploy(*Mode, HistoricalSeed) || !Mode->SaveRun(true))
-		{
-			Code = Fail("the expedition of seed 73129 did not deploy and save");
-		}
-	}
 	if (Code == 0)
 	{
 		// The settlement on an instance that never started up, writing straight into the fixture's folder.
@@ -279,11 +235,7 @@ int MakeHistoricalReport(const std::string& OutFolder)
 		// The settlement's event line is no part of the fixture.
 		std::filesystem::remove(ProfileFolder + "/events.jsonl", Error);
 	}
-	Engine->Shutdown();
-	Collision.Uninstall();
-	FCommandLine::Reset();
-	ShutdownObjectSystem();
-	std::filesystem::remove_all(Work, Error);
+	Work.Finish();
 	if (Code == 0)
 	{
 		std::printf("KVFixture: historical-report written to %s\n", OutFolder.c_str());
