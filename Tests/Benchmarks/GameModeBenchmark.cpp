@@ -2,11 +2,7 @@
 // whose clearing is part of the build), one headless frame of the base, the world capture of a run save (60
 // enemies, 60 props, 20 shots; the store left out) and 60 participation queries.
 
-#include "Collision/WorldCollision.h"
-#include "Core/CommandLine.h"
 #include "Core/Logging.h"
-#include "CoreUObject/GarbageCollection.h"
-#include "Engine/GameEngine.h"
 #include "Engine/World.h"
 
 #include "Korvanthel/Actors/KVEnemy.h"
@@ -14,9 +10,10 @@
 #include "Korvanthel/Actors/KVProjectile.h"
 #include "Korvanthel/Actors/KVProp.h"
 #include "Korvanthel/Data/KVCatalogue.h"
-#include "Korvanthel/KVModule.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/World/KVGameMode.h"
+
+#include "KVHeadlessGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,31 +45,12 @@ public:
 			Root = Template;
 		}
 		FLog::SetStdoutEnabled(false);
-		FCommandLine::Set(FString::FromUtf8("-KRVLSaveRoot=" + Root + " -KRVLAutoTest"));
-		KVRegisterModule();
-		Engine = NewObject<UGameEngine>();
-		FEngineStartupParams Params;
-		Params.Options.bUnpaced = true;
-		Params.GameModeClass = AKVGameMode::StaticClass();
-		Params.GameInstanceClass = UKVGameInstance::StaticClass();
-		Params.OnWorldCreated = [this](UWorld& World) { Collision.Install(World); };
-		if (!Engine->Start(std::move(Params)))
-		{
-			Engine = nullptr;
-			return;
-		}
-		Engine->Tick();
-		GameMode = Engine->GetWorld()->GetAuthGameMode<AKVGameMode>();
+		std::string Why;
+		GameMode = Game.Start(Root, 0.0f, Why) ? Game.GetMode() : nullptr;
 	}
 	~FBenchGame()
 	{
-		if (Engine != nullptr)
-		{
-			Engine->Shutdown();
-		}
-		Collision.Uninstall();
-		ShutdownObjectSystem();
-		FCommandLine::Reset();
+		Game.Stop();
 		std::error_code Ignored;
 		std::filesystem::remove_all(Root, Ignored);
 	}
@@ -87,7 +65,7 @@ public:
 		}
 		for (int32 Index = 0; Index < LevelEnemies; ++Index)
 		{
-			GameMode->Enemies.Add(Engine->GetWorld()->SpawnActor<AKVEnemy>(
+			GameMode->Enemies.Add(GameMode->GetWorld()->SpawnActor<AKVEnemy>(
 				FVector(BlockSpacingCm * Index, -2000.0, 200.0), FRotator::ZeroRotator));
 		}
 	}
@@ -134,9 +112,8 @@ public:
 	}
 
 	std::string Root;
-	FWorldCollision Collision;
-	UGameEngine* Engine = nullptr;
-	AKVGameMode* GameMode = nullptr;
+	FKVHeadlessGame Game;
+	AKVGameMode* GameMode = nullptr; // null when the game did not start
 };
 
 // Arg 0: from an empty world; arg 1: after an expedition-sized level, whose clearing is measured too.
@@ -153,7 +130,7 @@ void BM_AKVGameMode_BuildBase(benchmark::State& State)
 	{
 		State.PauseTiming();
 		Game.GameMode->ClearWorld();
-		Game.Engine->Tick();
+		Game.Game.Tick(1);
 		if (bAfterLevel)
 		{
 			Game.FillLevel();
@@ -175,7 +152,7 @@ void BM_AKVGameMode_HeadlessBaseFrame(benchmark::State& State)
 	}
 	for (auto _ : State)
 	{
-		Game.Engine->Tick();
+		Game.Game.Tick(1);
 	}
 	State.SetItemsProcessed(State.iterations());
 }

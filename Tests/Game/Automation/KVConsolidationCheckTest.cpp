@@ -22,6 +22,7 @@
 #include "DriverEvidence.h"
 #include "Game/Support/KVGameModeFixture.h"
 #include "Game/Support/KVStoreTestSupport.h"
+#include "Game/Support/KVRecordedCases.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -107,12 +108,7 @@ public:
 	// The recorded cases so far, read back through the driver's reader.
 	std::vector<KVDriver::FCase> RecordedCases() const
 	{
-		const std::string Path = Folder.NativePath() + "/judged/cases.json";
-		EXPECT_TRUE(WriteJsonFile(FString::FromUtf8(Path), GameMode->TestCases));
-		std::vector<KVDriver::FCase> Cases;
-		std::string Error;
-		EXPECT_TRUE(KVDriver::ReadCaseRecordFile(Path, Cases, Error)) << Error;
-		return Cases;
+		return KVRecordedCases::ReadBack(*GameMode, Folder.NativePath() + "/judged/cases.json");
 	}
 
 protected:

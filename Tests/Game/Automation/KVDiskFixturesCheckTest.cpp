@@ -16,17 +16,20 @@
 #include "DriverEvidence.h"
 #include "Game/Support/KVGameModeFixture.h"
 #include "Game/Support/KVStoreTestSupport.h"
+#include "Game/Support/KVRecordedCases.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
+using KVStoreTestSupport::FGenerations;
+using KVStoreTestSupport::GenerationsOf;
+
 const std::vector<std::string> DiskCases = {"disk_stage_after_rotate", "disk_stage_before_rotate", "disk_partial_stage",
 	"disk_truncated_current", "disk_bad_crc", "disk_bad_structure", "disk_missing_critical_state", "disk_missing_epoch",
 	"disk_bad_epoch", "disk_clock_rollback", "schema_unsafe_indices_and_bank"};
@@ -42,28 +45,6 @@ KVStoreTestSupport::FPicture OutsideCases(const std::string& Dir)
 	return Picture;
 }
 
-// Snapshot file name -> its Sequence ("-1" when it does not decode); "commit.epoch" -> its text.
-std::map<std::string, std::string> GenerationsOf(const std::string& Dir)
-{
-	std::map<std::string, std::string> Result;
-	UKVGameInstance* const Reader = NewGameInstanceObject(nullptr);
-	for (const auto& Entry : std::filesystem::directory_iterator(Dir))
-	{
-		const std::string Name = Entry.path().filename().string();
-		if (Name == "commit.epoch")
-		{
-			Result[Name] = KVStoreTestSupport::ReadBytes(Entry.path().string());
-			continue;
-		}
-		UKVProfile* Profile = nullptr;
-		FString Reason;
-		Result[Name] = Reader->DecodeProfileFile(FString::FromUtf8(Entry.path().string()), Profile, Reason)
-			? std::to_string(Profile->Sequence)
-			: std::string("-1");
-	}
-	return Result;
-}
-
 class FKVDiskFixturesTest : public FKVGameModeFixture
 {
 protected:
@@ -71,12 +52,7 @@ protected:
 	std::string AutomationDir() const { return SaveRoot + "/Automation"; }
 	std::vector<KVDriver::FCase> RecordedCases()
 	{
-		const std::string Path = Folder.NativePath() + "/judged/cases.json";
-		EXPECT_TRUE(WriteJsonFile(FString::FromUtf8(Path), GameMode->TestCases));
-		std::vector<KVDriver::FCase> Cases;
-		std::string Error;
-		EXPECT_TRUE(KVDriver::ReadCaseRecordFile(Path, Cases, Error)) << Error;
-		return Cases;
+		return KVRecordedCases::ReadBack(*GameMode, Folder.NativePath() + "/judged/cases.json");
 	}
 };
 
@@ -98,8 +74,8 @@ TEST_F(FKVDiskFixturesTest, ElevenCasesPassTwiceOnOneRootAndNothingOutsideCasesC
 		EXPECT_FALSE(Engine->IsExitRequested());
 	}
 	// Both stage fixtures promote the staged save and keep three generations.
-	const std::map<std::string, std::string> Promoted = {{"commit.epoch", FKVCommitEpoch::Format(2).ToUtf8()},
-		{"current.kvs", "4"}, {"older.kvs", "2"}, {"previous.kvs", "3"}};
+	const FGenerations Promoted = {{"commit.epoch", FKVCommitEpoch::Format(2).ToUtf8()}, {"current.kvs", "4"},
+		{"older.kvs", "2"}, {"previous.kvs", "3"}};
 	EXPECT_EQ(GenerationsOf(AutomationDir() + "/Cases/stage_after_rotate"), Promoted);
 	EXPECT_EQ(GenerationsOf(AutomationDir() + "/Cases/stage_before_rotate"), Promoted);
 }
@@ -120,15 +96,15 @@ TEST_F(FKVDiskFixturesTest, OurStoresMarkerFolderPromotesToThreeGenerations)
 	ASSERT_TRUE(KVStoreTestSupport::MovePath(Dir + "/previous.kvs", Dir + "/current.kvs"));
 	ASSERT_TRUE(KVStoreTestSupport::MovePath(Dir + "/older.kvs", Dir + "/previous.kvs"));
 	FKVTestFolder::WriteFile(Dir + "/older.kvs", Save1);
-	const std::map<std::string, std::string> Stopped = {{"commit.epoch", FKVCommitEpoch::Format(2).ToUtf8()},
-		{"current.kvs", "3"}, {"current.kvs.writing", "4"}, {"older.kvs", "1"}, {"previous.kvs", "2"}};
+	const FGenerations Stopped = {{"commit.epoch", FKVCommitEpoch::Format(2).ToUtf8()}, {"current.kvs", "3"},
+		{"current.kvs.writing", "4"}, {"older.kvs", "1"}, {"previous.kvs", "2"}};
 	ASSERT_EQ(GenerationsOf(Dir), Stopped);
 
 	Store->Profile = nullptr;
 	ASSERT_TRUE(Store->LoadProfile()) << Store->SaveError.ToUtf8();
 	EXPECT_EQ(Store->Profile->Resources[5], Marcas + 17);
-	const std::map<std::string, std::string> Promoted = {{"commit.epoch", FKVCommitEpoch::Format(2).ToUtf8()},
-		{"current.kvs", "4"}, {"older.kvs", "2"}, {"previous.kvs", "3"}};
+	const FGenerations Promoted = {{"commit.epoch", FKVCommitEpoch::Format(2).ToUtf8()}, {"current.kvs", "4"},
+		{"older.kvs", "2"}, {"previous.kvs", "3"}};
 	EXPECT_EQ(GenerationsOf(Dir), Promoted);
 }
 

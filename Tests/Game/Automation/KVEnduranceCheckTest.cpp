@@ -17,6 +17,7 @@
 #include "DriverEvidence.h"
 #include "DriverVerdict.h"
 #include "Game/Support/KVGameModeFixture.h"
+#include "Game/Support/KVRecordedCases.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,7 @@ protected:
 	// TestCases as the driver's reader sees it, written to a file outside the profile folder.
 	std::vector<KVDriver::FCase> RecordedCases()
 	{
-		const std::string Path = Folder.NativePath() + "/judged/cases.json";
-		EXPECT_TRUE(WriteJsonFile(FString::FromUtf8(Path), GameMode->TestCases));
-		std::vector<KVDriver::FCase> Cases;
-		std::string Error;
-		EXPECT_TRUE(KVDriver::ReadCaseRecordFile(Path, Cases, Error)) << Error;
-		return Cases;
+		return KVRecordedCases::ReadBack(*GameMode, Folder.NativePath() + "/judged/cases.json");
 	}
 
 	const KVDriver::FCase* FindCase(const std::vector<KVDriver::FCase>& Cases, const std::string& Name)

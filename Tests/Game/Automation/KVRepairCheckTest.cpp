@@ -21,6 +21,7 @@
 #include "DriverEvidence.h"
 #include "Game/Support/KVGameModeFixture.h"
 #include "Game/Support/KVStoreTestSupport.h"
+#include "Game/Support/KVRecordedCases.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -86,12 +87,7 @@ protected:
 	// The recorded cases as the driver's reader decodes them, written aside first.
 	std::vector<KVDriver::FCase> RecordedCases()
 	{
-		const std::string Path = Folder.NativePath() + "/judged/cases.json";
-		EXPECT_TRUE(WriteJsonFile(FString::FromUtf8(Path), GameMode->TestCases));
-		std::vector<KVDriver::FCase> Cases;
-		std::string Error;
-		EXPECT_TRUE(KVDriver::ReadCaseRecordFile(Path, Cases, Error)) << Error;
-		return Cases;
+		return KVRecordedCases::ReadBack(*GameMode, Folder.NativePath() + "/judged/cases.json");
 	}
 	static void ExpectCases(const std::vector<KVDriver::FCase>& Cases, const std::vector<std::string>& Names,
 		const std::vector<std::string>& MustFail = {})

@@ -18,6 +18,7 @@
 #include "Game/Support/KVActiveRunFixture.h"
 #include "Game/Support/KVGameModeFixture.h"
 #include "Game/Support/KVStoreTestSupport.h"
+#include "Game/Support/KVRecordedCases.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,7 @@ protected:
 	}
 	std::vector<KVDriver::FCase> RecordedCases()
 	{
-		const std::string Path = Folder.NativePath() + "/judged/state.json";
-		EXPECT_TRUE(WriteJsonFile(FString::FromUtf8(Path), GameMode->TestCases));
-		std::vector<KVDriver::FCase> Cases;
-		std::string Error;
-		EXPECT_TRUE(KVDriver::ReadCaseRecordFile(Path, Cases, Error)) << Error;
-		return Cases;
+		return KVRecordedCases::ReadBack(*GameMode, Folder.NativePath() + "/judged/state.json");
 	}
 	UKVProfile* Template = nullptr;
 };

@@ -17,40 +17,19 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
+using KVStoreTestSupport::FGenerations;
+using KVStoreTestSupport::GenerationsOf;
+
 const std::vector<std::string> TransactionCases = {"transaction_failed_stage_keeps_last_commit",
 	"transaction_adopt_staged_epoch_is_durable", "transaction_adopt_current_epoch_is_durable",
 	"transaction_same_epoch_fallback_still_allowed", "transaction_first_complete_stage_bootstrap",
 	"transaction_complete_stage_survives_marker_denial"};
-
-// File name -> the Sequence of the snapshot in it (-1 when it does not decode), "commit.epoch" -> its text.
-using FGenerations = std::map<std::string, std::string>;
-
-FGenerations GenerationsOf(const std::string& Dir)
-{
-	FGenerations Result;
-	UKVGameInstance* const Reader = NewGameInstanceObject(nullptr);
-	for (const auto& Entry : std::filesystem::directory_iterator(Dir))
-	{
-		const std::string Name = Entry.path().filename().string();
-		if (Name == "commit.epoch")
-		{
-			Result[Name] = KVStoreTestSupport::ReadBytes(Entry.path().string());
-			continue;
-		}
-		UKVProfile* Profile = nullptr;
-		FString Reason;
-		const bool bDecoded = Reader->DecodeProfileFile(FString::FromUtf8(Entry.path().string()), Profile, Reason);
-		Result[Name] = bDecoded ? std::to_string(Profile->Sequence) : std::string("-1");
-	}
-	return Result;
-}
 
 class FKVTransactionCheckTest : public FKVGameModeFixture
 {

@@ -537,4 +537,40 @@ protected:
 	FVector2D Pointer = FVector2D(640.0, 360.0);
 	bool bStarted = false;
 };
+
+// Screenshot tables ---------------------------------------------------------------------------------------------
+
+// Each 8-bit sRGB channel of Seen within Tolerance of Expected's.
+inline bool IsNearColour(const FColor& Seen, const FColor& Expected, int32 Tolerance)
+{
+	return std::abs(Seen.R - Expected.R) <= Tolerance && std::abs(Seen.G - Expected.G) <= Tolerance
+		&& std::abs(Seen.B - Expected.B) <= Tolerance;
+}
+
+// The test name of a screenshot case: its Name with every '-' as '_'.
+template <typename CaseType>
+std::string ScreenshotCaseName(const testing::TestParamInfo<CaseType>& Info)
+{
+	std::string Name = Info.param.Name;
+	for (char& Each : Name)
+	{
+		Each = Each == '-' ? '_' : Each;
+	}
+	return Name;
+}
+
+// A table of screenshot cases, each with a Name, a Width and Height in pixels and a text Scale.
+template <typename CaseType>
+class FKVScreenshotTable : public FKVMenuTest, public testing::WithParamInterface<CaseType>
+{
+protected:
+	// The game started offscreen at 1280 x 720, then the viewport at the case's size and the case's text scale.
+	void StartAtCaseSize()
+	{
+		const CaseType& Case = this->GetParam();
+		StartGame(1280, 720, EMenuRenderer::Offscreen);
+		ASSERT_TRUE(Engine->SetViewportSize(FViewportSize{Case.Width, Case.Height}));
+		Instance()->Preferences.TextScale = Case.Scale;
+	}
+};
 } // namespace KVMenuTest

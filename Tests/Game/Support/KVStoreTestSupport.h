@@ -10,6 +10,7 @@
 #include "Core/ScopedClockOverride.h"
 #include "CoreUObject/GarbageCollection.h"
 
+#include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/KVModule.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 
@@ -99,6 +100,30 @@ inline bool RemoveObstruction(const std::string& Path)
 inline bool MovePath(const std::string& From, const std::string& To)
 {
 	return std::rename(From.c_str(), To.c_str()) == 0;
+}
+
+// Snapshot file name -> the Sequence of the snapshot in it ("-1" when it does not decode); "commit.epoch" -> its text.
+using FGenerations = std::map<std::string, std::string>;
+
+// The generations in the folder Dir, each snapshot decoded by an uninitialised store of its own.
+inline FGenerations GenerationsOf(const std::string& Dir)
+{
+	FGenerations Result;
+	UKVGameInstance* const Reader = NewGameInstanceObject(nullptr);
+	for (const auto& Entry : std::filesystem::directory_iterator(Dir))
+	{
+		const std::string Name = Entry.path().filename().string();
+		if (Name == "commit.epoch")
+		{
+			Result[Name] = ReadBytes(Entry.path().string());
+			continue;
+		}
+		UKVProfile* Profile = nullptr;
+		FString Reason;
+		const bool bDecoded = Reader->DecodeProfileFile(FString::FromUtf8(Entry.path().string()), Profile, Reason);
+		Result[Name] = bDecoded ? std::to_string(Profile->Sequence) : std::string("-1");
+	}
+	return Result;
 }
 
 class FStoreTest : public testing::Test

@@ -61,21 +61,16 @@ const FShotCase ShotCases[] = {
 
 bool Near(const FColor& A, const FColor& B)
 {
-	return std::abs(A.R - B.R) <= ColourTolerance && std::abs(A.G - B.G) <= ColourTolerance
-		&& std::abs(A.B - B.B) <= ColourTolerance;
+	return IsNearColour(A, B, ColourTolerance);
 }
 
-class FKVMenuScreenshotTest : public FKVMenuTest, public testing::WithParamInterface<FShotCase>
-{
-};
+using FKVMenuScreenshotTest = FKVScreenshotTable<FShotCase>;
 
 TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
 {
 	const FShotCase& Case = GetParam();
-	StartGame(1280, 720, EMenuRenderer::Offscreen);
-	ASSERT_TRUE(Engine->SetViewportSize(FViewportSize{Case.Width, Case.Height}));
+	ASSERT_NO_FATAL_FAILURE(StartAtCaseSize());
 	UKVGameInstance& GI = *Instance();
-	GI.Preferences.TextScale = Case.Scale;
 	GI.bShowTechnicalDetails = Case.bTechnical;
 	if (Case.bActiveRun)
 	{
@@ -185,14 +180,5 @@ TEST_P(FKVMenuScreenshotTest, PageIsDrawnOnThePanelWithItsHeading)
 	GI.bSaveBlocked = false;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, FKVMenuScreenshotTest, testing::ValuesIn(ShotCases),
-	[](const testing::TestParamInfo<FShotCase>& Info)
-	{
-		std::string Name = Info.param.Name;
-		for (char& Each : Name)
-		{
-			Each = Each == '-' ? '_' : Each;
-		}
-		return Name;
-	});
+INSTANTIATE_TEST_SUITE_P(Pages, FKVMenuScreenshotTest, testing::ValuesIn(ShotCases), ScreenshotCaseName<FShotCase>);
 } // namespace

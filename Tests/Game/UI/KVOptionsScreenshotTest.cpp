@@ -50,17 +50,13 @@ const FView Views[] = {
 	{"ayuda-fin", TEXT("AYUDA"), 0, true},
 };
 
-class FKVOptionsScreenshotTest : public FKVMenuTest, public testing::WithParamInterface<FOptionsShotCase>
-{
-};
+using FKVOptionsScreenshotTest = FKVScreenshotTable<FOptionsShotCase>;
 
 TEST_P(FKVOptionsScreenshotTest, PagesAreDrawnInsideThePageWithTheirColumnsAligned)
 {
 	const FOptionsShotCase& Case = GetParam();
-	StartGame(1280, 720, EMenuRenderer::Offscreen);
-	ASSERT_TRUE(Engine->SetViewportSize(FViewportSize{Case.Width, Case.Height}));
+	ASSERT_NO_FATAL_FAILURE(StartAtCaseSize());
 	UKVGameInstance& GI = *Instance();
-	GI.Preferences.TextScale = Case.Scale;
 	GI.Preferences.MasterVolume = 0.75f;
 	GI.Preferences.EffectsVolume = 0.8f;
 	GI.Preferences.DismissedHints = 4;
@@ -129,10 +125,7 @@ TEST_P(FKVOptionsScreenshotTest, PagesAreDrawnInsideThePageWithTheirColumnsAlign
 			const int32 X = static_cast<int32>(Geometry.GetAbsolutePosition().X) + 5;
 			const int32 Y = static_cast<int32>(Geometry.GetAbsolutePosition().Y + Geometry.GetLocalSize().Y / 2.0);
 			const FColor Seen = Image.GetPixel(X, Y);
-			const FColor Expected = KVUI::Palette::Button.ToFColor(true);
-			EXPECT_LE(std::abs(Seen.R - Expected.R), ColourTolerance);
-			EXPECT_LE(std::abs(Seen.G - Expected.G), ColourTolerance);
-			EXPECT_LE(std::abs(Seen.B - Expected.B), ColourTolerance)
+			EXPECT_TRUE(IsNearColour(Seen, KVUI::Palette::Button.ToFColor(true), ColourTolerance))
 				<< "seen " << int(Seen.R) << "," << int(Seen.G) << "," << int(Seen.B);
 		}
 		Controller()->CloseMenu();
@@ -140,16 +133,5 @@ TEST_P(FKVOptionsScreenshotTest, PagesAreDrawnInsideThePageWithTheirColumnsAlign
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FKVOptionsScreenshotTest, testing::ValuesIn(ShotCases),
-	[](const testing::TestParamInfo<FOptionsShotCase>& Info)
-	{
-		std::string Name = Info.param.Name;
-		for (char& Each : Name)
-		{
-			if (Each == '-')
-			{
-				Each = '_';
-			}
-		}
-		return Name;
-	});
+	ScreenshotCaseName<FOptionsShotCase>);
 } // namespace
