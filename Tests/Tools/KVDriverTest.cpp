@@ -173,6 +173,8 @@ std::vector<FScenarioRow> ScenarioRows()
 	FJson NegativeByPattern = ByPattern;
 	NegativeByPattern["must_fail"] = FArgs{"case_c"};
 	const FCaseLine FailB = {"case_b", false, "second"};
+	const std::string BlockedReason = "No hay guardado verificable del ultimo cambio permanente.";
+	const std::string BlockedLog = "-SI.log=LogTemp: Error: KRVL_AUTOMATION_STARTUP_BLOCKED: " + BlockedReason;
 
 	return {
 		{"Utf16EvidenceWithAnAccentPasses", {RecordRun({PassA}, "utf16", CaseCheck({"case_a"}))}, true, ""},
@@ -234,6 +236,25 @@ std::vector<FScenarioRow> ScenarioRows()
 		{"StartupBlockedLineFails",
 			{FJson{{"run", FArgs{"-SI.log=LogTemp: Error: KRVL_AUTOMATION_STARTUP_BLOCKED: locked"}}}}, false,
 			"KRVL_AUTOMATION_STARTUP_BLOCKED"},
+		{"ExpectedStartupBlockPasses",
+			{FJson{{"run", FArgs{BlockedLog, "-SI.log=LogEngine: Quit requested"}},
+				{"startup_blocked", BlockedReason}}},
+			true, ""},
+		{"ExpectedStartupBlockOfAnyReasonPasses", {FJson{{"run", FArgs{BlockedLog}}, {"startup_blocked", ""}}}, true,
+			""},
+		{"ExpectedStartupBlockThatRanTheCheckFails",
+			{FJson{{"run", FArgs{Log(PassAscii)}}, {"startup_blocked", BlockedReason}}}, false,
+			"the start-up was not blocked as expected"},
+		{"ExpectedStartupBlockForAnotherReasonFails",
+			{FJson{{"run", FArgs{"-SI.log=LogTemp: Error: KRVL_AUTOMATION_STARTUP_BLOCKED: locked"}},
+				{"startup_blocked", BlockedReason}}},
+			false, "the start-up was not blocked as expected"},
+		{"ExpectedStartupBlockWithRecordedCasesFails",
+			{FJson{{"run", FArgs{BlockedLog, Log(FailA)}}, {"startup_blocked", BlockedReason}}}, false,
+			"recorded cases although the start-up was blocked"},
+		{"ExpectedStartupBlockWithAnotherExitCodeFails",
+			{FJson{{"run", FArgs{BlockedLog, "-SI.exit=1"}}, {"startup_blocked", BlockedReason}}}, false,
+			"exit code 1, expected exit code 0"},
 		{"MissingEvidenceFails", {FJson{{"run", FJson::array()}, {"evidence", FJson::array({CaseCheck({"case_a"})})}}},
 			false, "missing evidence"},
 		{"EvidenceOfAnEarlierProcessFails",
@@ -544,6 +565,14 @@ std::vector<FBadTableRow> BadTableRows()
 		{"UnknownLabel", One(FJson{{"name", "s"}, {"steps", {Run}}, {"label", "fast"}}), "\"label\" is \"slow\""},
 		{"TimeoutBeyondTheLongest", One(Scenario("s", {FJson{{"run", FJson::array()}, {"timeout", 1801}}})),
 			"at most 1800 s"},
+		{"BlockedStartupWithEvidence",
+			One(Scenario("s",
+				{FJson{{"run", FJson::array()}, {"startup_blocked", ""},
+					{"evidence", FJson::array({FJson{{"file", "e.json"}, {"cases", FArgs{"a"}}}})}}})),
+			"a blocked start-up runs no check"},
+		{"BlockedStartupReasonNotAText",
+			One(Scenario("s", {FJson{{"run", FJson::array()}, {"startup_blocked", true}}})),
+			"\"startup_blocked\" must be text"},
 		{"MemberWithoutValue",
 			One(Scenario("s", {FJson{{"run", FJson::array()}, {"kill_at", {{"file", "m"}, {"member", "token"}}}}})),
 			"go together"},

@@ -566,7 +566,20 @@ private:
 			return Fail("process output: " + Error);
 		}
 		LastOutput = Output;
-		if (Output.find(StartupBlockedTag) != std::string::npos)
+		if (Step.bExpectStartupBlocked)
+		{
+			const std::string Line = std::string(StartupBlockedTag) + ": " + Step.StartupBlockedReason;
+			if (Output.find(Line) == std::string::npos)
+			{
+				return Fail("the output lacks \"" + Line
+					+ "\": the start-up was not blocked as expected (output: " + OutputPath + ")");
+			}
+			if (!ParseLoggedCases(Output).empty())
+			{
+				return Fail("a check recorded cases although the start-up was blocked (output: " + OutputPath + ")");
+			}
+		}
+		else if (Output.find(StartupBlockedTag) != std::string::npos)
 		{
 			return Fail("the game reported KRVL_AUTOMATION_STARTUP_BLOCKED (output: " + OutputPath + ")");
 		}

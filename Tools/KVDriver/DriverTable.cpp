@@ -348,11 +348,18 @@ bool ReadStep(FReader& Reader, const FJson& Object, FStep& Out)
 		case EStepKind::Run:
 		{
 			if (!Reader.OnlyKeys(Object,
-					{"run", "timeout", "expect_exit", "paced", "kill_at", "evidence", "log_contains"})
+					{"run", "timeout", "expect_exit", "paced", "kill_at", "evidence", "log_contains",
+						"startup_blocked"})
 				|| !Reader.StringList(Object, "run", Out.Args) || !Reader.Timeout(Object, "timeout", Out.TimeoutSeconds)
-				|| !Reader.StringList(Object, "log_contains", Out.LogContains))
+				|| !Reader.StringList(Object, "log_contains", Out.LogContains)
+				|| !Reader.String(Object, "startup_blocked", Out.StartupBlockedReason, false))
 			{
 				return false;
+			}
+			Out.bExpectStartupBlocked = Object.contains("startup_blocked");
+			if (Out.bExpectStartupBlocked && (Object.contains("evidence") || Object.contains("kill_at")))
+			{
+				return Reader.Fail("a blocked start-up runs no check: no \"evidence\", no \"kill_at\"");
 			}
 			if (!Object["run"].is_array())
 			{

@@ -85,6 +85,11 @@ struct FStep
 	FMarker Marker;
 	std::vector<FEvidenceCheck> Evidence;
 	std::vector<std::string> LogContains; // texts the process's output must contain
+	// The process must report a blocked start-up (its profile could not be opened) instead of running a check:
+	// the output holds "KRVL_AUTOMATION_STARTUP_BLOCKED: " followed by StartupBlockedReason (any reason when
+	// empty) and no "KRVL_TEST" line; no evidence is expected of it.
+	bool bExpectStartupBlocked = false;
+	std::string StartupBlockedReason;
 	// File steps
 	std::string Path;          // the file or folder of a file step; the receipt of WaitUntilUtc; Copy's source
 	std::string To;            // Copy's and CopyTree's target
