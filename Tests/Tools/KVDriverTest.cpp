@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -476,6 +477,69 @@ TEST(FDriverVerdict, Crc32AndWordsMatchTheirKnownValues)
 	EXPECT_EQ(KVDriver::ReadLittleEndian32(std::string("\x31\x30\x56\x4B", 4), 0), 0x4B563031u);
 }
 
+// The verdicts' object reader in each encoding and line-end form the game's writers use, and their near misses.
+TEST_F(FDriverFolder, EvidenceObjectsReadInTheirEncodingAndLineEnds)
+{
+	using KVDriver::EEvidenceEncoding;
+	using KVDriver::ELineEnds;
+	const std::string Pretty = std::string("{\r\n\t\"a\": \"") + Accented + "\",\r\n\t\"b\": 1\r\n}";
+	const std::string Utf16 = std::string("\xFF\xFE{\0\"\0a\0\"\0:\0\"\0\xED\0\"\0}\0", 20);
+	const struct
+	{
+		const char* Name;
+		std::string Bytes;
+		EEvidenceEncoding Encoding;
+		ELineEnds LineEnds;
+		std::string Fault; // empty: the object reads
+	} Rows[] = {
+		{"Utf8PrettyReads", Pretty, EEvidenceEncoding::Utf8, ELineEnds::CrLf, ""},
+		{"Utf8UnderTheAutomaticRuleFails", Pretty, EEvidenceEncoding::Auto, ELineEnds::CrLf, "byte above 127"},
+		{"ByteOrderMarkFailsUtf8", "\xEF\xBB\xBF" + Pretty, EEvidenceEncoding::Utf8, ELineEnds::CrLf,
+			"byte-order mark"},
+		{"Utf16ReadsUnderTheAutomaticRule", Utf16, EEvidenceEncoding::Auto, ELineEnds::CrLf, ""},
+		{"Utf16FailsUtf8", Utf16, EEvidenceEncoding::Utf8, ELineEnds::Any, "byte-order mark"},
+		{"CondensedReadsWithAnyLineEnds", "{\"a\":\"x\"}", EEvidenceEncoding::Utf8, ELineEnds::Any, ""},
+		{"LoneLineFeedReadsWithAnyLineEnds", "{\n\"a\": 1\n}", EEvidenceEncoding::Utf8, ELineEnds::Any, ""},
+		{"LoneLineFeedFailsCrLf", "{\n\"a\": 1\n}", EEvidenceEncoding::Auto, ELineEnds::CrLf, "CR LF"},
+		{"RepeatedKeyFails", "{\"a\": 1, \"a\": 2}", EEvidenceEncoding::Utf8, ELineEnds::Any, "repeat"},
+	};
+	KVDriver::FVerdictContext Context;
+	Context.Root = Work;
+	for (const auto& Row : Rows)
+	{
+		SCOPED_TRACE(Row.Name);
+		std::ofstream(Work + "/e.json", std::ios::binary | std::ios::trunc) << Row.Bytes;
+		FJson Object;
+		std::string Text;
+		const std::string Fault =
+			KVDriver::ReadEvidenceObject(Context, "e.json", Row.Encoding, Row.LineEnds, Object, &Text);
+		if (Row.Fault.empty())
+		{
+			EXPECT_EQ(Fault, "");
+			EXPECT_TRUE(Object.contains("a"));
+			EXPECT_NE(Text.find("\"a\""), std::string::npos);
+		}
+		else
+		{
+			EXPECT_NE(Fault.find("e.json: "), std::string::npos) << Fault;
+			EXPECT_NE(Fault.find(Row.Fault), std::string::npos) << Fault;
+		}
+	}
+
+	// The member list, in UTF-8 (the pretty form demands CR LF).
+	std::ofstream(Work + "/e.json", std::ios::binary | std::ios::trunc) << Pretty;
+	constexpr const char* InOrder[] = {"a", "b"};
+	constexpr const char* Swapped[] = {"b", "a"};
+	FJson Object;
+	EXPECT_EQ(KVDriver::ReadEvidenceObject(Context, "e.json", InOrder, Object, EEvidenceEncoding::Utf8), "");
+	EXPECT_EQ(Object["a"].get<std::string>(), Accented);
+	EXPECT_NE(KVDriver::ReadEvidenceObject(Context, "e.json", Swapped, Object, EEvidenceEncoding::Utf8)
+				  .find("member 0 is \"a\", expected \"b\""),
+		std::string::npos);
+	EXPECT_NE(KVDriver::ReadEvidenceObject(Context, "e.json", InOrder, Object).find("byte above 127"),
+		std::string::npos);
+}
+
 TEST_F(FDriverFolder, EveryScenarioStartsFromAFreshRoot)
 {
 	const FJson First = Scenario("fresh", {FJson{{"run", FArgs{Write("Automation/left.txt", "raw", "old")}}}});
@@ -624,24 +688,91 @@ protected:
 	std::string Printed;
 };
 
-TEST_F(FDriverMain, ExitCodesSummaryLinesAndEscapedJUnit)
+TEST_F(FDriverMain, ExitCodesAndSummaryLines)
 {
-	const FCaseLine Failing = {"case_a", false, "bank <3> & \"4\""};
+	const FCaseLine Failing = {"case_a", false, "bank 3 <> 4"};
 	const FJson Table = {{"scenarios",
 		{Scenario("good", {FJson{{"run", FJson::array()}}}),
 			Scenario("bad", {RecordRun({Failing}, "raw", CaseCheck({"case_a"}))})}}};
 	const std::string TablePath = WriteTable(Table);
-	const std::string JUnit = Work + "/junit.xml";
 
 	EXPECT_EQ(Main({"--table", TablePath, "--scenario", "good"}), KVDriver::ExitAllPassed);
 	EXPECT_NE(Printed.find("KVDriver good: PASS"), std::string::npos) << Printed;
-
-	EXPECT_EQ(Main({"--table", TablePath, "--junit", JUnit}), KVDriver::ExitScenarioFailed);
+	EXPECT_EQ(Main({"--table", TablePath}), KVDriver::ExitScenarioFailed);
 	EXPECT_NE(Printed.find("KVDriver bad: FAIL"), std::string::npos) << Printed;
-	const std::string Xml = ReadAll(JUnit);
-	EXPECT_NE(Xml.find("tests=\"2\" failures=\"1\""), std::string::npos) << Xml;
-	EXPECT_NE(Xml.find("bank &lt;3&gt; &amp; &quot;4&quot;"), std::string::npos) << Xml;
-	EXPECT_EQ(Xml.find("<3>"), std::string::npos);
+}
+
+// The JUnit report against a golden file written by hand: a suite per scenario with the switches as written,
+// every PNG's IHDR size and the resolution; the row's verdict, then each recorded case (a negative control's
+// failing case passes, a failing case fails); every text escaped, tabs and line ends as references.
+TEST_F(FDriverMain, JUnitRecordsCasesSwitchesAndTheCapturedResolution)
+{
+	const FCaseLine Control = {"case_a", false, "bank <3> & \"4\""};
+	const FCaseLine Passing = {"case_b", true, "it's fine"};
+	const FCaseLine Failing = {"case_b", false, "lost\tone"};
+	const std::string Png720 = "89504E470D0A1A0A0000000D4948445200000500000002D00802000000";
+	const std::string Png360 = "89504E470D0A1A0A0000000D4948445200000280000001680802000000";
+	FJson ControlCheck = CaseCheck({"case_a", "case_b"});
+	ControlCheck["must_fail"] = FArgs{"case_a"};
+	const FJson Shots = {{"run",
+		FArgs{Write("Automation/Evidence/hud.png", "hex", Png720),
+			Write("Automation/Evidence/Sub/map.png", "hex", Png360),
+			Write("Automation/Evidence/terminal.png", "hex", Png720), Write("Automation/broken.png", "raw", "no"),
+			"-Original={root}/a b.kvs", ""}}};
+	const FJson Table = {{"scenarios",
+		{Scenario("shots", {Shots, RecordRun({Control, Passing}, "raw", ControlCheck)}),
+			Scenario("bad", {RecordRun({Failing}, "raw", CaseCheck({"case_b"}))})}}};
+	const std::string JUnit = Work + "/junit.xml";
+
+	EXPECT_EQ(Main({"--table", WriteTable(Table), "--junit", JUnit}), KVDriver::ExitScenarioFailed);
+	const std::string Xml = std::regex_replace(ReadAll(JUnit), std::regex("time=\"[0-9]+\\.[0-9]{3}\""), "time=\"T\"");
+	// The record as a quoted switch: its quotes and backslashes escaped with a backslash, then as XML.
+	const std::string Record2 =
+		"{&#13;&#10;&#9;\\&quot;case_a\\&quot;: {&#13;&#10;&#9;&#9;\\&quot;pass\\&quot;: false,"
+		"&#13;&#10;&#9;&#9;\\&quot;detail\\&quot;: \\&quot;bank &lt;3&gt; &amp; \\\\\\&quot;4\\\\\\&quot;\\&quot;"
+		"&#13;&#10;&#9;},&#13;&#10;&#9;\\&quot;case_b\\&quot;: {&#13;&#10;&#9;&#9;\\&quot;pass\\&quot;: true,"
+		"&#13;&#10;&#9;&#9;\\&quot;detail\\&quot;: \\&quot;it&apos;s fine\\&quot;&#13;&#10;&#9;}&#13;&#10;}";
+	const std::string Fixed = "-KRVLAutoTest -NoRender -Unpaced -KRVLSaveRoot={root} ";
+	const std::string Golden = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+		+ "<testsuites name=\"KVDriver\" tests=\"5\" failures=\"2\" time=\"T\">\n"
+		+ "<testsuite name=\"shots\" tests=\"3\" failures=\"0\" time=\"T\">\n<properties>\n"
+		+ "<property name=\"switches 1\" value=\"" + Fixed + "-SI.write=Automation/Evidence/hud.png|hex|" + Png720
+		+ " -SI.write=Automation/Evidence/Sub/map.png|hex|" + Png360
+		+ " -SI.write=Automation/Evidence/terminal.png|hex|" + Png720
+		+ " -SI.write=Automation/broken.png|raw|no &quot;-Original={root}/a b.kvs&quot; &quot;&quot;\"/>\n"
+		+ "<property name=\"switches 2\" value=\"" + Fixed
+		+ "&quot;-SI.write=Automation/Evidence/check-contracts.json|raw|" + Record2 + "&quot;"
+		+ " &quot;-SI.log=LogTemp: KRVL_TEST FAIL case_a: bank &lt;3&gt; &amp; \\&quot;4\\&quot;&quot;"
+		+ " &quot;-SI.log=LogTemp: KRVL_TEST PASS case_b: it&apos;s fine&quot;\"/>\n"
+		+ "<property name=\"screenshot Automation/Evidence/Sub/map.png\" value=\"640x360\"/>\n"
+		+ "<property name=\"screenshot Automation/Evidence/hud.png\" value=\"1280x720\"/>\n"
+		+ "<property name=\"screenshot Automation/Evidence/terminal.png\" value=\"1280x720\"/>\n"
+		+ "<property name=\"screenshot Automation/broken.png\" value=\"not a PNG\"/>\n"
+		+ "<property name=\"resolution\" value=\"640x360, 1280x720\"/>\n" + "</properties>\n"
+		+ "<testcase classname=\"KVDriver\" name=\"shots\" time=\"T\"/>\n"
+		+ "<testcase classname=\"shots/Automation/Evidence/check-contracts.json\" name=\"case_a\">\n"
+		+ "<system-out>failed as this negative control requires: bank &lt;3&gt; &amp; &quot;4&quot;</system-out>\n"
+		+ "</testcase>\n" + "<testcase classname=\"shots/Automation/Evidence/check-contracts.json\" name=\"case_b\">\n"
+		+ "<system-out>it&apos;s fine</system-out>\n</testcase>\n" + "</testsuite>\n"
+		+ "<testsuite name=\"bad\" tests=\"2\" failures=\"2\" time=\"T\">\n<properties>\n"
+		+ "<property name=\"switches 1\" value=\"" + Fixed
+		+ "&quot;-SI.write=Automation/Evidence/check-contracts.json|raw|{&#13;&#10;&#9;\\&quot;case_b\\&quot;: "
+		  "{&#13;&#10;&#9;&#9;\\&quot;pass\\&quot;: false,&#13;&#10;&#9;&#9;\\&quot;detail\\&quot;: "
+		  "\\&quot;lost\\\\tone\\&quot;&#13;&#10;&#9;}&#13;&#10;}&quot;"
+		+ " &quot;-SI.log=LogTemp: KRVL_TEST FAIL case_b: lost&#9;one&quot;\"/>\n" + "</properties>\n"
+		+ "<testcase classname=\"KVDriver\" name=\"bad\" time=\"T\">\n"
+		+ "<failure message=\"step 1: Automation/Evidence/check-contracts.json: case &quot;case_b&quot; failed: "
+		  "lost&#9;one\">step 1: Automation/Evidence/check-contracts.json: case &quot;case_b&quot; failed: "
+		  "lost&#9;one</failure>\n</testcase>\n"
+		+ "<testcase classname=\"bad/Automation/Evidence/check-contracts.json\" name=\"case_b\">\n"
+		+ "<failure message=\"failed: lost&#9;one\">lost&#9;one</failure>\n</testcase>\n"
+		+ "</testsuite>\n</testsuites>\n";
+	EXPECT_EQ(Xml, Golden);
+}
+
+TEST(FDriverJUnit, EscapesMarkupAndReplacesWhatXmlCannotHold)
+{
+	EXPECT_EQ(KVDriver::EscapeXml("a<b>&\"c\"'\t\r\n\x01z"), "a&lt;b&gt;&amp;&quot;c&quot;&apos;&#9;&#13;&#10;?z");
 }
 
 TEST_F(FDriverMain, BadInvocationsAndTablesRunNothing)

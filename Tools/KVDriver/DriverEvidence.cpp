@@ -406,7 +406,7 @@ std::vector<std::pair<std::string, FLoggedCase>> ParseLoggedCases(const std::str
 }
 
 bool CheckEvidence(const FEvidenceCheck& Check, const std::string& Bytes, const std::string& Output,
-	std::string& OutError)
+	std::string& OutError, std::vector<FCase>* OutCases)
 {
 	std::string Text;
 	FJson Object;
@@ -444,6 +444,10 @@ bool CheckEvidence(const FEvidenceCheck& Check, const std::string& Bytes, const 
 	{
 		OutError = Check.Path + ": " + OutError;
 		return false;
+	}
+	if (OutCases != nullptr)
+	{
+		*OutCases = Cases;
 	}
 	if (!Check.Cases.empty())
 	{

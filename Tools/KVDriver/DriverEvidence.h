@@ -53,7 +53,8 @@ bool HasOnlyCrLf(const std::string& Text);
 std::vector<std::pair<std::string, FLoggedCase>> ParseLoggedCases(const std::string& Output);
 
 // Checks one evidence file's bytes against its entry and, for a case record, the process's output. False with
-// OutError naming the first fault.
+// OutError naming the first fault. OutCases, when given, gets the record's cases once it decodes (also when a
+// later test fails).
 [[nodiscard]] bool CheckEvidence(const FEvidenceCheck& Check, const std::string& Bytes, const std::string& Output,
-	std::string& OutError);
+	std::string& OutError, std::vector<FCase>* OutCases = nullptr);
 } // namespace KVDriver

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -169,6 +170,29 @@ void KillAndReap(pid_t Child)
 	}
 }
 
+// Switches as a report shows them: separated by blanks, a switch that is empty or holds a blank, a quote or a
+// backslash in double quotes with its quotes and backslashes escaped.
+std::string JoinSwitches(const std::vector<std::string>& Switches)
+{
+	std::string Joined;
+	for (const std::string& Switch : Switches)
+	{
+		Joined += Joined.empty() ? "" : " ";
+		if (!Switch.empty() && Switch.find_first_of(" \t\"\\") == std::string::npos)
+		{
+			Joined += Switch;
+			continue;
+		}
+		Joined += '"';
+		for (const char Char : Switch)
+		{
+			Joined += (Char == '"' || Char == '\\') ? std::string("\\") + Char : std::string(1, Char);
+		}
+		Joined += '"';
+	}
+	return Joined;
+}
+
 std::string DescribeStatus(int Status)
 {
 	if (WIFEXITED(Status))
@@ -193,6 +217,7 @@ public:
 
 	bool Run(FScenarioResult& Result)
 	{
+		Recorded = &Result;
 		Folder = Options.WorkDir + "/" + Scenario.Name;
 		Root = Folder + "/root";
 		std::error_code Error;
@@ -232,6 +257,56 @@ public:
 			}
 		}
 		return true;
+	}
+
+	// Every PNG left under the root (links not followed), in path order: its size from the IHDR chunk as a
+	// "screenshot <path>" property, and the distinct sizes as "resolution" (the size the game really captured,
+	// whatever its switches asked for).
+	void RecordScreenshots(FScenarioResult& Result) const
+	{
+		std::vector<std::string> Paths;
+		std::error_code Error;
+		for (auto It = std::filesystem::recursive_directory_iterator(Root, Error);
+			 !Error && It != std::filesystem::recursive_directory_iterator(); It.increment(Error))
+		{
+			const std::string Relative = std::filesystem::relative(It->path(), Root).string();
+			if (It->symlink_status().type() == std::filesystem::file_type::regular && Relative.size() > 4
+				&& Relative.compare(Relative.size() - 4, 4, ".png") == 0)
+			{
+				Paths.push_back(Relative);
+			}
+		}
+		std::sort(Paths.begin(), Paths.end());
+		std::vector<std::string> Sizes;
+		for (const std::string& Relative : Paths)
+		{
+			std::ifstream File(Root + "/" + Relative, std::ios::binary);
+			std::string Head(24, '\0');
+			File.read(Head.data(), static_cast<std::streamsize>(Head.size()));
+			Head.resize(static_cast<size_t>(File.gcount()));
+			uint32_t Width = 0;
+			uint32_t Height = 0;
+			if (!ReadPngSize(Head, Width, Height))
+			{
+				Result.Properties.emplace_back("screenshot " + Relative, "not a PNG");
+				continue;
+			}
+			const std::string Size = std::to_string(Width) + "x" + std::to_string(Height);
+			Result.Properties.emplace_back("screenshot " + Relative, Size);
+			if (std::find(Sizes.begin(), Sizes.end(), Size) == Sizes.end())
+			{
+				Sizes.push_back(Size);
+			}
+		}
+		if (!Sizes.empty())
+		{
+			std::string Joined;
+			for (const std::string& Size : Sizes)
+			{
+				Joined += (Joined.empty() ? "" : ", ") + Size;
+			}
+			Result.Properties.emplace_back("resolution", Joined);
+		}
 	}
 
 	std::string Message;
@@ -480,6 +555,11 @@ private:
 		{
 			Argv.push_back(UnpacedSwitch);
 		}
+		// The report shows the switches as the table writes them: "{root}" stays a token.
+		std::vector<std::string> Shown(Argv.begin() + 1, Argv.end());
+		Shown.push_back(std::string(SaveRootSwitch) + RootToken);
+		Shown.insert(Shown.end(), Step.Args.begin(), Step.Args.end());
+		Recorded->Properties.emplace_back("switches " + std::to_string(Number), JoinSwitches(Shown));
 		Argv.push_back(std::string(SaveRootSwitch) + Root);
 		// "{root}" in a switch stands for the scenario's save root, so a switch can name a file the row put there.
 		for (std::string Arg : Step.Args)
@@ -618,7 +698,16 @@ private:
 				return Fail("evidence " + Check.Path + " was not written by this process");
 			}
 			std::string Bytes;
-			if (!ReadFileCapped(Path, Bytes, Error) || !CheckEvidence(Check, Bytes, Output, Error))
+			std::vector<FCase> Cases;
+			const bool bRead = ReadFileCapped(Path, Bytes, Error);
+			const bool bPassed = bRead && CheckEvidence(Check, Bytes, Output, Error, &Cases);
+			for (const FCase& Case : Cases)
+			{
+				const bool bMustFail =
+					std::find(Check.MustFail.begin(), Check.MustFail.end(), Case.Name) != Check.MustFail.end();
+				Recorded->Cases.push_back({Check.Path, Case.Name, Case.bPass, bMustFail, Case.Detail});
+			}
+			if (!bPassed)
 			{
 				return Fail(Error);
 			}
@@ -631,7 +720,8 @@ private:
 	std::string Folder;
 	std::string Root;
 	std::string Where;
-	std::string LastOutput; // the output of the last process, for verdicts
+	std::string LastOutput;              // the output of the last process, for verdicts
+	FScenarioResult* Recorded = nullptr; // the result being filled: properties and recorded cases
 };
 } // namespace
 
@@ -643,6 +733,7 @@ FScenarioResult RunScenario(const FScenario& Scenario, const FRunOptions& Option
 	FScenarioRunner Runner(Scenario, Options);
 	Result.bPass = Runner.Run(Result);
 	Result.Message = Runner.Message;
+	Runner.RecordScreenshots(Result);
 	Result.Seconds = SecondsSince(Start);
 	return Result;
 }
@@ -670,8 +761,19 @@ std::string EscapeXml(const std::string& Text)
 			case '\'':
 				Out += "&apos;";
 				break;
+			// As references, so that an attribute keeps its tabs and line ends and a CR survives line-end
+			// normalisation.
+			case '\t':
+				Out += "&#9;";
+				break;
+			case '\n':
+				Out += "&#10;";
+				break;
+			case '\r':
+				Out += "&#13;";
+				break;
 			default:
-				Out += (Byte < 0x20 && Char != '\t' && Char != '\n' && Char != '\r') ? '?' : Char;
+				Out += Byte < 0x20 ? '?' : Char;
 				break;
 		}
 	}
@@ -680,34 +782,59 @@ std::string EscapeXml(const std::string& Text)
 
 std::string FormatJUnit(const std::vector<FScenarioResult>& Results)
 {
-	int Failures = 0;
-	double Seconds = 0.0;
+	const auto Seconds = [](double Value)
+	{
+		char Number[64];
+		std::snprintf(Number, sizeof(Number), "%.3f", Value);
+		return std::string(Number);
+	};
+	const auto Failure = [](const std::string& Message, const std::string& Text)
+	{ return "<failure message=\"" + EscapeXml(Message) + "\">" + EscapeXml(Text) + "</failure>\n"; };
+	size_t AllTests = 0;
+	int AllFailures = 0;
+	double AllSeconds = 0.0;
+	std::string Suites;
 	for (const FScenarioResult& Result : Results)
 	{
-		Failures += Result.bPass ? 0 : 1;
-		Seconds += Result.Seconds;
-	}
-	char Number[64];
-	std::snprintf(Number, sizeof(Number), "%.3f", Seconds);
-	std::string Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n<testsuite name=\"KVDriver\" tests=\""
-		+ std::to_string(Results.size()) + "\" failures=\"" + std::to_string(Failures) + "\" time=\"" + Number
-		+ "\">\n";
-	for (const FScenarioResult& Result : Results)
-	{
-		std::snprintf(Number, sizeof(Number), "%.3f", Result.Seconds);
-		Xml += "<testcase classname=\"KVDriver\" name=\"" + EscapeXml(Result.Name) + "\" time=\"" + Number + "\"";
-		if (Result.bPass)
+		int Failures = Result.bPass ? 0 : 1;
+		std::string Cases = "<testcase classname=\"KVDriver\" name=\"" + EscapeXml(Result.Name) + "\" time=\""
+			+ Seconds(Result.Seconds) + "\"";
+		Cases += Result.bPass ? "/>\n" : ">\n" + Failure(Result.Message, Result.Message) + "</testcase>\n";
+		for (const FRecordedCase& Case : Result.Cases)
 		{
-			Xml += "/>\n";
+			Cases += "<testcase classname=\"" + EscapeXml(Result.Name + "/" + Case.File) + "\" name=\""
+				+ EscapeXml(Case.Name) + "\">\n";
+			if (Case.bPass == Case.bMustFail)
+			{
+				++Failures;
+				Cases += Case.bPass ? Failure("passed, but this negative control must see it fail", Case.Detail)
+									: Failure("failed: " + Case.Detail, Case.Detail);
+			}
+			else
+			{
+				Cases += "<system-out>"
+					+ EscapeXml(
+						Case.bMustFail ? "failed as this negative control requires: " + Case.Detail : Case.Detail)
+					+ "</system-out>\n";
+			}
+			Cases += "</testcase>\n";
 		}
-		else
+		std::string Properties;
+		for (const auto& [Name, Value] : Result.Properties)
 		{
-			Xml += ">\n<failure message=\"" + EscapeXml(Result.Message) + "\">" + EscapeXml(Result.Message)
-				+ "</failure>\n</testcase>\n";
+			Properties += "<property name=\"" + EscapeXml(Name) + "\" value=\"" + EscapeXml(Value) + "\"/>\n";
 		}
+		const size_t Tests = 1 + Result.Cases.size();
+		Suites += "<testsuite name=\"" + EscapeXml(Result.Name) + "\" tests=\"" + std::to_string(Tests)
+			+ "\" failures=\"" + std::to_string(Failures) + "\" time=\"" + Seconds(Result.Seconds) + "\">\n"
+			+ (Properties.empty() ? "" : "<properties>\n" + Properties + "</properties>\n") + Cases + "</testsuite>\n";
+		AllTests += Tests;
+		AllFailures += Failures;
+		AllSeconds += Result.Seconds;
 	}
-	Xml += "</testsuite>\n</testsuites>\n";
-	return Xml;
+	return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"KVDriver\" tests=\""
+		+ std::to_string(AllTests) + "\" failures=\"" + std::to_string(AllFailures) + "\" time=\"" + Seconds(AllSeconds)
+		+ "\">\n" + Suites + "</testsuites>\n";
 }
 
 int DriverMain(const std::vector<std::string>& Args)

@@ -32,6 +32,16 @@ struct FRunOptions
 	std::string FixturesDir; // the checked-in fixtures (Tests/Fixtures) that copy steps may read; empty: none
 };
 
+// One case of an evidence file the scenario read, as the JUnit report shows it.
+struct FRecordedCase
+{
+	std::string File; // the evidence file, relative to the root
+	std::string Name;
+	bool bPass = false;     // the flag the game recorded
+	bool bMustFail = false; // a negative control's case: failing is what the row asks of it
+	std::string Detail;
+};
+
 struct FScenarioResult
 {
 	std::string Name;
@@ -39,12 +49,18 @@ struct FScenarioResult
 	std::string Message; // the first fault, empty on success
 	double Seconds = 0.0;
 	int Processes = 0;
+	std::vector<FRecordedCase> Cases; // every case of every case record read, in reading order
+	// Facts recorded beside the verdict, in order: "switches N" (process N's switches as written, "{root}" for the
+	// root), "screenshot <path>" (a PNG's size in its IHDR, "1280x720") and "resolution" (the screenshots' sizes).
+	std::vector<std::pair<std::string, std::string>> Properties;
 };
 
 // Runs one scenario from a fresh root (the scenario's folder is emptied first).
 FScenarioResult RunScenario(const FScenario& Scenario, const FRunOptions& Options);
 
-// The JUnit XML of a set of results; every text escaped.
+// The JUnit XML of a set of results: one test suite per scenario with its properties, the scenario's own verdict
+// as a test case and one test case per recorded case (failed when its flag is not the one the row asks for);
+// every text escaped.
 std::string FormatJUnit(const std::vector<FScenarioResult>& Results);
 // XML character escaping; characters XML 1.0 cannot hold become '?'.
 std::string EscapeXml(const std::string& Text);

@@ -2,7 +2,7 @@
 // (only -KRVLSaveRoot= matters) and then performs its "-SI." switches in order:
 //   -SI.write=<path>|<form>|<text>  write text under the root; form raw (the bytes as given), utf16 (FF FE and
 //                                   UTF-16LE of the UTF-8 text), utf8bom (EF BB BF and the text) or latin1
-//                                   (one byte per character below 256)
+//                                   (one byte per character below 256) or hex (two hexadecimal digits a byte)
 //   -SI.log=<text>                  print one line on stdout
 //   -SI.argv=<path>                 write every argument after the program name, each followed by a NUL byte
 //   -SI.pid=<path>                  write the process id
@@ -71,6 +71,16 @@ std::string ToLatin1(const std::string& Utf8)
 	return Out;
 }
 
+std::string FromHex(const std::string& Digits)
+{
+	std::string Out;
+	for (size_t Index = 0; Index + 1 < Digits.size(); Index += 2)
+	{
+		Out.push_back(static_cast<char>(std::stoi(Digits.substr(Index, 2), nullptr, 16)));
+	}
+	return Out;
+}
+
 std::string ToUtf16(const std::string& Utf8)
 {
 	std::string Out = "\xFF\xFE";
@@ -117,6 +127,7 @@ int main(int ArgCount, char** ArgValues)
 			const std::string Bytes = Form == "utf16" ? ToUtf16(Text)
 				: Form == "utf8bom"                   ? "\xEF\xBB\xBF" + Text
 				: Form == "latin1"                    ? ToLatin1(Text)
+				: Form == "hex"                       ? FromHex(Text)
 													  : Text;
 			WriteBytes(Root + "/" + Body.substr(0, First), Bytes);
 		}

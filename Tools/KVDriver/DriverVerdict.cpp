@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <utility>
 
 namespace KVDriver
 {
@@ -73,24 +74,84 @@ uint32_t ReadLittleEndian32(const std::string& Bytes, size_t Offset)
 	return Value;
 }
 
-std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative, const char* const* Names,
-	size_t NameCount, FJson& OutObject)
+bool ReadPngSize(const std::string& Bytes, uint32_t& OutWidth, uint32_t& OutHeight)
+{
+	static const std::string Signature("\x89PNG\r\n\x1a\n", 8);
+	constexpr size_t TypeOffset = 12;
+	constexpr size_t WidthOffset = 16;
+	constexpr size_t HeightOffset = 20;
+	constexpr size_t HeaderEnd = 24;
+	if (Bytes.size() < HeaderEnd || Bytes.compare(0, Signature.size(), Signature) != 0
+		|| Bytes.compare(TypeOffset, 4, "IHDR") != 0)
+	{
+		return false;
+	}
+	const auto BigEndian32 = [&Bytes](size_t Offset)
+	{
+		uint32_t Value = 0;
+		for (size_t Index = 0; Index < 4; ++Index)
+		{
+			Value = (Value << 8) | static_cast<unsigned char>(Bytes[Offset + Index]);
+		}
+		return Value;
+	};
+	OutWidth = BigEndian32(WidthOffset);
+	OutHeight = BigEndian32(HeightOffset);
+	return true;
+}
+
+std::string CheckPngSize(const FVerdictContext& Context, const std::string& Relative, uint32_t Width, uint32_t Height)
+{
+	std::string Bytes;
+	std::string Error;
+	uint32_t FoundWidth = 0;
+	uint32_t FoundHeight = 0;
+	if (!ReadRootFile(Context, Relative, Bytes, Error))
+	{
+		return Error;
+	}
+	if (!ReadPngSize(Bytes, FoundWidth, FoundHeight))
+	{
+		return Relative + " is not a PNG";
+	}
+	if (FoundWidth != Width || FoundHeight != Height)
+	{
+		return Relative + " is " + std::to_string(FoundWidth) + " x " + std::to_string(FoundHeight);
+	}
+	return std::string();
+}
+
+std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative, EEvidenceEncoding Encoding,
+	ELineEnds LineEnds, FJson& OutObject, std::string* OutText)
 {
 	std::string Bytes;
 	std::string Text;
 	std::string Error;
-	if (!ReadRootFile(Context, Relative, Bytes, Error)
-		|| !DecodeEvidenceText(Bytes, EEvidenceEncoding::Auto, Text, Error))
+	if (!ReadRootFile(Context, Relative, Bytes, Error) || !DecodeEvidenceText(Bytes, Encoding, Text, Error))
 	{
 		return Relative + ": " + Error;
 	}
-	if (!HasOnlyCrLf(Text))
+	if (LineEnds == ELineEnds::CrLf && !HasOnlyCrLf(Text))
 	{
 		return Relative + ": a line end other than CR LF";
 	}
 	if (!ParseObject(Text, OutObject, Error))
 	{
 		return Relative + ": " + Error;
+	}
+	if (OutText != nullptr)
+	{
+		*OutText = std::move(Text);
+	}
+	return std::string();
+}
+
+std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative, const char* const* Names,
+	size_t NameCount, FJson& OutObject, EEvidenceEncoding Encoding)
+{
+	if (std::string Fault = ReadEvidenceObject(Context, Relative, Encoding, ELineEnds::CrLf, OutObject); !Fault.empty())
+	{
+		return Fault;
 	}
 	if (OutObject.size() != NameCount)
 	{

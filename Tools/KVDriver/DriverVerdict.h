@@ -35,15 +35,27 @@ FVerdictFunction FindVerdict(const std::string& Name);
 uint32_t Crc32(const std::string& Bytes, size_t Offset = 0);
 // The little-endian 32-bit word at Offset (the caller checks the size).
 uint32_t ReadLittleEndian32(const std::string& Bytes, size_t Offset);
-// A pretty evidence file of the game (automatic encoding, CR LF line ends) read into OutObject, whose members must
+// The width and height in a PNG's IHDR chunk (the signature, then the chunk's length, "IHDR", width and height,
+// big-endian); false when Bytes do not start so.
+[[nodiscard]] bool ReadPngSize(const std::string& Bytes, uint32_t& OutWidth, uint32_t& OutHeight);
+// The PNG at Root + "/" + Relative is Width x Height: an empty text, or "<Relative> is not a PNG", "<Relative> is
+// W x H" or the read fault.
+std::string CheckPngSize(const FVerdictContext& Context, const std::string& Relative, uint32_t Width, uint32_t Height);
+// A JSON object file of the game at Root + "/" + Relative, decoded in Encoding (the automatic 8-bit / UTF-16LE
+// rule, or UTF-8 without byte-order mark), its line ends CR LF only when LineEnds asks, parsed keeping member
+// order and refusing repeated keys. OutText, when given, gets the decoded text. An empty text, or the first fault
+// prefixed with Relative.
+std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative, EEvidenceEncoding Encoding,
+	ELineEnds LineEnds, FJson& OutObject, std::string* OutText = nullptr);
+// A pretty evidence file of the game (CR LF line ends, Encoding as above) read into OutObject, whose members must
 // be exactly Names in that order. An empty text, or the first fault prefixed with Relative.
 std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative, const char* const* Names,
-	size_t NameCount, FJson& OutObject);
+	size_t NameCount, FJson& OutObject, EEvidenceEncoding Encoding = EEvidenceEncoding::Auto);
 template <size_t N>
 std::string ReadEvidenceObject(const FVerdictContext& Context, const std::string& Relative,
-	const char* const (&Names)[N], FJson& OutObject)
+	const char* const (&Names)[N], FJson& OutObject, EEvidenceEncoding Encoding = EEvidenceEncoding::Auto)
 {
-	return ReadEvidenceObject(Context, Relative, Names, N, OutObject);
+	return ReadEvidenceObject(Context, Relative, Names, N, OutObject, Encoding);
 }
 } // namespace KVDriver
 

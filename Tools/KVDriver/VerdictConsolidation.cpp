@@ -20,7 +20,6 @@ using KVDriver::FVerdictContext;
 constexpr const char* Folder = "Automation";
 constexpr size_t HeaderBytes = 16;
 const std::string VersionOneStart("10VK\x01\x00\x00\x00", 8);
-const std::string PngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // The marker's string CRC: every character of the decimal text as a 32-bit little-endian word.
 uint32_t StringCrc(const std::string& Text)
@@ -128,37 +127,6 @@ std::string CheckPreferences(const FVerdictContext& Context)
 	return std::string();
 }
 
-uint32_t BigEndian32(const std::string& Bytes, size_t Offset)
-{
-	uint32_t Value = 0;
-	for (size_t Index = 0; Index < 4; ++Index)
-	{
-		Value = (Value << 8) | static_cast<unsigned char>(Bytes[Offset + Index]);
-	}
-	return Value;
-}
-
-std::string CheckScreenshot(const FVerdictContext& Context, const std::string& Path, uint32_t Width, uint32_t Height)
-{
-	std::string Bytes;
-	std::string Error;
-	if (!KVDriver::ReadRootFile(Context, Path, Bytes, Error))
-	{
-		return Error;
-	}
-	// The signature, then the IHDR chunk: length, "IHDR", width, height (big-endian).
-	if (Bytes.size() < 24 || Bytes.compare(0, PngSignature.size(), PngSignature) != 0
-		|| Bytes.compare(12, 4, "IHDR") != 0)
-	{
-		return Path + " is not a PNG";
-	}
-	if (BigEndian32(Bytes, 16) != Width || BigEndian32(Bytes, 20) != Height)
-	{
-		return Path + " is " + std::to_string(BigEndian32(Bytes, 16)) + " x " + std::to_string(BigEndian32(Bytes, 20));
-	}
-	return std::string();
-}
-
 std::string CheckConsolidationRoot(const FVerdictContext& Context)
 {
 	const FJson& Args = Context.Args;
@@ -190,7 +158,8 @@ std::string CheckConsolidationRoot(const FVerdictContext& Context)
 		{
 			return "a screenshot path is not a text";
 		}
-		if (const std::string Fault = CheckScreenshot(Context, Path.get<std::string>(), Width, Height); !Fault.empty())
+		if (const std::string Fault = KVDriver::CheckPngSize(Context, Path.get<std::string>(), Width, Height);
+			!Fault.empty())
 		{
 			return Fault;
 		}

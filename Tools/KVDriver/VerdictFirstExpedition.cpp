@@ -22,36 +22,20 @@ using KVDriver::FJson;
 constexpr const char* ProbeFlag = "nameEncodingModesCaseUnicodeNumberAndBoundExact";
 constexpr const char* Sizes[] = {"128", "512", "2048"};
 constexpr const char* Means[] = {"uncachedMeanMs", "cachedMeanMs"};
-// The PNG signature, then the IHDR chunk: length 13, "IHDR", width and height big-endian.
-const std::string PngSignature = "\x89PNG\r\n\x1A\n";
-constexpr size_t IhdrTypeOffset = 12;
-constexpr size_t IhdrWidthOffset = 16;
-constexpr size_t IhdrHeightOffset = 20;
-constexpr size_t IhdrEnd = 24;
-
-uint32_t ReadBigEndian32(const std::string& Bytes, size_t Offset)
-{
-	uint32_t Value = 0;
-	for (size_t Index = 0; Index < 4; ++Index)
-	{
-		Value = (Value << 8) | static_cast<unsigned char>(Bytes[Offset + Index]);
-	}
-	return Value;
-}
 
 std::string CheckCosts(const KVDriver::FVerdictContext& Context, const std::string& Relative)
 {
-	std::string Bytes;
-	std::string Text;
-	std::string Error;
 	FJson Costs;
-	if (!KVDriver::ReadRootFile(Context, Relative, Bytes, Error)
-		|| !KVDriver::DecodeEvidenceText(Bytes, KVDriver::EEvidenceEncoding::Auto, Text, Error)
-		|| !KVDriver::ParseObject(Text, Costs, Error))
+	std::string Text;
+	if (std::string Fault = KVDriver::ReadEvidenceObject(Context, Relative, KVDriver::EEvidenceEncoding::Auto,
+			KVDriver::ELineEnds::Any, Costs, &Text);
+		!Fault.empty())
 	{
-		return Relative + ": " + Error;
+		return Fault;
 	}
-	for (const char Byte : Bytes)
+	// The automatic rule also admits UTF-16LE holding a character above 127; the cost record must be 8-bit, so
+	// its decoded text holds none.
+	for (const char Byte : Text)
 	{
 		if (static_cast<unsigned char>(Byte) >= 128)
 		{
@@ -82,29 +66,6 @@ std::string CheckCosts(const KVDriver::FVerdictContext& Context, const std::stri
 	return std::string();
 }
 
-std::string CheckScreenshot(const KVDriver::FVerdictContext& Context, const std::string& Relative, uint32_t Width,
-	uint32_t Height)
-{
-	std::string Bytes;
-	std::string Error;
-	if (!KVDriver::ReadRootFile(Context, Relative, Bytes, Error))
-	{
-		return Relative + ": " + Error;
-	}
-	if (Bytes.size() < IhdrEnd || Bytes.compare(0, PngSignature.size(), PngSignature) != 0
-		|| Bytes.compare(IhdrTypeOffset, 4, "IHDR") != 0)
-	{
-		return Relative + ": not a PNG";
-	}
-	const uint32_t FoundWidth = ReadBigEndian32(Bytes, IhdrWidthOffset);
-	const uint32_t FoundHeight = ReadBigEndian32(Bytes, IhdrHeightOffset);
-	if (FoundWidth != Width || FoundHeight != Height)
-	{
-		return Relative + ": " + std::to_string(FoundWidth) + " x " + std::to_string(FoundHeight);
-	}
-	return std::string();
-}
-
 std::string CheckFirstExpedition(const KVDriver::FVerdictContext& Context)
 {
 	const FJson& Args = Context.Args;
@@ -121,8 +82,8 @@ std::string CheckFirstExpedition(const KVDriver::FVerdictContext& Context)
 		{
 			break;
 		}
-		Fault = Shot.is_string() ? CheckScreenshot(Context, Shot.get<std::string>(), Args["width"].get<uint32_t>(),
-					Args["height"].get<uint32_t>())
+		Fault = Shot.is_string() ? KVDriver::CheckPngSize(Context, Shot.get<std::string>(),
+					Args["width"].get<uint32_t>(), Args["height"].get<uint32_t>())
 								 : "a screenshot name is not a text";
 	}
 	return Fault;
@@ -139,18 +100,12 @@ namespace
 //
 // {"verify": "historical_report", "args": {"fixture": "HistoricalReport/Profile/Reports", "folder":
 //  "Automation/Reports", "except": ["ordersSnapshotSequence", ...]}}
-std::string ReadObject(const std::string& Path, FJson& OutObject)
+// A report read as the writer leaves it: UTF-8 without byte-order mark, one object. Relative is under the context's
+// root (the save root, or the fixtures folder for the fixture's copy).
+std::string ReadReport(const KVDriver::FVerdictContext& Context, const std::string& Relative, FJson& OutObject)
 {
-	std::string Bytes;
-	std::string Text;
-	std::string Error;
-	if (!KVDriver::ReadFileCapped(Path, Bytes, Error)
-		|| !KVDriver::DecodeEvidenceText(Bytes, KVDriver::EEvidenceEncoding::Utf8, Text, Error)
-		|| !KVDriver::ParseObject(Text, OutObject, Error))
-	{
-		return Path + ": " + Error;
-	}
-	return std::string();
+	return KVDriver::ReadEvidenceObject(Context, Relative, KVDriver::EEvidenceEncoding::Utf8, KVDriver::ELineEnds::Any,
+		OutObject);
 }
 
 std::string CheckHistoricalReport(const KVDriver::FVerdictContext& Context)
@@ -174,6 +129,8 @@ std::string CheckHistoricalReport(const KVDriver::FVerdictContext& Context)
 		}
 		return false;
 	};
+	KVDriver::FVerdictContext Fixtures = Context;
+	Fixtures.Root = Context.FixturesDir;
 	std::error_code Error;
 	int Reports = 0;
 	for (std::filesystem::directory_iterator It(Context.FixturesDir + "/" + Args["fixture"].get<std::string>(), Error),
@@ -183,10 +140,10 @@ std::string CheckHistoricalReport(const KVDriver::FVerdictContext& Context)
 		const std::string Name = It->path().filename().string();
 		FJson Fixture;
 		FJson Written;
-		std::string Fault = ReadObject(It->path().string(), Fixture);
+		std::string Fault = ReadReport(Fixtures, Args["fixture"].get<std::string>() + "/" + Name, Fixture);
 		if (Fault.empty())
 		{
-			Fault = ReadObject(Context.Root + "/" + Args["folder"].get<std::string>() + "/" + Name, Written);
+			Fault = ReadReport(Context, Args["folder"].get<std::string>() + "/" + Name, Written);
 		}
 		if (!Fault.empty())
 		{

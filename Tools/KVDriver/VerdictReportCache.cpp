@@ -58,15 +58,13 @@ bool IsCondensed(const std::string& Text)
 // The fault of one report file, or empty.
 std::string CheckReport(const KVDriver::FVerdictContext& Context, const std::string& Relative, const std::string& Id)
 {
-	std::string Bytes;
 	std::string Text;
-	std::string Error;
 	FJson Report;
-	if (!KVDriver::ReadRootFile(Context, Relative, Bytes, Error)
-		|| !KVDriver::DecodeEvidenceText(Bytes, KVDriver::EEvidenceEncoding::Utf8, Text, Error)
-		|| !KVDriver::ParseObject(Text, Report, Error))
+	if (std::string Fault = KVDriver::ReadEvidenceObject(Context, Relative, KVDriver::EEvidenceEncoding::Utf8,
+			KVDriver::ELineEnds::Any, Report, &Text);
+		!Fault.empty())
 	{
-		return Relative + ": " + Error;
+		return Fault;
 	}
 	if (!IsCondensed(Text))
 	{
