@@ -199,10 +199,15 @@ void FJsonObject::SetValue(const FString& Key, TSharedPtr<FJsonValue>&& Value)
 		Members[Position].Value = std::move(Value);
 		return;
 	}
-	Members.Add(FJsonMember{Key, std::move(Value)});
+	AppendMember(FString(Key), std::move(Value));
+}
+
+void FJsonObject::AppendMember(FString&& Key, TSharedPtr<FJsonValue>&& Value)
+{
+	Members.Add(FJsonMember{std::move(Key), std::move(Value)});
 	if (!Index.empty())
 	{
-		Index.emplace(Key, Members.Num() - 1);
+		Index.emplace(Members.Last().Key, Members.Num() - 1);
 	}
 	else if (Members.Num() > IndexThresholdMembers)
 	{

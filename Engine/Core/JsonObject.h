@@ -71,6 +71,9 @@ public:
 
 private:
 	friend class FJsonValue;
+	// The parser's fast reader moves parsed members in (JsonSerializer_Read.cpp).
+	template <typename TUnit>
+	friend class TJsonFastReader;
 
 	// Objects with more members than this keep a hash index from key to position; smaller ones are scanned,
 	// which is faster for the few keys most objects hold and keeps them small.
@@ -80,6 +83,8 @@ private:
 	int32 FindIndex(const FString& Key) const;
 	const FJsonValue* FindValue(const FString& Key) const;
 	void SetValue(const FString& Key, TSharedPtr<FJsonValue>&& Value);
+	// Appends a member whose key is not present yet, keeping the index.
+	void AppendMember(FString&& Key, TSharedPtr<FJsonValue>&& Value);
 	void RebuildIndex();
 	// Depth is the level of this object (1 for the root).
 	bool DeepEqualsAtDepth(const FJsonObject& Other, ESearchCase StringCase, int32 Depth) const;

@@ -1,5 +1,7 @@
 #include "Core/JsonSerializer.h"
 
+#include "JsonFastReader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -9,9 +11,12 @@
 #include <utility>
 #include <vector>
 
-// The parser: nlohmann-json's SAX interface tokenises and checks the grammar (it keeps its own explicit stack,
-// so hostile nesting cannot overflow ours), and the handler below builds our value model, enforcing the depth
-// limit, the root kind and the duplicate-key policy as the events arrive.
+// The parser has two paths. The fast reader (JsonSerializer_Read.cpp) reads a well-formed text in one pass over
+// its own units. A text it declines goes to the checking parser here, which decides and names every fault: its
+// tokeniser is nlohmann-json's SAX interface (it keeps its own explicit stack, so hostile nesting cannot overflow
+// ours), and the handler below builds our value model, enforcing the depth limit, the root kind and the
+// duplicate-key policy as the events arrive. Both paths read the same texts to the same values; only the
+// checking parser writes error messages, so their texts and positions are the tokeniser's.
 
 namespace
 {
@@ -325,7 +330,7 @@ private:
 	std::vector<FFrame> Stack;
 };
 
-bool ParseUtf8(std::string_view Text, bool bRequireObjectRoot, const FJsonParseOptions& Options,
+bool CheckedParseUtf8(std::string_view Text, bool bRequireObjectRoot, const FJsonParseOptions& Options,
 	TSharedPtr<FJsonValue>& OutValue, FJsonParseResult& OutResult)
 {
 	// The tokeniser takes a NUL byte for the end of the input and would accept "{}" followed by a NUL and
@@ -353,6 +358,13 @@ bool ParseUtf8(std::string_view Text, bool bRequireObjectRoot, const FJsonParseO
 	return true;
 }
 
+bool ParseUtf8(std::string_view Text, bool bRequireObjectRoot, const FJsonParseOptions& Options,
+	TSharedPtr<FJsonValue>& OutValue, FJsonParseResult& OutResult)
+{
+	return JsonFastReader::TryReadUtf8(Text, bRequireObjectRoot, Options.bRefuseDuplicateKeys, OutValue)
+		|| CheckedParseUtf8(Text, bRequireObjectRoot, Options, OutValue, OutResult);
+}
+
 bool CheckSize(int64 NumUnits, const FJsonParseOptions& Options, FJsonParseResult& OutResult)
 {
 	if (NumUnits <= Options.MaxInputUnits)
@@ -372,6 +384,10 @@ bool ParseUtf16(const FString& Text, bool bRequireObjectRoot, const FJsonParseOp
 	{
 		return false;
 	}
+	if (JsonFastReader::TryReadUtf16(Text.GetStdString(), bRequireObjectRoot, Options.bRefuseDuplicateKeys, OutValue))
+	{
+		return true;
+	}
 	std::string Utf8;
 	int32 BadIndex = INDEX_NONE;
 	if (!Utf16ToUtf8Strict(Text.GetStdString(), Utf8, BadIndex))
@@ -380,7 +396,7 @@ bool ParseUtf16(const FString& Text, bool bRequireObjectRoot, const FJsonParseOp
 		OutResult.Message = FString::Printf(TEXT("Unpaired UTF-16 surrogate at unit %d"), BadIndex);
 		return false;
 	}
-	return ParseUtf8(Utf8, bRequireObjectRoot, Options, OutValue, OutResult);
+	return CheckedParseUtf8(Utf8, bRequireObjectRoot, Options, OutValue, OutResult);
 }
 
 bool ToObject(const TSharedPtr<FJsonValue>& Value, TSharedPtr<FJsonObject>& OutObject)

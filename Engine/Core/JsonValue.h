@@ -81,6 +81,11 @@ public:
 
 private:
 	friend class FJsonObject;
+	// The parser's fast reader fills nodes in place, the writers read them without copying shared pointers
+	// (JsonSerializer_Read.cpp, JsonSerializer_Write.cpp).
+	template <typename TUnit>
+	friend class TJsonFastReader;
+	friend class FJsonTextWriter;
 
 	// Depth is the level of this value (1 for the root).
 	bool DeepEqualsAtDepth(const FJsonValue& Other, ESearchCase StringCase, int32 Depth) const;

@@ -9,6 +9,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -280,6 +282,121 @@ TEST(FJsonSerializer, WritesNumbersAsPercentSeventeenG)
 	}
 }
 
+// Deterministic doubles of the families where a 17-digit writer goes wrong: halfway cases (a binary fraction
+// whose exact decimal has 18 digits ending in 5), neighbours of powers of ten, decimal fractions, widened floats,
+// the ends of the fixed form, and random bit patterns over the whole range.
+std::vector<double> NumberSweep()
+{
+	std::vector<double> Values;
+	for (int32 Bits = 1; Bits <= 60; ++Bits)
+	{
+		for (int32 Step = 1; Step < 400; ++Step)
+		{
+			Values.push_back(1.0 + Step / std::ldexp(1.0, Bits));
+			Values.push_back(Step * 1000.0 + Step / std::ldexp(1.0, Bits));
+			Values.push_back(-std::ldexp(static_cast<double>(Step), -Bits));
+		}
+	}
+	for (int32 Exponent = -8; Exponent <= 18; ++Exponent)
+	{
+		const double Power = std::pow(10.0, Exponent);
+		double Below = Power;
+		double Above = Power;
+		for (int32 Step = 0; Step < 40; ++Step)
+		{
+			Values.push_back(Below);
+			Values.push_back(Above);
+			Below = std::nextafter(Below, 0.0);
+			Above = std::nextafter(Above, HUGE_VAL);
+		}
+	}
+	for (int32 Numerator = 1; Numerator < 3000; ++Numerator)
+	{
+		Values.push_back(Numerator / 1000.0);
+		Values.push_back(Numerator * 0.1);
+		Values.push_back(static_cast<double>(static_cast<float>(Numerator) / 7.0f));
+		Values.push_back(1767225600.125 + Numerator * 37.5);
+	}
+	for (double Edge : {9007199254740991.5, 4503599627370495.5, 9007199254740990.0, 99999999999999984.0, 1e17, 0.0001,
+			 0.00009999999999999999, 0.99999999999999994, 9.9999999999999982})
+	{
+		Values.push_back(Edge);
+		Values.push_back(-Edge);
+	}
+	uint64 State = 0x9E3779B97F4A7C15ull;
+	for (int32 Draw = 0; Draw < 60000; ++Draw)
+	{
+		State = State * 6364136223846793005ull + 1442695040888963407ull;
+		double Value = 0.0;
+		std::memcpy(&Value, &State, sizeof(Value));
+		if (std::isfinite(Value))
+		{
+			Values.push_back(Value);
+		}
+		// The same mantissa bits with exponents of the magnitudes documents hold (about 1e-5 to 1e17).
+		const uint64 Magnitude = (State & 0x800FFFFFFFFFFFFFull) | (static_cast<uint64>(1006 + Draw % 76) << 52);
+		std::memcpy(&Value, &Magnitude, sizeof(Value));
+		Values.push_back(Value);
+	}
+	return Values;
+}
+
+TEST(FJsonSerializer, WritesEveryNumberAsPrintfDoesAndReadsItBack)
+{
+	for (const double Value : NumberSweep())
+	{
+		char Printed[64];
+		std::snprintf(Printed, sizeof(Printed), "%.17g", Value);
+		const std::string Written = Utf8Of(FJsonSerializer::NumberToText(Value));
+		ASSERT_EQ(Written, Printed) << "bits " << std::hexfloat << Value;
+		TSharedPtr<FJsonValue> Read;
+		ASSERT_TRUE(FJsonSerializer::DeserializeUtf8(Written, Read)) << Written;
+		ASSERT_EQ(Read->AsNumber(), Value) << Written;
+	}
+}
+
+TEST(FJsonSerializer, ReadsNumberTextsAsStrtodDoes)
+{
+	// Integers of every length around the 19 digits a uint64 holds exactly, with fractions and exponents.
+	std::vector<std::string> Texts = {"0", "-0", "0.0", "-0.0", "1e-400", "-1e-400", "4.9406564584124654e-324",
+		"2.2250738585072011e-308", "1.7976931348623157e308", "9007199254740993", "-9223372036854775808",
+		"9223372036854775807", "9223372036854775808", "18446744073709551615", "18446744073709551616",
+		"99999999999999999999", "123456789012345678901234567890", "0.1e1", "10E-1", "1.5e+3", "-25e-1"};
+	uint64 State = 12345;
+	for (int32 Digits = 1; Digits <= 24; ++Digits)
+	{
+		for (int32 Draw = 0; Draw < 40; ++Draw)
+		{
+			std::string Text = Draw % 2 == 0 ? "" : "-";
+			for (int32 Digit = 0; Digit < Digits; ++Digit)
+			{
+				State = State * 6364136223846793005ull + 1442695040888963407ull;
+				const int32 Value = static_cast<int32>((State >> 33) % 10);
+				Text.push_back(static_cast<char>('0' + (Digit == 0 && Value == 0 ? 7 : Value)));
+			}
+			Texts.push_back(Text);
+			Texts.push_back(Text + "." + Text.substr(Text[0] == '-' ? 1 : 0));
+			Texts.push_back(Text + "e-" + std::to_string(Digits * 3));
+		}
+	}
+	for (const std::string& Text : Texts)
+	{
+		SCOPED_TRACE(Text);
+		const double Expected = std::strtod(Text.c_str(), nullptr);
+		for (const bool bUtf16 : {false, true})
+		{
+			TSharedPtr<FJsonValue> Read;
+			ASSERT_TRUE(bUtf16 ? FJsonSerializer::Deserialize(FString::FromUtf8(Text), Read)
+							   : FJsonSerializer::DeserializeUtf8(Text, Read));
+			const double Value = Read->AsNumber();
+			// An integer text reads as an integer first, so "-0" loses its sign; every other text is strtod's.
+			const bool bIntegerZero = Text == "-0";
+			EXPECT_EQ(std::signbit(Value), bIntegerZero ? false : std::signbit(Expected));
+			EXPECT_EQ(Value, Expected);
+		}
+	}
+}
+
 TEST(FJsonSerializer, EscapesOnlyQuotesBackslashesAndControls)
 {
 	struct FEscapeCase
@@ -508,6 +625,11 @@ TEST(FJsonSerializer, ReadsValidTextsToTheirValues)
 		EXPECT_EQ(Result.Error, EJsonParseError::None);
 		EXPECT_TRUE(Result.Message.IsEmpty());
 		EXPECT_EQ(WriteText(*Object, EJsonPrintStyle::Condensed), Case.Condensed);
+
+		// The same text as UTF-8 bytes reads to the same value.
+		TSharedPtr<FJsonObject> FromUtf8;
+		ASSERT_TRUE(FJsonSerializer::DeserializeObjectUtf8(Case.Text.ToUtf8(), FromUtf8));
+		EXPECT_EQ(WriteText(*FromUtf8, EJsonPrintStyle::Condensed), Case.Condensed);
 	}
 }
 
