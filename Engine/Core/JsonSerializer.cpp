@@ -93,49 +93,16 @@ FString Utf8ToUtf16(const std::string& Utf8)
 			++Position;
 			continue;
 		}
-		int32 Continuations = 0;
 		uint32 CodePoint = 0;
-		if (Lead >= 0xC2 && Lead <= 0xDF)
-		{
-			Continuations = 1;
-			CodePoint = Lead & 0x1Fu;
-		}
-		else if (Lead >= 0xE0 && Lead <= 0xEF)
-		{
-			Continuations = 2;
-			CodePoint = Lead & 0x0Fu;
-		}
-		else if (Lead >= 0xF0 && Lead <= 0xF4)
-		{
-			Continuations = 3;
-			CodePoint = Lead & 0x07u;
-		}
-		bool bValid = Continuations > 0 && Count - Position - 1 >= static_cast<size_t>(Continuations);
-		for (int32 Step = 1; bValid && Step <= Continuations; ++Step)
-		{
-			const uint8 Next = static_cast<uint8>(Utf8[Position + static_cast<size_t>(Step)]);
-			bValid = (Next & 0xC0) == 0x80;
-			CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
-		}
-		constexpr uint32 MinForLength[] = {0, 0x80, 0x800, 0x10000};
-		if (!bValid || CodePoint < MinForLength[Continuations] || CodePoint > 0x10FFFF
-			|| (CodePoint >= 0xD800 && CodePoint <= 0xDFFF))
+		const int32 Length = JsonFastReader::DecodeUtf8Sequence(Utf8.data() + Position, Count - Position, CodePoint);
+		if (Length == 0)
 		{
 			Out[Written++] = static_cast<char16_t>(ReplacementCodePoint);
 			++Position;
 			continue;
 		}
-		Position += static_cast<size_t>(Continuations) + 1;
-		if (CodePoint >= 0x10000)
-		{
-			CodePoint -= 0x10000;
-			Out[Written++] = static_cast<char16_t>(0xD800 + (CodePoint >> 10));
-			Out[Written++] = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
-		}
-		else
-		{
-			Out[Written++] = static_cast<char16_t>(CodePoint);
-		}
+		Position += static_cast<size_t>(Length);
+		Written = static_cast<size_t>(JsonFastReader::WriteUtf16(CodePoint, Out + Written) - Out);
 	}
 	Result.resize(Written);
 	return FString(std::move(Result));

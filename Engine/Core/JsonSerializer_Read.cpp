@@ -206,59 +206,38 @@ private:
 		{
 			return false;
 		}
-		++Cursor;
-		SkipSpace();
 		const size_t FirstMember = MemberStack.size();
-		if (Cursor != End && *Cursor == '}')
+		bool bClosed = OpenContainer('}');
+		while (!bClosed)
 		{
-			++Cursor;
-		}
-		else
-		{
-			for (;;)
+			if (Cursor == End || *Cursor != '"')
 			{
-				if (Cursor == End || *Cursor != '"')
-				{
-					return false;
-				}
-				FJsonMember& Member = MemberStack.emplace_back();
-				if (!ReadString(Member.Key))
-				{
-					return false;
-				}
-				SkipSpace();
-				if (Cursor == End || *Cursor != ':')
-				{
-					return false;
-				}
-				++Cursor;
-				SkipSpace();
-				// The member may move while the value is read (nested members grow the stack), so the value is
-				// read aside and stored by position.
-				TSharedPtr<FJsonValue> Value;
-				const size_t MemberPosition = MemberStack.size() - 1;
-				if (!ReadValue(Value, OpenContainers + 1))
-				{
-					return false;
-				}
-				MemberStack[MemberPosition].Value = std::move(Value);
-				SkipSpace();
-				if (Cursor == End)
-				{
-					return false;
-				}
-				if (*Cursor == ',')
-				{
-					++Cursor;
-					SkipSpace();
-					continue;
-				}
-				if (*Cursor != '}')
-				{
-					return false;
-				}
-				++Cursor;
-				break;
+				return false;
+			}
+			FJsonMember& Member = MemberStack.emplace_back();
+			if (!ReadString(Member.Key))
+			{
+				return false;
+			}
+			SkipSpace();
+			if (Cursor == End || *Cursor != ':')
+			{
+				return false;
+			}
+			++Cursor;
+			SkipSpace();
+			// The member may move while the value is read (nested members grow the stack), so the value is
+			// read aside and stored by position.
+			TSharedPtr<FJsonValue> Value;
+			const size_t MemberPosition = MemberStack.size() - 1;
+			if (!ReadValue(Value, OpenContainers + 1))
+			{
+				return false;
+			}
+			MemberStack[MemberPosition].Value = std::move(Value);
+			if (!ReadSeparator('}', bClosed))
+			{
+				return false;
 			}
 		}
 		std::shared_ptr<FJsonObject> Object = std::make_shared<FJsonObject>();
@@ -303,40 +282,19 @@ private:
 		{
 			return false;
 		}
-		++Cursor;
-		SkipSpace();
 		const size_t FirstItem = ItemStack.size();
-		if (Cursor != End && *Cursor == ']')
+		bool bClosed = OpenContainer(']');
+		while (!bClosed)
 		{
-			++Cursor;
-		}
-		else
-		{
-			for (;;)
+			TSharedPtr<FJsonValue> Item;
+			if (!ReadValue(Item, OpenContainers + 1))
 			{
-				TSharedPtr<FJsonValue> Item;
-				if (!ReadValue(Item, OpenContainers + 1))
-				{
-					return false;
-				}
-				ItemStack.push_back(std::move(Item));
-				SkipSpace();
-				if (Cursor == End)
-				{
-					return false;
-				}
-				if (*Cursor == ',')
-				{
-					++Cursor;
-					SkipSpace();
-					continue;
-				}
-				if (*Cursor != ']')
-				{
-					return false;
-				}
-				++Cursor;
-				break;
+				return false;
+			}
+			ItemStack.push_back(std::move(Item));
+			if (!ReadSeparator(']', bClosed))
+			{
+				return false;
 			}
 		}
 		std::shared_ptr<FJsonValue> Node = MakeNode(EJson::Array);
@@ -348,6 +306,45 @@ private:
 		}
 		ItemStack.resize(FirstItem);
 		OutValue = TSharedPtr<FJsonValue>(std::move(Node));
+		return true;
+	}
+
+	// Cursor on the opening bracket; steps over it and the space after it. True when Close follows at once
+	// (stepped over too): the container is empty.
+	bool OpenContainer(char Close)
+	{
+		++Cursor;
+		SkipSpace();
+		if (Cursor != End && *Cursor == Close)
+		{
+			++Cursor;
+			return true;
+		}
+		return false;
+	}
+
+	// After a member or an item: a comma (and the space after it) with bOutClosed false, or Close with
+	// bOutClosed true; false for anything else.
+	bool ReadSeparator(char Close, bool& bOutClosed)
+	{
+		SkipSpace();
+		if (Cursor == End)
+		{
+			return false;
+		}
+		if (*Cursor == ',')
+		{
+			++Cursor;
+			SkipSpace();
+			bOutClosed = false;
+			return true;
+		}
+		if (*Cursor != Close)
+		{
+			return false;
+		}
+		++Cursor;
+		bOutClosed = true;
 		return true;
 	}
 
@@ -507,56 +504,16 @@ private:
 		}
 		else
 		{
-			int32 Continuations = 0;
 			uint32 CodePoint = 0;
-			if (Lead >= 0xC2 && Lead <= 0xDF)
-			{
-				Continuations = 1;
-				CodePoint = Lead & 0x1Fu;
-			}
-			else if (Lead >= 0xE0 && Lead <= 0xEF)
-			{
-				Continuations = 2;
-				CodePoint = Lead & 0x0Fu;
-			}
-			else if (Lead >= 0xF0 && Lead <= 0xF4)
-			{
-				Continuations = 3;
-				CodePoint = Lead & 0x07u;
-			}
-			else
+			const int32 Length =
+				JsonFastReader::DecodeUtf8Sequence(Cursor, static_cast<size_t>(End - Cursor), CodePoint);
+			if (Length == 0)
 			{
 				return false;
 			}
-			if (End - Cursor <= Continuations)
-			{
-				return false;
-			}
-			for (int32 Step = 1; Step <= Continuations; ++Step)
-			{
-				const uint32 Next = UnitAt(Cursor + Step);
-				if ((Next & 0xC0u) != 0x80u)
-				{
-					return false;
-				}
-				CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
-			}
-			constexpr uint32 MinForContinuations[] = {0, 0x80, 0x800, 0x10000};
-			if (CodePoint < MinForContinuations[Continuations] || CodePoint > 0x10FFFF || IsSurrogate(CodePoint))
-			{
-				return false;
-			}
-			Cursor += Continuations + 1;
-			if (CodePoint >= 0x10000)
-			{
-				CodePoint -= 0x10000;
-				Scratch.push_back(static_cast<char16_t>(HighSurrogateFirst + (CodePoint >> 10)));
-				Scratch.push_back(static_cast<char16_t>(LowSurrogateFirst + (CodePoint & 0x3FFu)));
-			}
-			else
-			{
-				Scratch.push_back(static_cast<char16_t>(CodePoint));
-			}
+			Cursor += Length;
+			char16_t Units[2];
+			Scratch.append(Units, JsonFastReader::WriteUtf16(CodePoint, Units));
 			return true;
 		}
 	}
@@ -670,6 +627,65 @@ private:
 	std::vector<TSharedPtr<FJsonValue>> ItemStack; // items of the open arrays, innermost last
 	std::u16string Scratch;                        // a string with escapes or encoded characters, while it is read
 };
+
+int32 JsonFastReader::DecodeUtf8Sequence(const char* Bytes, size_t Available, uint32& OutCodePoint)
+{
+	const uint32 Lead = static_cast<uint8>(Bytes[0]);
+	int32 Continuations = 0;
+	uint32 CodePoint = 0;
+	if (Lead >= 0xC2 && Lead <= 0xDF)
+	{
+		Continuations = 1;
+		CodePoint = Lead & 0x1Fu;
+	}
+	else if (Lead >= 0xE0 && Lead <= 0xEF)
+	{
+		Continuations = 2;
+		CodePoint = Lead & 0x0Fu;
+	}
+	else if (Lead >= 0xF0 && Lead <= 0xF4)
+	{
+		Continuations = 3;
+		CodePoint = Lead & 0x07u;
+	}
+	else
+	{
+		return 0;
+	}
+	if (Available <= static_cast<size_t>(Continuations))
+	{
+		return 0;
+	}
+	for (int32 Step = 1; Step <= Continuations; ++Step)
+	{
+		const uint32 Next = static_cast<uint8>(Bytes[Step]);
+		if ((Next & 0xC0u) != 0x80u)
+		{
+			return 0;
+		}
+		CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
+	}
+	constexpr uint32 MinForContinuations[] = {0, 0x80, 0x800, 0x10000};
+	if (CodePoint < MinForContinuations[Continuations] || CodePoint > 0x10FFFF || IsSurrogate(CodePoint))
+	{
+		return 0;
+	}
+	OutCodePoint = CodePoint;
+	return Continuations + 1;
+}
+
+char16_t* JsonFastReader::WriteUtf16(uint32 CodePoint, char16_t* Out)
+{
+	if (CodePoint < 0x10000)
+	{
+		*Out++ = static_cast<char16_t>(CodePoint);
+		return Out;
+	}
+	CodePoint -= 0x10000;
+	*Out++ = static_cast<char16_t>(HighSurrogateFirst + (CodePoint >> 10));
+	*Out++ = static_cast<char16_t>(LowSurrogateFirst + (CodePoint & 0x3FFu));
+	return Out;
+}
 
 bool JsonFastReader::TryReadUtf8(std::string_view Text, bool bRequireObjectRoot, bool bRefuseDuplicateKeys,
 	TSharedPtr<FJsonValue>& OutValue)

@@ -8,6 +8,7 @@
 #include "Core/JsonValue.h"
 #include "Core/SharedPointer.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace JsonFastReader
@@ -18,4 +19,11 @@ namespace JsonFastReader
 	TSharedPtr<FJsonValue>& OutValue);
 [[nodiscard]] bool TryReadUtf16(std::u16string_view Text, bool bRequireObjectRoot, bool bRefuseDuplicateKeys,
 	TSharedPtr<FJsonValue>& OutValue);
+
+// Shared with the checking parser's conversion of strings.
+// The length of the well-formed UTF-8 sequence of 2 to 4 bytes at Bytes (no overlong form, no surrogate, nothing
+// above U+10FFFF), of which at most Available bytes are read, with OutCodePoint set; 0 for anything else.
+[[nodiscard]] int32 DecodeUtf8Sequence(const char* Bytes, size_t Available, uint32& OutCodePoint);
+// Writes CodePoint as one unit or a surrogate pair at Out; returns the end.
+char16_t* WriteUtf16(uint32 CodePoint, char16_t* Out);
 } // namespace JsonFastReader
