@@ -24,9 +24,9 @@ constexpr char16_t HexDigits[] = u"0123456789abcdef";
 // hides most of the wait for memory.
 constexpr int32 PrefetchAheadValues = 2;
 
-constexpr double MinFastFractionMagnitude = 1e-4;           // "%.17g" writes smaller magnitudes in exponent form
+constexpr double MinFastFractionMagnitude = 1e-4;            // "%.17g" writes smaller magnitudes in exponent form
 constexpr double AllWholeFromMagnitude = 9007199254740992.0; // 2^53: every double from here on is whole
-constexpr int32 DoubleExponentBias = 1075;                  // a double is Mantissa * 2^(BiasedExponent - 1075)
+constexpr int32 DoubleExponentBias = 1075;                   // a double is Mantissa * 2^(BiasedExponent - 1075)
 constexpr int32 DoubleFractionBits = 52;
 constexpr int32 MaxFastScale = 20; // 2^53 * 10^20 < 2^120 fits the 128-bit product
 constexpr uint64 PowersOfTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
