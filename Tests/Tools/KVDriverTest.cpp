@@ -702,6 +702,57 @@ TEST_F(FDriverMain, ExitCodesAndSummaryLines)
 	EXPECT_NE(Printed.find("KVDriver bad: FAIL"), std::string::npos) << Printed;
 }
 
+// A slow row runs only when KV_SLOW_CHECKS is "1": otherwise it is skipped with ctest's skip code, and beside
+// other rows it is left out while they still run.
+TEST_F(FDriverMain, SlowRowsRunOnlyWhenAskedFor)
+{
+	const FCaseLine Failing = {"case_a", false, "bank 3 <> 4"};
+	FJson Slow = Scenario("soak", {RecordRun({Failing}, "raw", CaseCheck({"case_a"}))});
+	Slow["label"] = "slow";
+	const FJson Table = {{"scenarios", {Scenario("good", {FJson{{"run", FJson::array()}}}), Slow}}};
+	const std::string TablePath = WriteTable(Table);
+	const char* Before = std::getenv(KVDriver::SlowChecksVariable);
+	const std::string Saved = Before != nullptr ? Before : "";
+
+	struct FRow
+	{
+		const char* Value; // nullptr: unset
+		std::vector<std::string> Selection;
+		int Code;
+		const char* Printed;
+	};
+	const FRow Rows[] = {
+		{nullptr, {"--scenario", "soak"}, KVDriver::ExitSkipped, "KVDriver soak: SKIP"},
+		{"0", {"--scenario", "soak"}, KVDriver::ExitSkipped, "KVDriver soak: SKIP"},
+		{nullptr, {}, KVDriver::ExitAllPassed, "KVDriver good: PASS"},
+		// Asked for, the slow row runs (and this one fails, which proves it ran).
+		{"1", {"--scenario", "soak"}, KVDriver::ExitScenarioFailed, "KVDriver soak: FAIL"},
+	};
+	for (const FRow& Row : Rows)
+	{
+		if (Row.Value == nullptr)
+		{
+			unsetenv(KVDriver::SlowChecksVariable);
+		}
+		else
+		{
+			setenv(KVDriver::SlowChecksVariable, Row.Value, 1);
+		}
+		std::vector<std::string> Args = {"--table", TablePath};
+		Args.insert(Args.end(), Row.Selection.begin(), Row.Selection.end());
+		EXPECT_EQ(Main(Args), Row.Code) << (Row.Value ? Row.Value : "unset");
+		EXPECT_NE(Printed.find(Row.Printed), std::string::npos) << Printed;
+	}
+	if (Before != nullptr)
+	{
+		setenv(KVDriver::SlowChecksVariable, Saved.c_str(), 1);
+	}
+	else
+	{
+		unsetenv(KVDriver::SlowChecksVariable);
+	}
+}
+
 // The JUnit report against a golden file written by hand: a suite per scenario with the switches as written,
 // every PNG's IHDR size and the resolution; the row's verdict, then each recorded case (a negative control's
 // failing case passes, a failing case fails); every text escaped, tabs and line ends as references.

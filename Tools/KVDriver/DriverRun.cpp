@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -928,10 +929,21 @@ int DriverMain(const std::vector<std::string>& Args)
 		return ExitBadInvocation;
 	}
 
+	// A slow row (a 15-minute soak) is skipped unless asked for, so that a plain ctest run stays short.
+	const char* SlowChecks = std::getenv(SlowChecksVariable);
+	const bool bRunSlow = SlowChecks != nullptr && std::string(SlowChecks) == "1";
+	size_t Skipped = 0;
 	std::vector<FScenarioResult> Results;
 	bool bAllPassed = true;
 	for (const FScenario* Scenario : Scenarios)
 	{
+		if (Scenario->Label == "slow" && !bRunSlow)
+		{
+			std::printf("KVDriver %s: SKIP, a slow row (set %s=1 to run it)\n", Scenario->Name.c_str(),
+				SlowChecksVariable);
+			++Skipped;
+			continue;
+		}
 		Results.push_back(RunScenario(*Scenario, Options));
 		const FScenarioResult& Result = Results.back();
 		bAllPassed = bAllPassed && Result.bPass;
@@ -944,6 +956,10 @@ int DriverMain(const std::vector<std::string>& Args)
 	{
 		std::fprintf(stderr, "KVDriver: %s\n", Error.c_str());
 		return ExitScenarioFailed;
+	}
+	if (Results.empty() && Skipped > 0)
+	{
+		return ExitSkipped;
 	}
 	return bAllPassed ? ExitAllPassed : ExitScenarioFailed;
 }

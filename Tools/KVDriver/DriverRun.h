@@ -4,7 +4,7 @@
 // shell), its output kept in files, waits with time-outs, kills at markers (SIGKILL, then waitpid, so that the
 // next process finds profile.lock free), file preparation inside the root, evidence verdicts, a JUnit report
 // and one summary line per scenario. Exit codes of the program: 0 every scenario passed, 1 one failed, 2 a bad
-// invocation or table (nothing ran).
+// invocation or table (nothing ran), 77 every selected scenario is a slow row and slow checks were not asked for.
 
 #include "DriverTable.h"
 
@@ -16,6 +16,10 @@ namespace KVDriver
 inline constexpr int ExitAllPassed = 0;
 inline constexpr int ExitScenarioFailed = 1;
 inline constexpr int ExitBadInvocation = 2;
+inline constexpr int ExitSkipped = 77; // ctest's SKIP_RETURN_CODE of the slow rows
+
+// A row labelled "slow" runs only when this variable is "1"; otherwise the driver skips it.
+inline constexpr const char* SlowChecksVariable = "KV_SLOW_CHECKS";
 
 // The fixed switches of every game process, before the row's own.
 inline constexpr const char* AutoTestSwitch = "-KRVLAutoTest";
