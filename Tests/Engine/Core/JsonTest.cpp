@@ -439,6 +439,47 @@ TEST(FJsonSerializer, EscapesOnlyQuotesBackslashesAndControls)
 	}
 }
 
+// Long texts whose escapes fall before, across and after the points where the writer's buffer grows.
+TEST(FJsonSerializer, EscapesLongTextsWhereverTheBufferGrows)
+{
+	struct FLongCase
+	{
+		const char* Name;
+		int32 PlainUnits;   // 'a' units first
+		int32 ControlUnits; // then U+0001 units, each written as \u0001
+		int32 TailUnits;    // then 'z' units
+	};
+	const FLongCase Cases[] = {
+		{"OnlyControls", 0, 3000, 0},
+		{"ControlsAfterAFullFirstBuffer", 1030, 40, 0},
+		{"ControlsAroundTheGrowth", 1000, 20, 5000},
+		{"LongPlainTail", 5, 1, 70000},
+	};
+	for (const FLongCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::u16string Units(static_cast<size_t>(Case.PlainUnits), u'a');
+		Units.append(static_cast<size_t>(Case.ControlUnits), u'\x01');
+		Units.append(static_cast<size_t>(Case.TailUnits), u'z');
+		std::string Expected = "[\"" + std::string(static_cast<size_t>(Case.PlainUnits), 'a');
+		for (int32 Control = 0; Control < Case.ControlUnits; ++Control)
+		{
+			Expected += "\\u0001";
+		}
+		Expected += std::string(static_cast<size_t>(Case.TailUnits), 'z') + "\"]";
+		const FString Text(std::move(Units));
+		FString Written;
+		ASSERT_TRUE(
+			FJsonSerializer::SerializeValue(*FJsonValue::MakeArray(FJsonValueArray{FJsonValue::MakeString(Text)}),
+				Written, EJsonPrintStyle::Condensed));
+		EXPECT_TRUE(Utf8Of(Written) == Expected);
+		TSharedPtr<FJsonValue> Read;
+		ASSERT_TRUE(FJsonSerializer::Deserialize(Written, Read));
+		ASSERT_EQ(Read->AsArray().Num(), 1);
+		EXPECT_TRUE(Read->AsArray()[0]->AsString() == Text);
+	}
+}
+
 FString Nested(const TCHAR* Open, const TCHAR* Close, int32 Levels)
 {
 	FString Text;
