@@ -23,6 +23,17 @@ void SBorder::SetBorderImage(const FSlateBrush* InBrush)
 	BorderImage = InBrush != nullptr ? *InBrush : FSlateBrush::MakeNone();
 }
 
+void SBorder::SetBorderBackgroundColor(TAttribute<FLinearColor> InColor)
+{
+	BackgroundColor = std::move(InColor);
+	InvalidateLayout();
+}
+
+bool SBorder::HasLayoutInputChanged() const
+{
+	return BackgroundColor.IsBound() && BackgroundColor.Get() != PaintColor;
+}
+
 void SBorder::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry)
 {
 	PaintColor = BackgroundColor.Get();

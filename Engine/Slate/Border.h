@@ -43,12 +43,13 @@ public:
 
 	void SetBorderImage(const FSlateBrush* InBrush);
 	const FSlateBrush& GetBorderImage() const { return BorderImage; }
-	void SetBorderBackgroundColor(TAttribute<FLinearColor> InColor) { BackgroundColor = std::move(InColor); }
+	void SetBorderBackgroundColor(TAttribute<FLinearColor> InColor);
 	FLinearColor GetBorderBackgroundColor() const { return BackgroundColor.Get(); }
 
 protected:
 	const TCHAR* GetTypeName() const override { return TEXT("SBorder"); }
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	bool HasLayoutInputChanged() const override;
 	void OnPaint(FDrawList2D& DrawList) const override;
 
 private:

@@ -60,6 +60,12 @@ FVector2D SBoxPanel::ComputeDesiredSize(FSlateLayoutContext& Context, float MaxW
 
 void SBoxPanel::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry)
 {
+	LaidOutSlots.Reset();
+	for (const std::unique_ptr<FSlotBase>& Slot : Slots)
+	{
+		LaidOutSlots.Add(FLaidOutSlot{&Slot->Widget.Get(), Slot->bFill, Slot->FillValue, Slot->SlotPadding,
+			Slot->HAlignment, Slot->VAlignment});
+	}
 	if (Axis == EAxis::Vertical)
 	{
 		ArrangeVertical(Context, AllottedGeometry);
@@ -68,6 +74,28 @@ void SBoxPanel::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry&
 	{
 		ArrangeHorizontal(Context, AllottedGeometry);
 	}
+}
+
+bool SBoxPanel::FLaidOutSlot::Matches(const FSlotBase& Slot) const
+{
+	return Widget == &Slot.Widget.Get() && bFill == Slot.bFill && FillValue == Slot.FillValue
+		&& SlotPadding == Slot.SlotPadding && HAlignment == Slot.HAlignment && VAlignment == Slot.VAlignment;
+}
+
+bool SBoxPanel::HasLayoutInputChanged() const
+{
+	if (LaidOutSlots.Num() != Slots.Num())
+	{
+		return true;
+	}
+	for (int32 Index = 0; Index < Slots.Num(); ++Index)
+	{
+		if (!LaidOutSlots[Index].Matches(*Slots[Index]))
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 void SBoxPanel::OnPaint(FDrawList2D& DrawList) const

@@ -106,9 +106,25 @@ protected:
 
 	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override;
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	// A slot added, removed or edited through its reference since the last arrange.
+	bool HasLayoutInputChanged() const override;
 	void OnPaint(FDrawList2D& DrawList) const override;
 
 private:
+	// What the last arrange read of one slot. The widget is only compared, never followed (a freed widget's
+	// address taken by a new one is still caught: a widget never arranged needs a layout).
+	struct FLaidOutSlot
+	{
+		const SWidget* Widget = nullptr;
+		bool bFill = false;
+		float FillValue = 0.0f;
+		FMargin SlotPadding;
+		EHorizontalAlignment HAlignment = HAlign_Fill;
+		EVerticalAlignment VAlignment = VAlign_Fill;
+
+		bool Matches(const FSlotBase& Slot) const;
+	};
+
 	class FPanelChildren final : public FChildren
 	{
 	public:
@@ -130,5 +146,6 @@ private:
 
 	EAxis Axis;
 	TArray<std::unique_ptr<FSlotBase>> Slots;
+	TArray<FLaidOutSlot> LaidOutSlots;
 	FPanelChildren PanelChildren;
 };

@@ -22,6 +22,23 @@ void SButton::Construct(const FArguments& Arguments)
 	}
 }
 
+void SButton::SetButtonColorAndOpacity(TAttribute<FLinearColor> InColor)
+{
+	ButtonColor = std::move(InColor);
+	InvalidateLayout();
+}
+
+void SButton::SetContentPadding(const FMargin& InPadding)
+{
+	ContentPadding = InPadding;
+	InvalidateLayout();
+}
+
+bool SButton::HasLayoutInputChanged() const
+{
+	return ButtonColor.IsBound() && ButtonColor.Get() != PaintColor;
+}
+
 FReply SButton::SimulateClick()
 {
 	return ExecuteClick();

@@ -70,9 +70,9 @@ public:
 	// Runs OnClicked as a click would (also when disabled: callers decide); unhandled when there is no handler.
 	FReply SimulateClick();
 	void SetOnClicked(FOnClicked InHandler) { OnClickedHandler = std::move(InHandler); }
-	void SetButtonColorAndOpacity(TAttribute<FLinearColor> InColor) { ButtonColor = std::move(InColor); }
+	void SetButtonColorAndOpacity(TAttribute<FLinearColor> InColor);
 	FLinearColor GetButtonColorAndOpacity() const { return ButtonColor.Get(); }
-	void SetContentPadding(const FMargin& InPadding) { ContentPadding = InPadding; }
+	void SetContentPadding(const FMargin& InPadding);
 	bool IsPressed() const { return bIsPressed; }
 
 	FReply OnMouseButtonDown(const FGeometry& MyGeometry, const FPointerEvent& MouseEvent) override;
@@ -85,6 +85,7 @@ protected:
 	const TCHAR* GetTypeName() const override { return TEXT("SButton"); }
 	FMargin GetExtraContentPadding() const override { return ContentPadding + Style.NormalPadding; }
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	bool HasLayoutInputChanged() const override;
 	void OnPaint(FDrawList2D& DrawList) const override;
 
 private:

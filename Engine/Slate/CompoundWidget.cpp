@@ -26,6 +26,25 @@ bool SCompoundWidget::ApplySingleChildArguments(const FSingleChildArgumentValues
 void SCompoundWidget::SetContent(const TSharedRef<SWidget>& InContent)
 {
 	ChildSlot.Widget = InContent;
+	InvalidateLayout();
+}
+
+void SCompoundWidget::SetPadding(const FMargin& InPadding)
+{
+	ChildSlot.SlotPadding = InPadding;
+	InvalidateLayout();
+}
+
+void SCompoundWidget::SetHAlign(EHorizontalAlignment InHAlign)
+{
+	ChildSlot.HAlignment = InHAlign;
+	InvalidateLayout();
+}
+
+void SCompoundWidget::SetVAlign(EVerticalAlignment InVAlign)
+{
+	ChildSlot.VAlignment = InVAlign;
+	InvalidateLayout();
 }
 
 FVector2D SCompoundWidget::MeasureContent(FSlateLayoutContext& Context, float MaxWidth)

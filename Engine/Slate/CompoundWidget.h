@@ -49,10 +49,10 @@ public:
 	// Replaces the content (the previous one is released).
 	void SetContent(const TSharedRef<SWidget>& InContent);
 	TSharedRef<SWidget> GetContent() const { return ChildSlot.Widget; }
-	void SetPadding(const FMargin& InPadding) { ChildSlot.SlotPadding = InPadding; }
+	void SetPadding(const FMargin& InPadding);
 	const FMargin& GetPadding() const { return ChildSlot.SlotPadding; }
-	void SetHAlign(EHorizontalAlignment InHAlign) { ChildSlot.HAlignment = InHAlign; }
-	void SetVAlign(EVerticalAlignment InVAlign) { ChildSlot.VAlignment = InVAlign; }
+	void SetHAlign(EHorizontalAlignment InHAlign);
+	void SetVAlign(EVerticalAlignment InVAlign);
 
 protected:
 	SCompoundWidget();

@@ -286,6 +286,18 @@ void SEditableTextBox::OnArrangeChildren(FSlateLayoutContext& Context, const FGe
 	}
 	const float MaxScroll = TextWidth - VisibleWidth;
 	ScrollX = ScrollX > MaxScroll ? (MaxScroll > 0.0f ? MaxScroll : 0.0f) : ScrollX;
+	LaidOutText = EditText;
+	LaidOutCaret = Caret;
+}
+
+bool SEditableTextBox::HasLayoutInputChanged() const
+{
+	if (Caret != LaidOutCaret || EditText != LaidOutText)
+	{
+		return true;
+	}
+	// The hint is shown (and so read) only while the box is empty.
+	return EditText.IsEmpty() && HintText.Get().ToString() != PaintHint;
 }
 
 void SEditableTextBox::OnPaint(FDrawList2D& DrawList) const

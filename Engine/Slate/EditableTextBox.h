@@ -110,6 +110,7 @@ protected:
 	const TCHAR* GetTypeName() const override { return TEXT("SEditableTextBox"); }
 	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override;
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	bool HasLayoutInputChanged() const override;
 	void OnPaint(FDrawList2D& DrawList) const override;
 	void OnFocusLost() override;
 
@@ -131,6 +132,8 @@ private:
 	FOnTextCommitted OnTextCommittedHandler;
 	int32 Caret = 0;
 	// Paint state of the last layout.
+	FString LaidOutText; // EditText as laid out
+	int32 LaidOutCaret = 0;
 	FString PaintHint;
 	float LineHeight = 0.0f;
 	float TextWidth = 0.0f;

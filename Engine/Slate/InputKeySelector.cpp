@@ -34,6 +34,7 @@ void SInputKeySelector::SetTextStyle(const FTextBlockStyle* InStyle)
 {
 	TextStyle =
 		InStyle != nullptr ? *InStyle : FCoreStyle::Get().GetWidgetStyle<FTextBlockStyle>(FName(TEXT("NormalText")));
+	InvalidateLayout();
 }
 
 FText SInputKeySelector::GetDisplayText() const
@@ -175,6 +176,12 @@ void SInputKeySelector::OnArrangeChildren(FSlateLayoutContext& Context, const FG
 	PaintText = GetDisplayText().ToString();
 	PaintTextSize = MeasureLine(Context.Measurer, PaintText, TextStyle.Font);
 	PaintButtonColor = ButtonColor.Get();
+}
+
+bool SInputKeySelector::HasLayoutInputChanged() const
+{
+	// The shown text sizes the selector; it follows the bound key and the waiting state.
+	return GetDisplayText().ToString() != PaintText || ButtonColor.Get() != PaintButtonColor;
 }
 
 void SInputKeySelector::OnPaint(FDrawList2D& DrawList) const

@@ -94,7 +94,11 @@ public:
 	// The text shown now: the waiting text while waiting, else the key's display name (NoKeySpecifiedText for
 	// the unnamed key).
 	FText GetDisplayText() const;
-	void SetKeySelectionText(const FText& InText) { KeySelectionText = InText; }
+	void SetKeySelectionText(const FText& InText)
+	{
+		KeySelectionText = InText;
+		InvalidateLayout();
+	}
 	void SetTextStyle(const FTextBlockStyle* InStyle);
 
 	FReply OnMouseButtonDown(const FGeometry& MyGeometry, const FPointerEvent& MouseEvent) override;
@@ -108,6 +112,7 @@ protected:
 	const TCHAR* GetTypeName() const override { return TEXT("SInputKeySelector"); }
 	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override;
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	bool HasLayoutInputChanged() const override;
 	void OnPaint(FDrawList2D& DrawList) const override;
 	void OnFocusLost() override;
 

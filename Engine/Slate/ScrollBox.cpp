@@ -94,10 +94,13 @@ void SScrollBox::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry
 	MaxScrollOffset = NonNegative(ContentHeight - ViewHeight);
 	// The one place the stored offset is clamped.
 	ScrollOffset = ScrollOffset < 0.0f ? 0.0f : (ScrollOffset > MaxScrollOffset ? MaxScrollOffset : ScrollOffset);
+	LaidOutScrollOffset = ScrollOffset;
+	LaidOutSlots.Reset();
 	float Y = -ScrollOffset;
 	for (const std::unique_ptr<FSlot>& Slot : Slots)
 	{
 		const FMargin& Padding = Slot->SlotPadding;
+		LaidOutSlots.Add(FLaidOutSlot{&Slot->Widget.Get(), Padding, Slot->HAlignment});
 		if (!Slot->Widget->IsLaidOut())
 		{
 			Slot->Widget->ArrangeWidget(Context,
@@ -114,6 +117,25 @@ void SScrollBox::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry
 				FVector2D(ChildWidth, Desired.Y)));
 		Y += static_cast<float>(Desired.Y) + Padding.GetTotalSpaceAlongY();
 	}
+}
+
+bool SScrollBox::HasLayoutInputChanged() const
+{
+	if (ScrollOffset != LaidOutScrollOffset || LaidOutSlots.Num() != Slots.Num())
+	{
+		return true;
+	}
+	for (int32 Index = 0; Index < Slots.Num(); ++Index)
+	{
+		const FLaidOutSlot& Was = LaidOutSlots[Index];
+		const FSlot& Slot = *Slots[Index];
+		if (Was.Widget != &Slot.Widget.Get() || !(Was.SlotPadding == Slot.SlotPadding)
+			|| Was.HAlignment != Slot.HAlignment)
+		{
+			return true;
+		}
+	}
+	return false;
 }
 
 void SScrollBox::GetThumbRect(float& OutTop, float& OutHeight) const

@@ -91,9 +91,19 @@ protected:
 	const TCHAR* GetTypeName() const override { return TEXT("SScrollBox"); }
 	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override;
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	// The offset moved (set, wheel, thumb) or a slot was added, removed or edited since the last arrange.
+	bool HasLayoutInputChanged() const override;
 	void OnPaint(FDrawList2D& DrawList) const override;
 
 private:
+	// What the last arrange read of one slot (the widget only compared, as in SBoxPanel).
+	struct FLaidOutSlot
+	{
+		const SWidget* Widget = nullptr;
+		FMargin SlotPadding;
+		EHorizontalAlignment HAlignment = HAlign_Fill;
+	};
+
 	class FScrollChildren final : public FChildren
 	{
 	public:
@@ -114,8 +124,10 @@ private:
 	void ScrollToThumbPosition(float LocalY);
 
 	TArray<std::unique_ptr<FSlot>> Slots;
+	TArray<FLaidOutSlot> LaidOutSlots;
 	FScrollChildren ScrollChildren;
 	float ScrollOffset = 0.0f;
+	float LaidOutScrollOffset = 0.0f; // the offset the last arrange placed the content at (clamped)
 	float MaxScrollOffset = 0.0f;
 	float ContentHeight = 0.0f;
 	float ViewHeight = 0.0f;

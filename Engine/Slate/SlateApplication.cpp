@@ -137,13 +137,20 @@ void FSlateApplication::LayoutAndPaint(float DeltaSeconds, const FViewportSize& 
 void FSlateApplication::Layout(const FViewportSize& Size, ITextMeasurer& Measurer)
 {
 	LastViewportSize = Size;
-	++LayoutPass;
-	FSlateLayoutContext Context{Measurer, LayoutPass};
 	const TSharedPtr<SViewport> Viewport = GameViewport.GetGameViewportWidget();
 	const FVector2D ViewportSize(static_cast<double>(Size.Width), static_cast<double>(Size.Height));
 	Viewport->SetViewportSize(ViewportSize);
-	(void)Viewport->GetDesiredSize(Context, static_cast<float>(ViewportSize.X));
-	Viewport->ArrangeWidget(Context, FGeometry::MakeRoot(ViewportSize));
+	const bool bSameFrame = LayoutPass != 0 && Size.Width == LaidOutSize.Width && Size.Height == LaidOutSize.Height
+		&& &Measurer == LaidOutMeasurer;
+	if (!bSameFrame || Viewport->NeedsLayout())
+	{
+		++LayoutPass;
+		FSlateLayoutContext Context{Measurer, LayoutPass};
+		(void)Viewport->GetDesiredSize(Context, static_cast<float>(ViewportSize.X));
+		Viewport->ArrangeWidget(Context, FGeometry::MakeRoot(ViewportSize));
+		LaidOutSize = Size;
+		LaidOutMeasurer = &Measurer;
+	}
 	UpdateHover();
 }
 

@@ -64,12 +64,15 @@ public:
 	// The frame loop's step: layout with the renderer's measurer, then paint into its widget draw list (when it
 	// has one).
 	void LayoutAndPaint(float DeltaSeconds, const FViewportSize& ViewportSize, IRenderer& Renderer) override;
-	// Lays every overlay root out over a viewport of Size and refreshes the hovered widgets.
+	// Lays every overlay root out over a viewport of Size, then refreshes the hovered widgets. The layout pass is
+	// skipped when the size and the measurer are those of the last pass and no widget of the viewport needs a
+	// layout (SWidget::NeedsLayout): the cached sizes and geometry are then still exact.
 	void Layout(const FViewportSize& Size, ITextMeasurer& Measurer);
 	// Lays out with the fixed measurer (tests and tools without a renderer).
 	void Layout(const FViewportSize& Size) { Layout(Size, FallbackMeasurer); }
 	// Paints the overlay by ascending Z-order.
 	void Paint(FDrawList2D& DrawList) const;
+	// The number of layout passes run so far (a frame that needed none leaves it as it was).
 	uint64 GetLayoutPass() const { return LayoutPass; }
 
 	// Input ------------------------------------------------------------------------------------------------------
@@ -112,6 +115,8 @@ private:
 	TWeakObjectPtr<UGameEngine> Engine;
 	FInputRouter* Router = nullptr;
 	FViewportSize LastViewportSize;
+	FViewportSize LaidOutSize;                      // the viewport of the last layout pass
+	const ITextMeasurer* LaidOutMeasurer = nullptr; // its measurer, only compared
 	uint64 LayoutPass = 0;
 	TWeakPtr<SWidget> KeyboardFocus;
 	TWeakPtr<SWidget> MouseCaptor;

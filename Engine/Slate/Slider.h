@@ -74,6 +74,8 @@ protected:
 	const TCHAR* GetTypeName() const override { return TEXT("SSlider"); }
 	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override;
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	// The value shown differs from the one the last arrange read (set, dragged, stepped or bound).
+	bool HasLayoutInputChanged() const override { return GetValue() != PaintValue; }
 	void OnPaint(FDrawList2D& DrawList) const override;
 
 private:

@@ -21,11 +21,19 @@ public:
 	};
 
 	void Construct(const FArguments& Arguments) { SpacerSize = Arguments.SizeAttribute; }
-	void SetSize(TAttribute<FVector2D> InSize) { SpacerSize = std::move(InSize); }
+	void SetSize(TAttribute<FVector2D> InSize)
+	{
+		SpacerSize = std::move(InSize);
+		InvalidateLayout();
+	}
 
 protected:
 	const TCHAR* GetTypeName() const override { return TEXT("SSpacer"); }
 	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override { return SpacerSize.Get(); }
+	bool HasLayoutInputChanged() const override
+	{
+		return SpacerSize.IsBound() && SpacerSize.Get() != GetLastDesiredSize();
+	}
 
 private:
 	TAttribute<FVector2D> SpacerSize = FVector2D::ZeroVector;

@@ -18,6 +18,36 @@ void STextBlock::Construct(const FArguments& Arguments)
 	WrapTextAt = Arguments.WrapTextAtAttribute;
 }
 
+void STextBlock::SetText(TAttribute<FText> InText)
+{
+	Text = std::move(InText);
+	InvalidateLayout();
+}
+
+void STextBlock::SetFont(const FSlateFontInfo& InFont)
+{
+	Font = InFont;
+	InvalidateLayout();
+}
+
+void STextBlock::SetColorAndOpacity(TAttribute<FLinearColor> InColor)
+{
+	Color = std::move(InColor);
+	InvalidateLayout();
+}
+
+void STextBlock::SetAutoWrapText(TAttribute<bool> bInAutoWrap)
+{
+	bAutoWrapText = std::move(bInAutoWrap);
+	InvalidateLayout();
+}
+
+void STextBlock::SetWrapTextAt(TAttribute<float> InWrapWidth)
+{
+	WrapTextAt = std::move(InWrapWidth);
+	InvalidateLayout();
+}
+
 float STextBlock::GetEffectiveWrapWidth(float SlotWidth) const
 {
 	float Width = std::numeric_limits<float>::infinity();
@@ -56,6 +86,31 @@ void STextBlock::OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry
 	Layout.Update(Context.Measurer, GetPassText(Context), Font,
 		GetEffectiveWrapWidth(static_cast<float>(AllottedGeometry.GetLocalSize().X)));
 	PaintColor = Color.Get();
+	bLaidOutAutoWrap = bAutoWrapText.Get();
+	LaidOutWrapTextAt = WrapTextAt.Get();
+}
+
+bool STextBlock::HasLayoutInputChanged() const
+{
+	// Plain values change only through the setters, which invalidate; bound ones are asked again.
+	if (Text.IsBound() && Text.Get().ToString() != PassText)
+	{
+		return true;
+	}
+	if (Color.IsBound() && Color.Get() != PaintColor)
+	{
+		return true;
+	}
+	if (bAutoWrapText.IsBound() && bAutoWrapText.Get() != bLaidOutAutoWrap)
+	{
+		return true;
+	}
+	if (!WrapTextAt.IsBound())
+	{
+		return false;
+	}
+	const float Now = WrapTextAt.Get();
+	return Now != LaidOutWrapTextAt && !(std::isnan(Now) && std::isnan(LaidOutWrapTextAt));
 }
 
 void STextBlock::OnPaint(FDrawList2D& DrawList) const

@@ -63,13 +63,13 @@ public:
 
 	// The text now (a bound text is evaluated).
 	FText GetText() const { return Text.Get(); }
-	void SetText(TAttribute<FText> InText) { Text = std::move(InText); }
+	void SetText(TAttribute<FText> InText);
 	const FSlateFontInfo& GetFont() const { return Font; }
-	void SetFont(const FSlateFontInfo& InFont) { Font = InFont; }
+	void SetFont(const FSlateFontInfo& InFont);
 	FLinearColor GetColorAndOpacity() const { return Color.Get(); }
-	void SetColorAndOpacity(TAttribute<FLinearColor> InColor) { Color = std::move(InColor); }
-	void SetAutoWrapText(TAttribute<bool> bInAutoWrap) { bAutoWrapText = std::move(bInAutoWrap); }
-	void SetWrapTextAt(TAttribute<float> InWrapWidth) { WrapTextAt = std::move(InWrapWidth); }
+	void SetColorAndOpacity(TAttribute<FLinearColor> InColor);
+	void SetAutoWrapText(TAttribute<bool> bInAutoWrap);
+	void SetWrapTextAt(TAttribute<float> InWrapWidth);
 	// The lines of the last layout (for tools and tests).
 	const TArray<FSlateTextLine>& GetLaidOutLines() const { return Layout.GetLines(); }
 
@@ -81,6 +81,7 @@ protected:
 	const TCHAR* GetTypeName() const override { return TEXT("STextBlock"); }
 	FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) override;
 	void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) override;
+	bool HasLayoutInputChanged() const override;
 	void OnPaint(FDrawList2D& DrawList) const override;
 
 private:
@@ -96,4 +97,6 @@ private:
 	FString PassText;
 	uint64 PassTextLayoutPass = 0;
 	FLinearColor PaintColor = FLinearColor::White; // read once per layout
+	bool bLaidOutAutoWrap = false;                 // the wrap attributes as the last arrange read them
+	float LaidOutWrapTextAt = 0.0f;
 };

@@ -19,6 +19,7 @@ void SViewport::AddOverlay(const TSharedRef<SWidget>& Content, int32 ZOrder)
 		--At;
 	}
 	Overlays.Insert(FOverlaySlot{Content, ZOrder}, At);
+	InvalidateLayout();
 }
 
 bool SViewport::RemoveOverlay(const TSharedRef<SWidget>& Content)
@@ -28,6 +29,7 @@ bool SViewport::RemoveOverlay(const TSharedRef<SWidget>& Content)
 		if (Overlays[Index].Widget == Content)
 		{
 			Overlays.RemoveAt(Index);
+			InvalidateLayout();
 			return true;
 		}
 	}

@@ -25,7 +25,11 @@ public:
 	void AddOverlay(const TSharedRef<SWidget>& Content, int32 ZOrder);
 	// False when Content is not an overlay root.
 	bool RemoveOverlay(const TSharedRef<SWidget>& Content);
-	void RemoveAllOverlays() { Overlays.Empty(); }
+	void RemoveAllOverlays()
+	{
+		Overlays.Empty();
+		InvalidateLayout();
+	}
 	int32 NumOverlays() const { return Overlays.Num(); }
 	// The roots in paint order (a copy, safe to walk while handlers change the overlay).
 	TArray<TSharedRef<SWidget>> GetOverlayRoots() const;

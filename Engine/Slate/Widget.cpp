@@ -11,6 +11,43 @@ bool SWidget::IsPainted() const
 	return Current != EVisibility::Collapsed && Current != EVisibility::Hidden;
 }
 
+void SWidget::SetVisibility(TAttribute<EVisibility> InVisibility)
+{
+	Visibility = std::move(InVisibility);
+	InvalidateLayout();
+}
+
+bool SWidget::NeedsLayout() const
+{
+	if (bLayoutInvalidated || LastLayoutPass == 0)
+	{
+		return true;
+	}
+	const EVisibility Current = GetVisibility();
+	if (Current != LaidOutVisibility)
+	{
+		return true;
+	}
+	if (Current == EVisibility::Collapsed)
+	{
+		return false;
+	}
+	if (HasLayoutInputChanged())
+	{
+		return true;
+	}
+	const FChildren* Children = GetChildren();
+	for (int32 Index = 0; Index < Children->Num(); ++Index)
+	{
+		const TSharedPtr<SWidget> Child = Children->GetChildAt(Index);
+		if (Child && Child->NeedsLayout())
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
 FVector2D SWidget::GetDesiredSize(FSlateLayoutContext& Context, float MaxWidth)
 {
 	if (!IsLaidOut())
@@ -32,7 +69,9 @@ FVector2D SWidget::GetDesiredSize(FSlateLayoutContext& Context, float MaxWidth)
 void SWidget::ArrangeWidget(FSlateLayoutContext& Context, const FGeometry& Allotted)
 {
 	LastLayoutPass = Context.LayoutPass;
-	if (!IsLaidOut())
+	bLayoutInvalidated = false;
+	LaidOutVisibility = GetVisibility();
+	if (LaidOutVisibility == EVisibility::Collapsed)
 	{
 		CachedGeometry =
 			FGeometry::MakeRoot(FVector2D::ZeroVector, Allotted.GetAbsolutePosition(), Allotted.GetScale());

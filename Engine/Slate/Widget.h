@@ -6,8 +6,10 @@
 // (measure with GetDesiredSize, then ArrangeWidget, which caches the geometry) and paints them.
 // Measuring is height-for-width: a widget is asked its desired size for at most MaxWidth pixels (infinity when
 // unconstrained), so wrapped text has its real height in the first layout. A collapsed widget measures (0, 0)
-// and is arranged with no size. Input handlers are public so tools and checks can drive a widget directly; a
-// handler that runs a game callback keeps the widget alive while it runs (the callback may destroy the tree).
+// and is arranged with no size. The application lays a tree out again only when something that fed its last
+// layout changed (NeedsLayout); otherwise the cached sizes and geometry stand. Input handlers are public so tools
+// and checks can drive a widget directly; a handler that runs a game callback keeps the widget alive while it
+// runs (the callback may destroy the tree).
 
 #include "Core/Name.h"
 #include "Core/SharedPointer.h"
@@ -39,7 +41,7 @@ public:
 	virtual const FChildren* GetChildren() const { return &NoChildren; }
 
 	// Visibility and enabled state (bound attributes are read at each use) -----------------------------------------
-	void SetVisibility(TAttribute<EVisibility> InVisibility) { Visibility = std::move(InVisibility); }
+	void SetVisibility(TAttribute<EVisibility> InVisibility);
 	EVisibility GetVisibility() const { return Visibility.Get(); }
 	// Space in layout: anything but Collapsed.
 	bool IsLaidOut() const { return GetVisibility() != EVisibility::Collapsed; }
@@ -62,6 +64,14 @@ public:
 	const FGeometry& GetTickSpaceGeometry() const { return CachedGeometry; }
 	// The layout pass that last arranged this widget (0: never).
 	uint64 GetLastLayoutPass() const { return LastLayoutPass; }
+	// Whether anything that fed the last layout of this widget or of a descendant laid out with it has changed
+	// since: the widget was never arranged or was invalidated, its visibility differs from the one laid out, or
+	// its own inputs changed (HasLayoutInputChanged: bound attributes, slots, state moved by input). The children
+	// of a widget collapsed then and now are not asked: they were not laid out and take no space.
+	bool NeedsLayout() const;
+	// Marks the widget's layout as stale; setters that change what it measures, arranges or reads for painting
+	// call it.
+	void InvalidateLayout() { bLayoutInvalidated = true; }
 	// True when the widget clips its children to its own rectangle (then the pointer only finds children inside
 	// it).
 	virtual bool ClipsChildren() const { return false; }
@@ -97,6 +107,10 @@ protected:
 	virtual const TCHAR* GetTypeName() const = 0;
 	virtual FVector2D ComputeDesiredSize(FSlateLayoutContext& Context, float MaxWidth) = 0;
 	virtual void OnArrangeChildren(FSlateLayoutContext& Context, const FGeometry& AllottedGeometry) {}
+	// True when an input of the last layout that no invalidating setter reports has changed: a bound attribute
+	// now answering differently from the value laid out, a slot edited through its reference, state moved by
+	// input. Compares with what the last arrange recorded; never changes anything.
+	virtual bool HasLayoutInputChanged() const { return false; }
 	virtual void OnPaint(FDrawList2D& DrawList) const {}
 	virtual void OnMouseEnter() {}
 	virtual void OnMouseLeave() {}
@@ -119,6 +133,8 @@ private:
 	uint64 DesiredSizePass = 0;
 	float DesiredSizeWidth = 0.0f;
 	uint64 LastLayoutPass = 0;
+	EVisibility LaidOutVisibility = EVisibility::Visible; // read by the last arrange
+	bool bLayoutInvalidated = true;
 	bool bIsHovered = false;
 	bool bHasKeyboardFocus = false;
 };
