@@ -154,11 +154,22 @@ void FSlateTextLayout::Update(ITextMeasurer& Measurer, const FString& Text, cons
 {
 	const float UsedWidth =
 		std::isfinite(WrapWidth) && WrapWidth > 0.0f ? WrapWidth : std::numeric_limits<float>::infinity();
-	if (CachedMeasurer == &Measurer && CachedWrapWidth == UsedWidth && CachedFont == Font && CachedText == Text)
+	const bool bSameText = CachedMeasurer == &Measurer && CachedFont == Font && CachedText == Text;
+	// Unbroken lines that all fit the new width are exactly what breaking for it would give (each paragraph fits
+	// whole, by the same test BreakParagraph makes).
+	if (bSameText
+		&& (CachedWrapWidth == UsedWidth || (bUnbroken && static_cast<float>(Size.X) <= UsedWidth + FitSlackPx)))
 	{
+		CachedWrapWidth = UsedWidth;
 		return;
 	}
 	BreakLines(Measurer, Text, Font, UsedWidth, Lines);
+	int32 Paragraphs = 1;
+	for (const TCHAR Unit : Text)
+	{
+		Paragraphs += Unit == TEXT('\n') ? 1 : 0;
+	}
+	bUnbroken = Lines.Num() == Paragraphs;
 	LineHeight = Measurer.GetLineMetrics(Font.ToFontSpec(), 1.0f).LineHeight;
 	float Widest = 0.0f;
 	for (const FSlateTextLine& Line : Lines)

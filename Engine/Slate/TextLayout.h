@@ -5,7 +5,8 @@
 // within the width (with a hundredth of a pixel of slack; the spaces at the break are dropped), and a word wider
 // than the width on its own is broken between characters (never inside a surrogate pair; at least one character
 // per line). A text of N paragraphs has at least N lines; the empty text has one empty line. The result is
-// cached: Update recomputes only when the text, the font, the wrap width or the measurer changed.
+// cached: Update recomputes only when the text, the font or the measurer changed, or the wrap width changed and
+// could change the lines (a text that no width broke stays as it is for any width its widest line fits).
 
 #include "Core/Array.h"
 #include "Core/String.h"
@@ -44,4 +45,5 @@ private:
 	const ITextMeasurer* CachedMeasurer = nullptr;
 	float LineHeight = 0.0f;
 	FVector2D Size = FVector2D::ZeroVector;
+	bool bUnbroken = false; // one line per paragraph: no width broke a line
 };

@@ -1,7 +1,7 @@
 // The menu's costs on the real engine in-process (-NoRender: real font metrics, no GL): a rebuild plus the first
-// layout of a 300-row page, a steady frame with that page open, and a rebuild plus first layout of EQUIPO on a
-// large arsenal (44 pieces, 256 mod copies, technical details, slot 19), and of FABRICA on a long factory history
-// (2,048 closed and 5 open orders).
+// layout of a 300-row page, a steady frame with that page open and one in which it scrolled, and a rebuild plus
+// first layout of EQUIPO on a large arsenal (44 pieces, 256 mod copies, technical details, slot 19), and of
+// FABRICA on a long factory history (2,048 closed and 5 open orders).
 
 #include "Collision/WorldCollision.h"
 #include "Core/CommandLine.h"
@@ -157,6 +157,29 @@ void BM_Menu_SteadyFrameWith300RowsOpen(benchmark::State& State)
 	}
 }
 BENCHMARK(BM_Menu_SteadyFrameWith300RowsOpen)->Unit(benchmark::kMicrosecond);
+
+// The same page with its scroll offset moved before every frame, as on a wheel notch: each frame lays the whole
+// tree out again (the cost of any frame in which something shown changed).
+void BM_Menu_ScrolledFrameWith300RowsOpen(benchmark::State& State)
+{
+	FMenuGame Game;
+	if (!StartedOrSkipped(Game, State))
+	{
+		return;
+	}
+	AKVController& Controller = *Game.Controller();
+	Controller.OpenMenu(TEXT("AYUDA"));
+	AddStubRows(Controller);
+	Game.Engine->Tick();
+	float Offset = 0.0f;
+	for (auto _ : State)
+	{
+		Offset = Offset == 0.0f ? SScrollBox::WheelStepPx : 0.0f;
+		Controller.MenuScrollBox->SetScrollOffset(Offset);
+		Game.Engine->Tick();
+	}
+}
+BENCHMARK(BM_Menu_ScrolledFrameWith300RowsOpen)->Unit(benchmark::kMicrosecond);
 
 // The baseline of the frame above: the same game with the menu closed.
 void BM_Menu_SteadyFrameMenuClosed(benchmark::State& State)
