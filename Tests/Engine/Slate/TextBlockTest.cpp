@@ -68,6 +68,40 @@ TEST_P(FTextLayoutBreakLines, BreaksAtNewlinesSpacesAndOverlongWords)
 INSTANTIATE_TEST_SUITE_P(Table, FTextLayoutBreakLines, testing::ValuesIn(BreakCases),
 	[](const testing::TestParamInfo<FBreakCase>& Info) { return std::string(Info.param.Name); });
 
+// One layout asked for a sequence of widths (as a scroll box measures a row for its full width, then for the width
+// its bar leaves) gives each width's own lines: kept while they still fit, broken again when they do not, joined
+// again when a wider width comes back.
+TEST(FSlateTextLayout, KeptLinesAreTheLinesOfEachNewWidth)
+{
+	struct FStep
+	{
+		float WrapWidth;
+		std::vector<std::string> Lines;
+	};
+	const FStep Steps[] = {
+		{NoWrap, {"alpha beta", "gamma"}},
+		{80.0f, {"alpha beta", "gamma"}}, // the widest line is exactly 80 px
+		{72.0f, {"alpha", "beta", "gamma"}},
+		{200.0f, {"alpha beta", "gamma"}},
+		{40.0f, {"alpha", "beta", "gamma"}},
+		{39.0f, {"alph", "a", "beta", "gamm", "a"}},
+	};
+	FSlateFixedTextMeasurer Measurer;
+	FSlateTextLayout Layout;
+	for (const FStep& Step : Steps)
+	{
+		SCOPED_TRACE(Step.WrapWidth);
+		Layout.Update(Measurer, FString(TEXT("alpha beta\ngamma")), TestFont(), Step.WrapWidth);
+		std::vector<std::string> Got;
+		for (const FSlateTextLine& Line : Layout.GetLines())
+		{
+			Got.push_back(Line.Text.ToUtf8());
+		}
+		EXPECT_EQ(Got, Step.Lines);
+		EXPECT_EQ(Layout.GetSize().Y, LineHeightPx * static_cast<double>(Step.Lines.size()));
+	}
+}
+
 struct FWrapCase
 {
 	const char* Name;
