@@ -140,17 +140,28 @@ void BM_Menu_RebuildAndFirstLayout300Rows(benchmark::State& State)
 }
 BENCHMARK(BM_Menu_RebuildAndFirstLayout300Rows)->Unit(benchmark::kMillisecond);
 
+// The menu open on a page of 300 stub rows, laid out once; nullptr (the benchmark skipped) when the game did not
+// start.
+AKVController* OpenStubPage(FMenuGame& Game, benchmark::State& State)
+{
+	if (!StartedOrSkipped(Game, State))
+	{
+		return nullptr;
+	}
+	AKVController* Controller = Game.Controller();
+	Controller->OpenMenu(TEXT("AYUDA"));
+	AddStubRows(*Controller);
+	Game.Engine->Tick();
+	return Controller;
+}
+
 void BM_Menu_SteadyFrameWith300RowsOpen(benchmark::State& State)
 {
 	FMenuGame Game;
-	if (!StartedOrSkipped(Game, State))
+	if (OpenStubPage(Game, State) == nullptr)
 	{
 		return;
 	}
-	AKVController& Controller = *Game.Controller();
-	Controller.OpenMenu(TEXT("AYUDA"));
-	AddStubRows(Controller);
-	Game.Engine->Tick();
 	for (auto _ : State)
 	{
 		Game.Engine->Tick();
@@ -163,19 +174,16 @@ BENCHMARK(BM_Menu_SteadyFrameWith300RowsOpen)->Unit(benchmark::kMicrosecond);
 void BM_Menu_ScrolledFrameWith300RowsOpen(benchmark::State& State)
 {
 	FMenuGame Game;
-	if (!StartedOrSkipped(Game, State))
+	AKVController* Controller = OpenStubPage(Game, State);
+	if (Controller == nullptr)
 	{
 		return;
 	}
-	AKVController& Controller = *Game.Controller();
-	Controller.OpenMenu(TEXT("AYUDA"));
-	AddStubRows(Controller);
-	Game.Engine->Tick();
 	float Offset = 0.0f;
 	for (auto _ : State)
 	{
 		Offset = Offset == 0.0f ? SScrollBox::WheelStepPx : 0.0f;
-		Controller.MenuScrollBox->SetScrollOffset(Offset);
+		Controller->MenuScrollBox->SetScrollOffset(Offset);
 		Game.Engine->Tick();
 	}
 }
