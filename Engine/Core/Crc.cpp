@@ -2,6 +2,13 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KV_CRC_FOLDING 1
+#else
+#define KV_CRC_FOLDING 0
+#endif
+
 namespace
 {
 // zlib takes a 32-bit length per call; larger buffers go through in slices of this size.
@@ -9,6 +16,92 @@ constexpr int64 MaxSliceBytes = int64{1} << 30;
 // Units widened per zlib call by the string CRC (kept on the stack).
 constexpr int32 WidenBatchUnits = 256;
 constexpr int32 BytesPerWidenedUnit = 4;
+
+#if KV_CRC_FOLDING
+// Below this many bytes zlib's tables are as quick; the folding needs whole 16-byte blocks and at least four.
+constexpr int64 MinFoldBytes = 64;
+constexpr int64 FoldBlockMask = ~int64{15};
+
+// The same CRC-32 by carry-less multiplication (PCLMULQDQ): four 128-bit lanes fold 64 bytes per step, then
+// fold into one lane, reduce to 64 bits and Barrett-reduce to 32 (the constants are powers of x modulo the
+// polynomial, in its reflected form). Takes and gives the CRC without its initial and final complement;
+// Len is a multiple of 16, at least 64.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i Fold(__m128i Acc, __m128i Constants, __m128i Next)
+{
+	const __m128i Low = _mm_clmulepi64_si128(Acc, Constants, 0x00);
+	const __m128i High = _mm_clmulepi64_si128(Acc, Constants, 0x11);
+	return _mm_xor_si128(_mm_xor_si128(High, Next), Low);
+}
+__attribute__((target("pclmul,sse4.1"))) uint32 FoldCrc32(const uint8* Buf, int64 Len, uint32 Crc)
+{
+	alignas(16) static const uint64 K1K2[] = {0x0154442bd4, 0x01c6e41596};
+	alignas(16) static const uint64 K3K4[] = {0x01751997d0, 0x00ccaa009e};
+	alignas(16) static const uint64 K5K0[] = {0x0163cd6124, 0x0000000000};
+	alignas(16) static const uint64 Poly[] = {0x01db710641, 0x01f7011641};
+	__m128i X0, X1, X2, X3, X4, X5, X6, X7, X8, Y5, Y6, Y7, Y8;
+	X1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x00));
+	X2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x10));
+	X3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x20));
+	X4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x30));
+	X1 = _mm_xor_si128(X1, _mm_cvtsi32_si128(static_cast<int>(Crc)));
+	X0 = _mm_load_si128(reinterpret_cast<const __m128i*>(K1K2));
+	Buf += 64;
+	Len -= 64;
+	while (Len >= 64)
+	{
+		X5 = _mm_clmulepi64_si128(X1, X0, 0x00);
+		X6 = _mm_clmulepi64_si128(X2, X0, 0x00);
+		X7 = _mm_clmulepi64_si128(X3, X0, 0x00);
+		X8 = _mm_clmulepi64_si128(X4, X0, 0x00);
+		X1 = _mm_clmulepi64_si128(X1, X0, 0x11);
+		X2 = _mm_clmulepi64_si128(X2, X0, 0x11);
+		X3 = _mm_clmulepi64_si128(X3, X0, 0x11);
+		X4 = _mm_clmulepi64_si128(X4, X0, 0x11);
+		Y5 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x00));
+		Y6 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x10));
+		Y7 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x20));
+		Y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x30));
+		X1 = _mm_xor_si128(_mm_xor_si128(X1, X5), Y5);
+		X2 = _mm_xor_si128(_mm_xor_si128(X2, X6), Y6);
+		X3 = _mm_xor_si128(_mm_xor_si128(X3, X7), Y7);
+		X4 = _mm_xor_si128(_mm_xor_si128(X4, X8), Y8);
+		Buf += 64;
+		Len -= 64;
+	}
+	X0 = _mm_load_si128(reinterpret_cast<const __m128i*>(K3K4));
+	X1 = Fold(X1, X0, X2);
+	X1 = Fold(X1, X0, X3);
+	X1 = Fold(X1, X0, X4);
+	while (Len >= 16)
+	{
+		X1 = Fold(X1, X0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf)));
+		Buf += 16;
+		Len -= 16;
+	}
+	X2 = _mm_clmulepi64_si128(X1, X0, 0x10);
+	X3 = _mm_setr_epi32(~0, 0, ~0, 0);
+	X1 = _mm_srli_si128(X1, 8);
+	X1 = _mm_xor_si128(X1, X2);
+	X0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(K5K0));
+	X2 = _mm_srli_si128(X1, 4);
+	X1 = _mm_and_si128(X1, X3);
+	X1 = _mm_clmulepi64_si128(X1, X0, 0x00);
+	X1 = _mm_xor_si128(X1, X2);
+	X0 = _mm_load_si128(reinterpret_cast<const __m128i*>(Poly));
+	X2 = _mm_and_si128(X1, X3);
+	X2 = _mm_clmulepi64_si128(X2, X0, 0x10);
+	X2 = _mm_and_si128(X2, X3);
+	X2 = _mm_clmulepi64_si128(X2, X0, 0x00);
+	X1 = _mm_xor_si128(X1, X2);
+	return static_cast<uint32>(_mm_extract_epi32(X1, 1));
+}
+
+bool CanFold()
+{
+	static const bool bCan = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+	return bCan;
+}
+#endif
 } // namespace
 
 uint32 FCrc::MemCrc32(const void* Data, int64 Length, uint32 Crc)
@@ -19,6 +112,15 @@ uint32 FCrc::MemCrc32(const void* Data, int64 Length, uint32 Crc)
 	}
 	const Bytef* Bytes = static_cast<const Bytef*>(Data);
 	uLong Running = Crc;
+#if KV_CRC_FOLDING
+	if (Length >= MinFoldBytes && CanFold())
+	{
+		const int64 Folded = Length & FoldBlockMask;
+		Running = ~FoldCrc32(Bytes, Folded, ~static_cast<uint32>(Running)) & 0xFFFFFFFFu;
+		Bytes += Folded;
+		Length -= Folded;
+	}
+#endif
 	while (Length > 0)
 	{
 		const int64 Slice = Length < MaxSliceBytes ? Length : MaxSliceBytes;

@@ -130,8 +130,8 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 			}
 			OutBytes.SetNum(static_cast<int32>(std::min<int64>(Cap + 1, Total * 2 + FirstReadChunkBytes)));
 		}
-		const ssize_t Got =
-			read(File.Descriptor, OutBytes.GetData() + Total, static_cast<size_t>(OutBytes.Num() - Total));
+		const size_t Requested = static_cast<size_t>(OutBytes.Num() - Total);
+		const ssize_t Got = read(File.Descriptor, OutBytes.GetData() + Total, Requested);
 		if (Got < 0 && errno == EINTR)
 		{
 			continue;
@@ -148,6 +148,12 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 			break;
 		}
 		Total += Got;
+		// A regular file returns less than asked only at its end: once the size seen at opening has been read by
+		// a short read, a further read would only return the end (a file that grew fills the request instead).
+		if (static_cast<size_t>(Got) < Requested && Total == SizeBytes)
+		{
+			break;
+		}
 	}
 	if (Total > Cap)
 	{

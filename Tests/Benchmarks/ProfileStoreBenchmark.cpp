@@ -2,8 +2,9 @@
 // with 128, 512 and 2048 closed factory orders, on the real disk. Each iteration of a save benchmark times
 // UKVGameInstance::SaveProfile and, right after it, the bare durable write of the same file bytes (write, fsync,
 // rename, folder fsync) in the same folder, so both see the same disk in the same run. Counters: the four phase
-// times the store measures itself, the bare write, and Ratio = save / bare. The load benchmark compares
-// LoadProfile (which decodes every generation) with a bare read of "current.kvs". The endurance variants add the
+// times the store measures itself, the bare write, Ratio = save / bare, PublicationRatio and ReportRatio = that
+// phase / bare. The load benchmark compares LoadProfile with the bare read of the three generations (each file
+// opened, sized, read with one read and closed) right after it. The endurance variants add the
 // endurance check's long history to the same profile: m new pieces, 2 x m mod copies, m synthetic orders (each
 // third naming an upgrade) and m / 2 settled runs.
 
@@ -31,8 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -229,6 +229,7 @@ void RunSaveBenchmark(benchmark::State& State, bool bCritical, bool bEndurance)
 	State.counters["Ratio"] = BareSeconds > 0.0 ? SaveSeconds / BareSeconds : 0.0;
 	State.counters["PublicationRatio"] =
 		BareSeconds > 0.0 ? PublicationMs / (BareSeconds * MillisecondsPerSecond) : 0.0;
+	State.counters["ReportRatio"] = BareSeconds > 0.0 ? ReportMs / (BareSeconds * MillisecondsPerSecond) : 0.0;
 	ReleaseBenchStore(Store);
 }
 
@@ -242,6 +243,39 @@ BENCHMARK(BM_ProfileStore_Save)
 	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
 
+// The run report alone, as a save writes it after its publication (the orders snapshot of the whole history, the
+// run's sections reused), beside the bare durable publish of the last snapshot's bytes.
+void BM_ProfileStore_Report(benchmark::State& State)
+{
+	const int32 OrderCount = static_cast<int32>(State.range(0));
+	FBenchFolder Folder("kv-store-bench");
+	UKVGameInstance* const Store = NewBenchStore(Folder.Path, OrderCount, State);
+	double ReportSeconds = 0.0;
+	double BareSeconds = 0.0;
+	for (auto _ : State)
+	{
+		++Store->Profile->Sequence;
+		const FClock::time_point Start = FClock::now();
+		const bool bReported = Store->WriteRunReport();
+		const FClock::time_point Reported = FClock::now();
+		const bool bBare = BareDurableWrite(Folder.Path, Store->FileBuffer);
+		const FClock::time_point End = FClock::now();
+		if (!bReported || !bBare)
+		{
+			State.SkipWithError("the report or the bare write failed");
+			break;
+		}
+		State.SetIterationTime(SecondsBetween(Start, Reported));
+		ReportSeconds += SecondsBetween(Start, Reported);
+		BareSeconds += SecondsBetween(Reported, End);
+	}
+	const double Iterations = static_cast<double>(State.iterations() > 0 ? State.iterations() : 1);
+	State.counters["BareWriteMs"] = BareSeconds * MillisecondsPerSecond / Iterations;
+	State.counters["Ratio"] = BareSeconds > 0.0 ? ReportSeconds / BareSeconds : 0.0;
+	ReleaseBenchStore(Store);
+}
+BENCHMARK(BM_ProfileStore_Report)->Apply(EnduranceCounts);
+
 // The endurance check's critical save of its long profiles.
 void BM_ProfileStore_EnduranceSave(benchmark::State& State)
 {
@@ -249,10 +283,34 @@ void BM_ProfileStore_EnduranceSave(benchmark::State& State)
 }
 BENCHMARK(BM_ProfileStore_EnduranceSave)->Apply(EnduranceCounts);
 
-std::string ReadWholeFile(const std::string& Path)
+// The least a load must do: open, size and read each of the three generations with one read, then close.
+bool BareReadGenerations(const std::string& Folder, int64& OutBytes)
 {
-	std::ifstream In(Path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+	OutBytes = 0;
+	for (const char* Name : {"/current.kvs", "/previous.kvs", "/older.kvs"})
+	{
+		const int File = open((Folder + Name).c_str(), O_RDONLY | O_CLOEXEC);
+		struct stat Info = {};
+		if (File < 0 || fstat(File, &Info) != 0)
+		{
+			if (File >= 0)
+			{
+				close(File);
+			}
+			return false;
+		}
+		const size_t Size = static_cast<size_t>(Info.st_size);
+		const std::unique_ptr<uint8[]> Bytes(new uint8[Size]);
+		const ssize_t Got = read(File, Bytes.get(), Size);
+		benchmark::DoNotOptimize(Bytes.get());
+		close(File);
+		if (Got != static_cast<ssize_t>(Size))
+		{
+			return false;
+		}
+		OutBytes += Got;
+	}
+	return true;
 }
 
 void RunLoadBenchmark(benchmark::State& State, bool bEndurance)
@@ -260,10 +318,10 @@ void RunLoadBenchmark(benchmark::State& State, bool bEndurance)
 	const int32 OrderCount = static_cast<int32>(State.range(0));
 	FBenchFolder Folder("kv-store-bench");
 	UKVGameInstance* const Writer = NewBenchStore(Folder.Path, OrderCount, State, bEndurance);
-	const std::string CurrentPath = Folder.Path + "/current.kvs";
 	double LoadSeconds = 0.0;
 	double BareSeconds = 0.0;
 	int64 Loads = 0;
+	int64 GenerationBytes = 0;
 	for (auto _ : State)
 	{
 		UKVGameInstance* const Loader = NewGameInstanceObject(nullptr);
@@ -271,12 +329,11 @@ void RunLoadBenchmark(benchmark::State& State, bool bEndurance)
 		const FClock::time_point Start = FClock::now();
 		const bool bLoaded = Loader->LoadProfile();
 		const FClock::time_point Loaded = FClock::now();
-		const std::string Bytes = ReadWholeFile(CurrentPath);
-		benchmark::DoNotOptimize(Bytes.data());
+		const bool bBare = BareReadGenerations(Folder.Path, GenerationBytes);
 		const FClock::time_point End = FClock::now();
-		if (!bLoaded)
+		if (!bLoaded || !bBare)
 		{
-			State.SkipWithError("the load failed");
+			State.SkipWithError("the load or the bare read failed");
 			break;
 		}
 		State.SetIterationTime(SecondsBetween(Start, Loaded));
@@ -288,7 +345,8 @@ void RunLoadBenchmark(benchmark::State& State, bool bEndurance)
 		}
 	}
 	const double Iterations = static_cast<double>(State.iterations() > 0 ? State.iterations() : 1);
-	State.counters["FileBytes"] = static_cast<double>(ReadWholeFile(CurrentPath).size());
+	State.counters["FileBytes"] = static_cast<double>(Writer->FileBuffer.Num());
+	State.counters["GenerationBytes"] = static_cast<double>(GenerationBytes);
 	State.counters["BareReadMs"] = BareSeconds * MillisecondsPerSecond / Iterations;
 	State.counters["Ratio"] = BareSeconds > 0.0 ? LoadSeconds / BareSeconds : 0.0;
 	ReleaseBenchStore(Writer);

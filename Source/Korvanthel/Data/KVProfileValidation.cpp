@@ -10,6 +10,7 @@
 #include "Korvanthel/Data/KVProfile.h"
 
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -105,7 +106,8 @@ public:
 private:
 	bool CheckProfile();
 	bool CheckOwnedCopies();
-	bool CheckOrder(const FKVOrder& Order, TSet<FGuid>& InOutOrderIds) const;
+	bool CheckOrder(const FKVOrder& Order) const;
+	bool AreOrderIdsUnique() const;
 	bool CheckActiveRun();
 	bool CheckRunHeader() const;
 	bool CheckPlayer(const FKVPlayerState& Player) const;
@@ -155,13 +157,16 @@ bool FProfileValidationPass::CheckProfile()
 	{
 		return false;
 	}
-	TSet<FGuid> OrderIds;
 	for (const FKVOrder& Order : Profile.Orders)
 	{
-		if (!CheckOrder(Order, OrderIds))
+		if (!CheckOrder(Order))
 		{
 			return false;
 		}
+	}
+	if (!AreOrderIdsUnique())
+	{
+		return false;
 	}
 	if (!IsInRange(Run.RouteVariant, 0, MaxRouteVariant)
 		|| (Run.GeneratorRevision != 0 && Run.GeneratorRevision != RouteGeneratorRevision)
@@ -194,11 +199,43 @@ bool FProfileValidationPass::CheckOwnedCopies()
 	return true;
 }
 
-bool FProfileValidationPass::CheckOrder(const FKVOrder& Order, TSet<FGuid>& InOutOrderIds) const
+bool FProfileValidationPass::AreOrderIdsUnique() const
 {
-	bool bIdTaken = false;
-	InOutOrderIds.Add(Order.Id, &bIdTaken);
-	if (!Order.Id.IsValid() || bIdTaken || !IsInRange(Order.Design, 0, EKVPieceDesign::Num - 1)
+	// One flat open-addressed table instead of a node per order: the history grows to thousands of orders and
+	// is checked at every save and load. Every id here is valid (CheckOrder refused the zero id), so the zero
+	// id marks a free slot.
+	size_t Capacity = 16;
+	while (Capacity < static_cast<size_t>(Profile.Orders.Num()) * 2)
+	{
+		Capacity *= 2;
+	}
+	std::vector<FGuid> Slots(Capacity);
+	const size_t Mask = Capacity - 1;
+	for (const FKVOrder& Order : Profile.Orders)
+	{
+		const FGuid& Id = Order.Id;
+		uint64 Hash = (static_cast<uint64>(Id.A) << 32 | Id.B)
+			^ ((static_cast<uint64>(Id.C) << 32 | Id.D) * 0x9E3779B97F4A7C15ull);
+		Hash = (Hash ^ (Hash >> 29)) * 0xBF58476D1CE4E5B9ull;
+		for (size_t Slot = static_cast<size_t>(Hash ^ (Hash >> 32)) & Mask;; Slot = (Slot + 1) & Mask)
+		{
+			if (!Slots[Slot].IsValid())
+			{
+				Slots[Slot] = Id;
+				break;
+			}
+			if (Slots[Slot] == Id)
+			{
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+bool FProfileValidationPass::CheckOrder(const FKVOrder& Order) const
+{
+	if (!Order.Id.IsValid() || !IsInRange(Order.Design, 0, EKVPieceDesign::Num - 1)
 		|| Order.Cost.Num() != ResourceCount)
 	{
 		return false;

@@ -10,6 +10,8 @@
 #include "Korvanthel/Persistence/KVSnapshotCodec.h"
 #include "Korvanthel/Persistence/KVWriteTextAtomic.h"
 
+#include <algorithm>
+
 // The load side of the crash-safe profile store: the committed epoch first, then every snapshot generation and
 // the staged file as candidates. Only a snapshot that verifies and whose critical epoch is not below the
 // committed one is acceptable; the highest Sequence wins (ties go to the earlier candidate). An interrupted save
@@ -28,6 +30,22 @@ enum ECandidate : int32
 	CandidateCount = 4,
 };
 
+// The whole file at Path in one read, its size checked before a byte is read, so an oversized file never
+// reaches memory. A link where a snapshot should be is not read through: the store reads only the folder's own
+// files. On false OutReason holds the read step's text.
+bool ReadSnapshotBytes(const FString& Path, TArray<uint8>& OutBytes, FString& OutReason)
+{
+	EFileReadResult ReadResult = EFileReadResult::Failed;
+	if (FFileHelper::LoadFileToArrayCapped(OutBytes, Path, FKVSnapshotCodec::MaxFileBytes, &ReadResult,
+			EFileReadFlags::NoFollowLinks))
+	{
+		return true;
+	}
+	OutReason =
+		ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText : FKVSnapshotCodec::ReadFailedText;
+	return false;
+}
+
 void Discard(UKVProfile* Profile)
 {
 	if (Profile != nullptr)
@@ -39,18 +57,9 @@ void Discard(UKVProfile* Profile)
 
 bool UKVGameInstance::DecodeProfileFile(const FString& Path, UKVProfile*& OutProfile, FString& OutReason)
 {
-	// The size is checked before a byte is read, so an oversized file never reaches memory.
 	TArray<uint8> Bytes;
-	EFileReadResult ReadResult = EFileReadResult::Failed;
-	// A link where a snapshot should be is not read through: the store reads only the folder's own files.
-	if (!FFileHelper::LoadFileToArrayCapped(Bytes, Path, FKVSnapshotCodec::MaxFileBytes, &ReadResult,
-			EFileReadFlags::NoFollowLinks))
-	{
-		OutReason = ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText
-															: FKVSnapshotCodec::ReadFailedText;
-		return false;
-	}
-	return FKVSnapshotCodec::DecodeProfile(Bytes.GetData(), Bytes.Num(), this, OutProfile, OutReason);
+	return ReadSnapshotBytes(Path, Bytes, OutReason)
+		&& FKVSnapshotCodec::DecodeProfile(Bytes.GetData(), Bytes.Num(), this, OutProfile, OutReason);
 }
 
 bool UKVGameInstance::RefuseLoad(const FString& Reason)
@@ -104,11 +113,17 @@ bool UKVGameInstance::LoadProfile()
 		}
 	}
 
+	// Every candidate is read once. Its counters are peeked first, so that only the likely winner is decoded
+	// (CRC, records, blob, validation): candidates are tried by peeked Sequence, highest first, and one that
+	// cannot beat the chosen one even if it decoded is never decoded. The rule stays the same: the highest
+	// Sequence among the acceptable wins, a tie goes to the earlier candidate.
 	bool bOccupied[CandidateCount] = {};
+	bool bRead[CandidateCount] = {};
+	bool bPeeked[CandidateCount] = {};
+	FKVSnapshotCounters Peeked[CandidateCount];
+	TArray<uint8> Bytes[CandidateCount];
 	FString Reasons[CandidateCount];
 	bool bAnyFile = false;
-	int32 ChosenIndex = INDEX_NONE;
-	UKVProfile* Chosen = nullptr;
 	for (int32 Index = 0; Index < CandidateCount; ++Index)
 	{
 		bOccupied[Index] = FKVSnapshotFolder::IsOccupied(*Paths[Index]);
@@ -117,19 +132,71 @@ bool UKVGameInstance::LoadProfile()
 			continue;
 		}
 		bAnyFile = true;
+		bRead[Index] = ReadSnapshotBytes(*Paths[Index], Bytes[Index], Reasons[Index]);
+		bPeeked[Index] =
+			bRead[Index] && FKVSnapshotCodec::PeekCounters(Bytes[Index].GetData(), Bytes[Index].Num(), Peeked[Index]);
+	}
+
+	int32 ChosenIndex = INDEX_NONE;
+	UKVProfile* Chosen = nullptr;
+	const auto Beats = [&](int64 Sequence, int32 Index) {
+		return Chosen == nullptr || Sequence > Chosen->Sequence
+			|| (Sequence == Chosen->Sequence && Index < ChosenIndex);
+	};
+	// Decodes candidate Index and keeps it when acceptable and better than the chosen one; false when its decoded
+	// counters are not the peeked ones.
+	const auto Try = [&](int32 Index, bool bCheckPeek)
+	{
 		UKVProfile* Decoded = nullptr;
-		if (!DecodeProfileFile(*Paths[Index], Decoded, Reasons[Index]))
+		if (!FKVSnapshotCodec::DecodeProfile(Bytes[Index].GetData(), Bytes[Index].Num(), this, Decoded, Reasons[Index]))
 		{
-			continue;
+			return true;
 		}
-		if (Decoded->CriticalEpoch < CommittedEpoch || (Chosen != nullptr && Decoded->Sequence <= Chosen->Sequence))
+		const bool bAsPeeked = !bCheckPeek
+			|| (Decoded->Sequence == Peeked[Index].Sequence && Decoded->CriticalEpoch == Peeked[Index].CriticalEpoch);
+		if (!bAsPeeked || Decoded->CriticalEpoch < CommittedEpoch || !Beats(Decoded->Sequence, Index))
 		{
 			Discard(Decoded);
-			continue;
+			return bAsPeeked;
 		}
 		Discard(Chosen);
 		Chosen = Decoded;
 		ChosenIndex = Index;
+		return true;
+	};
+	int32 Order[CandidateCount] = {CandidateCurrent, CandidateStaged, CandidatePrevious, CandidateOlder};
+	std::stable_sort(Order, Order + CandidateCount,
+		[&](int32 A, int32 B) { return bPeeked[A] && (!bPeeked[B] || Peeked[A].Sequence > Peeked[B].Sequence); });
+	bool bPeekHeld = true;
+	for (const int32 Index : Order)
+	{
+		if (!bRead[Index])
+		{
+			continue;
+		}
+		if (bPeeked[Index] && (Peeked[Index].CriticalEpoch < CommittedEpoch || !Beats(Peeked[Index].Sequence, Index)))
+		{
+			continue;
+		}
+		if (!Try(Index, bPeeked[Index]))
+		{
+			bPeekHeld = false;
+			break;
+		}
+	}
+	if (!bPeekHeld)
+	{
+		// A decoded profile disagreed with its peeked counters: every candidate is decoded, in order.
+		Discard(Chosen);
+		Chosen = nullptr;
+		ChosenIndex = INDEX_NONE;
+		for (int32 Index = 0; Index < CandidateCount; ++Index)
+		{
+			if (bRead[Index])
+			{
+				static_cast<void>(Try(Index, false));
+			}
+		}
 	}
 
 	// A first save interrupted before its epoch was written leaves exactly one staged snapshot of a granted

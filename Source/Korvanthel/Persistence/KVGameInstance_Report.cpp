@@ -175,6 +175,7 @@ bool UKVGameInstance::WriteRunReport()
 			}
 			const FKVMechStats Stats = ComputeMechStats(Run.Loadout, Profile->Mods);
 			ReportLoadoutJson = std::move(LoadoutJson);
+			ReportSplice.SetSection(0, ReportLoadoutJson);
 			ReportGeometry = Stats.Geometry;
 			ReportBehavior = Stats.Behavior;
 			ReportLoadoutKey = Run.Loadout;
@@ -197,6 +198,7 @@ bool UKVGameInstance::WriteRunReport()
 			// Checked when the section is built: a reused section repeats a warning already given.
 			bNonFinite = bNonFinite || HasNonFiniteChunk(Run.Chunks);
 			ReportRouteJson = std::move(RouteJson);
+			ReportSplice.SetSection(1, ReportRouteJson);
 			ReportChunksKey = Run.Chunks;
 			++ReportRouteBuilds;
 		}
@@ -208,6 +210,7 @@ bool UKVGameInstance::WriteRunReport()
 				return false;
 			}
 			ReportEncountersJson = std::move(EncountersJson);
+			ReportSplice.SetSection(2, ReportEncountersJson);
 			ReportEnemiesKey = Run.Enemies;
 			++ReportEncountersBuilds;
 		}
@@ -234,6 +237,7 @@ bool UKVGameInstance::WriteRunReport()
 		}
 		bNonFinite = bNonFinite || HasNonFiniteOrder(Profile->Orders);
 		ReportOrdersJson = std::move(OrdersJson);
+		ReportSplice.SetSection(3, ReportOrdersJson);
 		ReportOrdersKey = Profile->Orders;
 		++ReportOrdersBuilds;
 	}
@@ -258,7 +262,7 @@ bool UKVGameInstance::WriteRunReport()
 	{
 		return false;
 	}
-	ReportSplice.Begin(ReportText);
+	ReportSplice.Begin(ReportText, ReportSplice.CachedBytes() + KVRunReport::ReportSlackChars);
 	const auto Splice = [this](int32 Slot, const TCHAR* Key, const FString& Section)
 	{
 		const bool bEmptyObject = ReportText.Len() == 2;

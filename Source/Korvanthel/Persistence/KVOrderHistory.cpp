@@ -64,27 +64,55 @@ void FKVOrderHistory::AppendRecord(const FKVOrder& Order, TArray<uint8>& OutByte
 
 EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& OutOrder)
 {
-	int32 CostCount = 0;
-	if (!Cursor.ReadGuid(OutOrder.UpgradePiece) || !Cursor.ReadGuid(OutOrder.Id) || !Cursor.ReadInt32(OutOrder.Design)
-		|| !Cursor.ReadDouble(OutOrder.StartUtc) || !Cursor.ReadDouble(OutOrder.EndUtc) || !Cursor.ReadInt32(CostCount))
+	// The fixed part up to the cost count is bounds-checked once and read in place (loads read thousands of
+	// records); the cursor moves only over a whole record.
+	constexpr int64 HeadBytes = FixedRecordBytes - 1; // up to and including the cost count
+	if (Cursor.Remaining() < HeadBytes)
 	{
 		return EKVOrderRecordRead::Truncated;
 	}
+	const uint8* In = Cursor.Current();
+	const auto Get32 = [&In]()
+	{
+		const uint32 Value = static_cast<uint32>(In[0]) | (static_cast<uint32>(In[1]) << 8)
+			| (static_cast<uint32>(In[2]) << 16) | (static_cast<uint32>(In[3]) << 24);
+		In += 4;
+		return Value;
+	};
+	const auto GetGuid = [&Get32](FGuid& Out)
+	{
+		Out.A = Get32();
+		Out.B = Get32();
+		Out.C = Get32();
+		Out.D = Get32();
+	};
+	const auto GetDouble = [&Get32]()
+	{
+		const uint64 Low = Get32();
+		const uint64 High = Get32();
+		return std::bit_cast<double>(Low | (High << 32));
+	};
+	GetGuid(OutOrder.UpgradePiece);
+	GetGuid(OutOrder.Id);
+	OutOrder.Design = static_cast<int32>(Get32());
+	OutOrder.StartUtc = GetDouble();
+	OutOrder.EndUtc = GetDouble();
+	const int32 CostCount = static_cast<int32>(Get32());
 	if (CostCount < 0 || CostCount > MaxCostEntries
-		|| Cursor.Remaining() < static_cast<int64>(CostEntryBytes) * CostCount + 1)
+		|| Cursor.Remaining() - HeadBytes < static_cast<int64>(CostEntryBytes) * CostCount + 1)
 	{
 		return EKVOrderRecordRead::Truncated;
 	}
-	OutOrder.Cost.Reset(CostCount);
+	int32 Amounts[MaxCostEntries] = {};
 	for (int32 Index = 0; Index < CostCount; ++Index)
 	{
-		int32 Amount = 0;
-		// Cannot fail: the bytes were counted above.
-		static_cast<void>(Cursor.ReadInt32(Amount));
-		OutOrder.Cost.Add(Amount);
+		Amounts[Index] = static_cast<int32>(Get32());
 	}
-	uint8 State = 0;
-	static_cast<void>(Cursor.ReadUInt8(State));
+	OutOrder.Cost.Reset();
+	OutOrder.Cost.Append(Amounts, CostCount);
+	const uint8 State = *In;
+	// Cannot fail: the bytes were counted above.
+	static_cast<void>(Cursor.Skip(HeadBytes + static_cast<int64>(CostEntryBytes) * CostCount + 1));
 	if (State > MaxStateByte)
 	{
 		return EKVOrderRecordRead::UnknownState;

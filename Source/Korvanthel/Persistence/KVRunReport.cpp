@@ -242,20 +242,38 @@ FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, 
 	return Entries;
 }
 
-void FKVReportSplice::Begin(const FString& Head)
+void FKVReportSplice::SetSection(int32 Slot, const FString& Section)
+{
+	FSection& Cached = Sections[Slot];
+	Cached.Source = *Section;
+	Cached.SourceLen = Section.Len();
+	Cached.Utf8 = Section.ToUtf8();
+}
+
+int64 FKVReportSplice::CachedBytes() const
+{
+	int64 Total = 0;
+	for (const FSection& Section : Sections)
+	{
+		Total += static_cast<int64>(Section.Utf8.size());
+	}
+	return Total;
+}
+
+void FKVReportSplice::Begin(const FString& Head, int64 ExtraBytes)
 {
 	const std::string Utf8 = Head.ToUtf8();
 	Bytes.Reset();
+	Bytes.Reserve(static_cast<int32>(static_cast<int64>(Utf8.size()) + ExtraBytes));
 	Bytes.Append(reinterpret_cast<const uint8*>(Utf8.data()), static_cast<int32>(Utf8.size()));
 }
 
 void FKVReportSplice::AppendSection(int32 Slot, const TCHAR* Key, const FString& Section)
 {
-	FSection& Cached = Sections[Slot];
-	if (Cached.Source != Section)
+	const FSection& Cached = Sections[Slot];
+	if (Cached.Source != *Section || Cached.SourceLen != Section.Len())
 	{
-		Cached.Source = Section;
-		Cached.Utf8 = Section.ToUtf8();
+		SetSection(Slot, Section);
 	}
 	// The closing brace moves behind the new member; an empty object takes no comma.
 	const bool bEmptyObject = Bytes.Num() == 2;

@@ -56,25 +56,32 @@ bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder
 FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, float Elapsed);
 
 // The report file's bytes, built at every write from a head converted to UTF-8 and the cached sections spliced in
-// as the UTF-8 they were converted to once: a section's bytes are converted again only when its text changed.
+// as the UTF-8 they were converted to once. A section is converted when the writer hands it a rebuilt text
+// (SetSection); AppendSection converts again only when the text it is given is not the one converted (another
+// storage or length, as when a section text was replaced outside the writer), never by comparing the texts.
 class FKVReportSplice
 {
 public:
 	static constexpr int32 SectionCount = 4; // loadout, route, encounters, orders
 
-	// Starts the file with Head, the condensed text of the report's other members including its closing "}".
-	void Begin(const FString& Head);
-	// Adds the member Key (plain ASCII) with Section as its raw value, before the closing "}". Slot names the
-	// section's cache (0 to SectionCount - 1).
+	// Converts a section text that was just rebuilt into the cache of Slot (0 to SectionCount - 1).
+	void SetSection(int32 Slot, const FString& Section);
+	// Starts the file with Head, the condensed text of the report's other members including its closing "}", with
+	// room for ExtraBytes more.
+	void Begin(const FString& Head, int64 ExtraBytes);
+	// Adds the member Key (plain ASCII) with Section as its raw value, before the closing "}".
 	void AppendSection(int32 Slot, const TCHAR* Key, const FString& Section);
+	// The UTF-8 bytes of every cached section together (for reserving).
+	int64 CachedBytes() const;
 	// The whole file, valid until the next Begin.
 	const TArray<uint8>& GetBytes() const { return Bytes; }
 
 private:
 	struct FSection
 	{
-		FString Source;   // the text the bytes came from
-		std::string Utf8; // its UTF-8
+		const TCHAR* Source = nullptr; // the storage of the text the bytes came from
+		int32 SourceLen = -1;          // and its length
+		std::string Utf8;              // its UTF-8
 	};
 
 	FSection Sections[SectionCount];

@@ -12,6 +12,9 @@
 #include "Korvanthel/Persistence/KVByteWriter.h"
 #include "Korvanthel/Persistence/KVOrderHistory.h"
 
+#include <bit>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace
@@ -74,6 +77,188 @@ void FKVSnapshotCodec::WriteFile(const TArray<uint8>& Payload, TArray<uint8>& Ou
 	Writer.WriteUInt32(static_cast<uint32>(Payload.Num()));
 	Writer.WriteUInt32(FCrc::MemCrc32(Payload.GetData(), Payload.Num()));
 	Writer.WriteBytes(Payload.GetData(), Payload.Num());
+}
+
+namespace
+{
+// The counters a load orders its candidates by, as the blob's top-level property list holds them.
+constexpr const char* SequenceField = "Sequence";
+constexpr const char* CriticalEpochField = "CriticalEpoch";
+constexpr const char* Int64Type = "Int64Property";
+constexpr const char* StructType = "StructProperty";
+constexpr const char* ArrayType = "ArrayProperty";
+constexpr const char* EndOfList = "None";
+
+bool EqualsAsciiNoCase(std::string_view Text, const char* Expected)
+{
+	const std::string_view Other(Expected);
+	if (Text.size() != Other.size())
+	{
+		return false;
+	}
+	for (size_t Index = 0; Index < Text.size(); ++Index)
+	{
+		const auto Lower = [](char Unit) { return Unit >= 'A' && Unit <= 'Z' ? static_cast<char>(Unit + 32) : Unit; };
+		if (Lower(Text[Index]) != Lower(Other[Index]))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool StartsWithAsciiNoCase(std::string_view Text, const char* Prefix)
+{
+	const size_t Length = std::string_view(Prefix).size();
+	return Text.size() >= Length && EqualsAsciiNoCase(Text.substr(0, Length), Prefix);
+}
+
+// A save-game string of 8-bit units (count, units, terminator) as its text without the terminator; false for a
+// wide string or a malformed one, which the peek leaves to the full decode.
+bool ReadNarrowString(FKVByteCursor& Cursor, std::string_view& OutText)
+{
+	int32 Count = 0;
+	if (!Cursor.ReadInt32(Count) || Count < 0 || Count > Cursor.Remaining())
+	{
+		return false;
+	}
+	if (Count == 0)
+	{
+		OutText = std::string_view();
+		return true;
+	}
+	const char* const Units = reinterpret_cast<const char*>(Cursor.Current());
+	if (Units[Count - 1] != '\0')
+	{
+		return false;
+	}
+	OutText = std::string_view(Units, static_cast<size_t>(Count - 1));
+	return Cursor.Skip(Count);
+}
+} // namespace
+
+bool FKVSnapshotCodec::PeekCounters(const uint8* Data, int64 NumBytes, FKVSnapshotCounters& OutCounters)
+{
+	static_assert(std::endian::native == std::endian::little, "the peek reads the file's little-endian words in place");
+	// The container's layout without its CRC: a file whose bytes are damaged fails its CRC when it is decoded,
+	// whatever its counters read here.
+	if (Data == nullptr || NumBytes < MinFileBytes || NumBytes > MaxFileBytes)
+	{
+		return false;
+	}
+	FKVByteCursor Header(Data, HeaderBytes);
+	uint32 FileMagic = 0;
+	uint32 Version = 0;
+	uint32 PayloadLength = 0;
+	static_cast<void>(Header.ReadUInt32(FileMagic) && Header.ReadUInt32(Version) && Header.ReadUInt32(PayloadLength));
+	const int64 PayloadBytes = NumBytes - HeaderBytes;
+	if (FileMagic != Magic || (Version != OrdersInBlobVersion && Version != WrittenVersion)
+		|| static_cast<int64>(PayloadLength) != PayloadBytes)
+	{
+		return false;
+	}
+	FKVByteCursor Payload(Data + HeaderBytes, PayloadBytes);
+	if (Version == WrittenVersion)
+	{
+		int32 OrderCount = 0;
+		if (!Payload.ReadInt32(OrderCount) || OrderCount < 0)
+		{
+			return false;
+		}
+		// Each record is its fixed part plus four bytes per cost entry; only the cost count is read.
+		constexpr int64 CostCountOffset = FKVOrderHistory::FixedRecordBytes - 5;
+		const uint8* Record = Payload.Current();
+		const uint8* const End = Record + Payload.Remaining();
+		for (int32 Index = 0; Index < OrderCount; ++Index)
+		{
+			if (End - Record < CostCountOffset + 4)
+			{
+				return false;
+			}
+			int32 CostCount = 0;
+			std::memcpy(&CostCount, Record + CostCountOffset, sizeof(CostCount));
+			if (CostCount < 0 || CostCount > FKVOrderHistory::MaxCostEntries)
+			{
+				return false;
+			}
+			const int64 RecordBytes =
+				FKVOrderHistory::FixedRecordBytes + static_cast<int64>(FKVOrderHistory::CostEntryBytes) * CostCount;
+			if (End - Record < RecordBytes)
+			{
+				return false;
+			}
+			Record += RecordBytes;
+		}
+		if (!Payload.Skip(Record - Payload.Current()))
+		{
+			return false;
+		}
+		int32 BlobLength = 0;
+		if (!Payload.ReadInt32(BlobLength) || BlobLength < 1 || static_cast<int64>(BlobLength) != Payload.Remaining())
+		{
+			return false;
+		}
+	}
+	FSaveGameHeader BlobHeader;
+	if (!FSaveGameSystem::ReadHeaderFromBuffer(Payload.Current(), Payload.Remaining(), BlobHeader)
+		|| !Payload.Skip(BlobHeader.HeaderSizeBytes))
+	{
+		return false;
+	}
+	// The object's top-level tags: a name, a type with its extras, a value size and the value, up to "None". The
+	// reader assigns every tag of a field's name and type, so the last one counts. A name the reader could take
+	// for either field in another spelling, or a wide name, leaves the counters unknown.
+	bool bSequence = false;
+	bool bCriticalEpoch = false;
+	for (;;)
+	{
+		std::string_view Name;
+		if (!ReadNarrowString(Payload, Name))
+		{
+			return false;
+		}
+		if (EqualsAsciiNoCase(Name, EndOfList))
+		{
+			break;
+		}
+		std::string_view Type;
+		std::string_view Extra;
+		int32 SizeBytes = 0;
+		if (!ReadNarrowString(Payload, Type)
+			|| (EqualsAsciiNoCase(Type, StructType) && !ReadNarrowString(Payload, Extra)))
+		{
+			return false;
+		}
+		if (EqualsAsciiNoCase(Type, ArrayType)
+			&& (!ReadNarrowString(Payload, Extra)
+				|| (EqualsAsciiNoCase(Extra, StructType) && !ReadNarrowString(Payload, Extra))))
+		{
+			return false;
+		}
+		if (!Payload.ReadInt32(SizeBytes) || SizeBytes < 0 || SizeBytes > Payload.Remaining())
+		{
+			return false;
+		}
+		const bool bSequenceName = EqualsAsciiNoCase(Name, SequenceField);
+		const bool bEpochName = EqualsAsciiNoCase(Name, CriticalEpochField);
+		if ((!bSequenceName && StartsWithAsciiNoCase(Name, SequenceField))
+			|| (!bEpochName && StartsWithAsciiNoCase(Name, CriticalEpochField)))
+		{
+			return false;
+		}
+		if ((bSequenceName || bEpochName) && EqualsAsciiNoCase(Type, Int64Type) && SizeBytes == sizeof(int64))
+		{
+			int64 Value = 0;
+			std::memcpy(&Value, Payload.Current(), sizeof(Value));
+			(bSequenceName ? OutCounters.Sequence : OutCounters.CriticalEpoch) = Value;
+			(bSequenceName ? bSequence : bCriticalEpoch) = true;
+		}
+		if (!Payload.Skip(SizeBytes))
+		{
+			return false;
+		}
+	}
+	return bSequence && bCriticalEpoch;
 }
 
 bool FKVSnapshotCodec::IsIncompleteFileReason(const FString& Reason)

@@ -26,6 +26,13 @@ struct FKVSnapshotContents
 	int64 BlobBytes = 0;         // its length, at least 1 for version 2
 };
 
+// The two counters a load ranks snapshots by.
+struct FKVSnapshotCounters
+{
+	int64 Sequence = 0;
+	int64 CriticalEpoch = 0;
+};
+
 class FKVSnapshotCodec
 {
 public:
@@ -66,6 +73,12 @@ public:
 	// OutReason holds one of the texts above (size to payload) and OutContents is unspecified.
 	[[nodiscard]] static bool DecodeContainer(const uint8* Data, int64 NumBytes, FKVSnapshotContents& OutContents,
 		FString& OutReason);
+
+	// Reads Sequence and CriticalEpoch from a snapshot's bytes without decoding it: the container's layout (its
+	// CRC unchecked), the blob's header and the object's top-level tags, skipped by their sizes. False when
+	// anything there is not as the writer makes it (the counters are then unknown, and only a whole decode
+	// tells). For bytes that pass their CRC and decode, the values are those the decoded profile holds.
+	[[nodiscard]] static bool PeekCounters(const uint8* Data, int64 NumBytes, FKVSnapshotCounters& OutCounters);
 
 	// The whole decode of a snapshot's bytes: the container, the blob through the engine's save-game reader into
 	// a new object inside Outer, the version 2 records put back into its Orders, the format checks and

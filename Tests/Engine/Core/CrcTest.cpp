@@ -45,6 +45,46 @@ TEST(FCrc, MemCrc32ContinuesAPreviousResult)
 	}
 }
 
+// The CRC one bit at a time, straight from the definition: the model the fast paths are held to.
+uint32 BitwiseCrc32(const uint8* Bytes, int64 Length, uint32 Crc)
+{
+	uint32 Running = ~Crc;
+	for (int64 Index = 0; Index < Length; ++Index)
+	{
+		Running ^= Bytes[Index];
+		for (int32 Bit = 0; Bit < 8; ++Bit)
+		{
+			Running = (Running >> 1) ^ ((Running & 1u) != 0 ? 0xEDB88320u : 0u);
+		}
+	}
+	return ~Running;
+}
+
+// Lengths on both sides of the block sizes of the wide path (16 and 64 bytes), at unaligned starts and with a
+// seed, as the snapshot files (tens to hundreds of kilobytes) and their pieces reach it.
+TEST(FCrc, MemCrc32AgreesWithTheBitwiseDefinitionAtEveryBlockBoundary)
+{
+	std::vector<uint8> Bytes(70000 + 8);
+	uint32 State = 0x9E3779B9u;
+	for (uint8& Byte : Bytes)
+	{
+		State = State * 1664525u + 1013904223u;
+		Byte = static_cast<uint8>(State >> 24);
+	}
+	for (const int64 Length : {63, 64, 65, 79, 80, 127, 128, 129, 143, 1000, 4097, 70000})
+	{
+		for (const int64 Offset : {0, 1, 7})
+		{
+			for (const uint32 Seed : {0u, 0xCBF43926u})
+			{
+				SCOPED_TRACE(testing::Message() << Length << " bytes at " << Offset << " from " << Seed);
+				EXPECT_EQ(FCrc::MemCrc32(Bytes.data() + Offset, Length, Seed),
+					BitwiseCrc32(Bytes.data() + Offset, Length, Seed));
+			}
+		}
+	}
+}
+
 TEST(FCrc, MemCrc32ReturnsTheSeedForNoBytes)
 {
 	const char Byte = 'x';

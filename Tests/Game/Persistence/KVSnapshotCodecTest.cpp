@@ -385,3 +385,79 @@ TEST_F(FKVSnapshotFileTest, RefusesToWriteAPayloadThatWouldNotReadBack)
 	EXPECT_EQ(Payload.Num() + 16, MaxSnapshotBytes);
 }
 } // namespace
+
+namespace
+{
+// The counters a load ranks its candidates by, read without decoding: the profile's own values for files the
+// writer's layout holds, unknown for anything else.
+struct FPeekCase
+{
+	const char* Name;
+	FMakeFile MakeFile;
+	bool bExpectKnown;
+};
+
+constexpr int64 PeekSequence = 41;
+constexpr int64 PeekEpoch = 17;
+
+const FPeekCase PeekCases[] = {
+	{"SoundVersion2", [](UKVProfile& Profile) { return KVSnapshotFixture::SoundSnapshotOf(Profile).File(); }, true},
+	{"Version1OrdersInBlob",
+		[](UKVProfile& Profile)
+		{
+			FSnapshotBuilder Builder;
+			Builder.Version = 1;
+			Builder.Blob = KVSnapshotFixture::BlobOf(Profile, true);
+			return Builder.File();
+		},
+		true},
+	{"HalfAFile",
+		[](UKVProfile& Profile)
+		{
+			const std::string File = KVSnapshotFixture::SoundSnapshotOf(Profile).File();
+			return File.substr(0, File.size() / 2);
+		},
+		false},
+	{"BlobCutBeforeItsEnd",
+		[](UKVProfile& Profile)
+		{
+			FSnapshotBuilder Builder = KVSnapshotFixture::SoundSnapshotOf(Profile);
+			Builder.Blob.resize(Builder.Blob.size() - 40);
+			return Builder.File();
+		},
+		false},
+	{"WrongMagic",
+		[](UKVProfile& Profile)
+		{
+			FSnapshotBuilder Builder = KVSnapshotFixture::SoundSnapshotOf(Profile);
+			Builder.Magic = 0x4B563032u;
+			return Builder.File();
+		},
+		false},
+};
+
+class FKVSnapshotPeekTest : public FKVSnapshotFileTest, public testing::WithParamInterface<FPeekCase>
+{
+};
+
+TEST_P(FKVSnapshotPeekTest, ReadsTheCountersOnlyFromTheWritersLayout)
+{
+	const FPeekCase& Case = GetParam();
+	UKVProfile* const Source = KVSnapshotFixture::NewStoreProfile(nullptr);
+	Source->Sequence = PeekSequence;
+	Source->CriticalEpoch = PeekEpoch;
+	const std::string Bytes = Case.MakeFile(*Source);
+	FKVSnapshotCounters Counters;
+	const bool bKnown =
+		FKVSnapshotCodec::PeekCounters(reinterpret_cast<const uint8*>(Bytes.data()), Bytes.size(), Counters);
+	ASSERT_EQ(bKnown, Case.bExpectKnown);
+	if (bKnown)
+	{
+		EXPECT_EQ(Counters.Sequence, PeekSequence);
+		EXPECT_EQ(Counters.CriticalEpoch, PeekEpoch);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FKVSnapshotPeekTest, testing::ValuesIn(PeekCases),
+	[](const testing::TestParamInfo<FPeekCase>& Info) { return std::string(Info.param.Name); });
+} // namespace
