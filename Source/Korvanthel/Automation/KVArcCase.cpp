@@ -45,12 +45,7 @@ constexpr double VectorTolerance = 0.01;
 constexpr double HealthTolerance = 0.01;
 constexpr float FullHealth = 100.0f;
 
-FString VectorText(const FVector& Value)
-{
-	return FString::Printf(TEXT("X=%3.3f Y=%3.3f Z=%3.3f"), Value.X, Value.Y, Value.Z);
-}
-
-// The receipt's vector text read back; false for any other text.
+// The receipt's vector text (FVector::ToString) read back; false for any other text.
 bool ParseVectorText(const FString& Text, FVector& OutValue)
 {
 	double X = 0.0;
@@ -64,11 +59,6 @@ bool ParseVectorText(const FString& Text, FVector& OutValue)
 	}
 	OutValue = FVector(X, Y, Z);
 	return true;
-}
-
-bool Near(const FVector& A, const FVector& B, double Tolerance)
-{
-	return std::fabs(A.X - B.X) <= Tolerance && std::fabs(A.Y - B.Y) <= Tolerance && std::fabs(A.Z - B.Z) <= Tolerance;
 }
 
 // The checkpoint frozen: the mech stopped with its movement tick off, every live enemy idle (cooldown 120 s) with
@@ -210,9 +200,9 @@ void RunPrepare(AKVGameMode& Mode, UKVGameInstance& Running, const FString& Phas
 		TSharedPtr<FJsonObject> Receipt = MakeShared<FJsonObject>();
 		Receipt->SetNumberField(TEXT("id"), Shot.Id);
 		Receipt->SetNumberField(TEXT("flight"), Shot.FlightRemaining);
-		Receipt->SetStringField(TEXT("location"), VectorText(Bomb->GetActorLocation()));
-		Receipt->SetStringField(TEXT("velocity"), VectorText(Shot.Velocity));
-		Receipt->SetStringField(TEXT("acceleration"), VectorText(Shot.Acceleration));
+		Receipt->SetStringField(TEXT("location"), Bomb->GetActorLocation().ToString());
+		Receipt->SetStringField(TEXT("velocity"), Shot.Velocity.ToString());
+		Receipt->SetStringField(TEXT("acceleration"), Shot.Acceleration.ToString());
 		Receipt->SetStringField(TEXT("inventory"), InventoryFingerprint(&Running, Phase));
 		Receipt->SetNumberField(TEXT("next_id"), Run.NextId);
 		Receipt->SetNumberField(TEXT("expected_health"), Mech->State.Health - Expected);
@@ -233,9 +223,9 @@ void RunResume(AKVGameMode& Mode, UKVGameInstance& Running, const FString& Phase
 		Run.Shots.FindByPredicate([&Receipt](const FKVShotState& Shot) { return Shot.Id == Receipt.Id; });
 	Mode.RecordCase(TEXT("arc_reopen_preserves_flight_state"),
 		Saved != nullptr && Receipt.bVectors && std::fabs(Saved->FlightRemaining - Receipt.Flight) <= FlightTolerance
-			&& Near(Saved->Location, Receipt.Location, VectorTolerance)
-			&& Near(Saved->Velocity, Receipt.Velocity, VectorTolerance)
-			&& Near(Saved->Acceleration, Receipt.Acceleration, VectorTolerance),
+			&& Saved->Location.Equals(Receipt.Location, VectorTolerance)
+			&& Saved->Velocity.Equals(Receipt.Velocity, VectorTolerance)
+			&& Saved->Acceleration.Equals(Receipt.Acceleration, VectorTolerance),
 		TEXT("New process restores remaining flight, position, velocity and gravity from disk"));
 
 	Mode.ResumeExpedition();
