@@ -34,11 +34,6 @@ int32 VariantSeedMask(int32 Variant)
 {
 	return Variant == 1 ? KVRoute::Variant1SeedMask : KVRoute::Variant2SeedMask;
 }
-
-FString FormatLocation(const FVector& Location)
-{
-	return FString::Printf(TEXT("X=%3.3f Y=%3.3f Z=%3.3f"), Location.X, Location.Y, Location.Z);
-}
 } // namespace
 
 namespace KVConsolidationTest
@@ -101,7 +96,7 @@ void ScanVariantCovers(const AKVGameMode& Mode, int32 Variant, int32 Priority, i
 				InOut.bFailed = true;
 				InOut.Message =
 					FString::Printf(TEXT("Cover/enemy overlap variant=%d priority=%d scale=%d kind=%d at %s"), Variant,
-						Priority, BodyExtreme, Enemy->State.Kind, *FormatLocation(Enemy->GetActorLocation()));
+						Priority, BodyExtreme, Enemy->State.Kind, *Enemy->GetActorLocation().ToString());
 			}
 		}
 		for (const AKVProp* Prop : Mode.Props)
@@ -111,7 +106,7 @@ void ScanVariantCovers(const AKVGameMode& Mode, int32 Variant, int32 Priority, i
 				InOut.bFailed = true;
 				InOut.Message =
 					FString::Printf(TEXT("Cover/objective overlap variant=%d priority=%d scale=%d kind=%d at %s"),
-						Variant, Priority, BodyExtreme, Prop->State.Kind, *FormatLocation(Prop->GetActorLocation()));
+						Variant, Priority, BodyExtreme, Prop->State.Kind, *Prop->GetActorLocation().ToString());
 			}
 		}
 	}
