@@ -19,6 +19,7 @@
 #include "Korvanthel/Actors/KVProjectile.h"
 #include "Korvanthel/Actors/KVProp.h"
 #include "Korvanthel/Automation/KVHarness.h"
+#include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
@@ -158,9 +159,7 @@ void AKVGameMode::RunOriginalStateCase()
 			TEXT("No piece, mod GUID, recipe, resource, order or base loadout is lost or fabricated"));
 
 		// The folder's last save completed (staged snapshot, epoch, rotation), so a fresh loader reads it as is.
-		UKVGameInstance* const Loader = NewGameInstanceObject(Running);
-		Loader->bQaProfile = true;
-		Loader->SaveDir = Running->SaveDir;
+		UKVGameInstance* const Loader = KVStoreChecks::NewLoader(Running, *Running);
 		const bool bLoaded = Loader->LoadProfile();
 		const UKVProfile* const Reloaded = Loader->Profile.Get();
 		RecordCase(TEXT("historical_current_disk_roundtrip"),

@@ -10,6 +10,7 @@
 #include "Korvanthel/Actors/KVPawn.h"
 #include "Korvanthel/Actors/KVProjectile.h"
 #include "Korvanthel/Automation/KVRepairCheck.h"
+#include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/World/KVGameMode.h"
@@ -130,9 +131,7 @@ void RunArcBombGroup(AKVGameMode& Mode, float HeightUnit, const FString& Variant
 	Mode.RecordCase(TEXT("resolved_bomb_absent_from_checkpoint"), Profile.Run.Shots.IsEmpty(),
 		TEXT("Critical downed snapshot cannot contain the spent arc"));
 
-	UKVGameInstance* const Loader = NewGameInstanceObject(Running);
-	Loader->bQaProfile = true;
-	Loader->SaveDir = Running->SaveDir;
+	UKVGameInstance* const Loader = KVStoreChecks::NewLoader(Running, *Running);
 	const bool bLoaded = Loader->LoadProfile();
 	const UKVProfile* const Loaded = Loader->Profile.Get();
 	Mode.RecordCase(TEXT("critical_down_checkpoint_reloads"),
