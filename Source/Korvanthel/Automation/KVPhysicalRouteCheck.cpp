@@ -16,6 +16,7 @@
 #include "Korvanthel/Actors/KVEnemy.h"
 #include "Korvanthel/Actors/KVPawn.h"
 #include "Korvanthel/Actors/KVProp.h"
+#include "Korvanthel/Automation/KVCheckFixture.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/World/KVRoute.h"
@@ -158,14 +159,10 @@ bool AKVGameMode::RunPhysicalRouteChecks(int32 Index)
 		return false;
 	}
 	UKVProfile& Profile = *Running->Profile;
-	if (Profile.Run.Active)
-	{
-		(void)Running->ResolveRun(false, TEXT("FAILED"));
-	}
 	const FRouteScale& Scale = Scales[Index % 3];
 	Profile.Loadout.ReferenceHeight = Scale.ReferenceHeight;
 	Profile.Loadout.ReferenceWidth = Scale.ReferenceWidth;
-	BuildBase();
+	KVCheckFixture::SettleAndBuildBase(*this);
 	Running->PriorityObjectiveCycle = (Index / 3) % 6;
 	ContractSeed = (Index / 3) * SeedStep + FirstSeed;
 	if (!StartExpedition(false, -1))
