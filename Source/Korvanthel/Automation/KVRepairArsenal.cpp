@@ -65,11 +65,7 @@ void RunArsenalGroup(AKVGameMode& Mode, float HeightUnit)
 		return;
 	}
 	UKVProfile& Profile = *Running->Profile;
-	if (Profile.Run.Active)
-	{
-		(void)Running->ResolveRun(false, KVCheckFixture::LeftoverResolution);
-	}
-	Mode.BuildBase();
+	KVCheckFixture::SettleAndBuildBase(Mode);
 	const bool bHasSlots = Profile.Loadout.Slots.IsValidIndex(LeftSlot);
 	const FGuid BeforePiece = bHasSlots ? Profile.Loadout.Slots[RightSlot].PieceId : FGuid();
 	const TArray<FGuid> BeforeMods = bHasSlots ? Profile.Loadout.Slots[RightSlot].Mods : TArray<FGuid>();
