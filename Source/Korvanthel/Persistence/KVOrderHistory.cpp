@@ -8,6 +8,27 @@ namespace
 {
 constexpr uint8 DeliveredBit = 1;
 constexpr uint8 CancelledBit = 2;
+// A record up to and including its cost count: the part whose size is the same for every record.
+constexpr int64 HeadBytes = FKVOrderHistory::FixedRecordBytes - 1;
+
+// The size of the whole record at the cursor, with its cost count in OutCostCount; 0 where the record is
+// truncated (fewer bytes than its head, a cost count outside 0..6, or fewer than 4 x count + 1 bytes after it).
+int64 MeasureRecord(const FKVByteCursor& Cursor, int32& OutCostCount)
+{
+	if (Cursor.Remaining() < HeadBytes)
+	{
+		return 0;
+	}
+	const uint8* const Count = Cursor.Current() + HeadBytes - 4;
+	OutCostCount = static_cast<int32>(static_cast<uint32>(Count[0]) | (static_cast<uint32>(Count[1]) << 8)
+		| (static_cast<uint32>(Count[2]) << 16) | (static_cast<uint32>(Count[3]) << 24));
+	const int64 Tail = static_cast<int64>(FKVOrderHistory::CostEntryBytes) * OutCostCount + 1;
+	if (OutCostCount < 0 || OutCostCount > FKVOrderHistory::MaxCostEntries || Cursor.Remaining() - HeadBytes < Tail)
+	{
+		return 0;
+	}
+	return HeadBytes + Tail;
+}
 } // namespace
 
 // The record layout allows a cost count of 0..6: one entry per resource.
@@ -64,10 +85,11 @@ void FKVOrderHistory::AppendRecord(const FKVOrder& Order, TArray<uint8>& OutByte
 
 EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& OutOrder)
 {
-	// The fixed part up to the cost count is bounds-checked once and read in place (loads read thousands of
-	// records); the cursor moves only over a whole record.
-	constexpr int64 HeadBytes = FixedRecordBytes - 1; // up to and including the cost count
-	if (Cursor.Remaining() < HeadBytes)
+	// The record is bounds-checked once and read in place (loads read thousands of records); the cursor moves
+	// only over a whole record.
+	int32 CostCount = 0;
+	const int64 Bytes = MeasureRecord(Cursor, CostCount);
+	if (Bytes == 0)
 	{
 		return EKVOrderRecordRead::Truncated;
 	}
@@ -97,12 +119,7 @@ EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& 
 	OutOrder.Design = static_cast<int32>(Get32());
 	OutOrder.StartUtc = GetDouble();
 	OutOrder.EndUtc = GetDouble();
-	const int32 CostCount = static_cast<int32>(Get32());
-	if (CostCount < 0 || CostCount > MaxCostEntries
-		|| Cursor.Remaining() - HeadBytes < static_cast<int64>(CostEntryBytes) * CostCount + 1)
-	{
-		return EKVOrderRecordRead::Truncated;
-	}
+	static_cast<void>(Get32()); // the cost count, measured above
 	int32 Amounts[MaxCostEntries] = {};
 	for (int32 Index = 0; Index < CostCount; ++Index)
 	{
@@ -112,7 +129,7 @@ EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& 
 	OutOrder.Cost.Append(Amounts, CostCount);
 	const uint8 State = *In;
 	// Cannot fail: the bytes were counted above.
-	static_cast<void>(Cursor.Skip(HeadBytes + static_cast<int64>(CostEntryBytes) * CostCount + 1));
+	static_cast<void>(Cursor.Skip(Bytes));
 	if (State > MaxStateByte)
 	{
 		return EKVOrderRecordRead::UnknownState;
@@ -120,4 +137,11 @@ EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& 
 	OutOrder.Delivered = (State & DeliveredBit) != 0;
 	OutOrder.Cancelled = (State & CancelledBit) != 0;
 	return EKVOrderRecordRead::Read;
+}
+
+bool FKVOrderHistory::SkipRecord(FKVByteCursor& Cursor)
+{
+	int32 CostCount = 0;
+	const int64 Bytes = MeasureRecord(Cursor, CostCount);
+	return Bytes != 0 && Cursor.Skip(Bytes);
 }

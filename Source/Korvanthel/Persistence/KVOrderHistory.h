@@ -37,4 +37,7 @@ public:
 	// Reads one record at the cursor into OutOrder. On anything but Read the cursor position and OutOrder are
 	// unspecified; the caller discards both.
 	[[nodiscard]] static EKVOrderRecordRead ReadRecord(FKVByteCursor& Cursor, FKVOrder& OutOrder);
+	// Moves the cursor over one record without reading its fields; false (the cursor unmoved) where ReadRecord
+	// would report Truncated. The state byte is not examined.
+	[[nodiscard]] static bool SkipRecord(FKVByteCursor& Cursor);
 };

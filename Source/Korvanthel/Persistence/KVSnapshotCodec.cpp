@@ -165,33 +165,12 @@ bool FKVSnapshotCodec::PeekCounters(const uint8* Data, int64 NumBytes, FKVSnapsh
 		{
 			return false;
 		}
-		// Each record is its fixed part plus four bytes per cost entry; only the cost count is read.
-		constexpr int64 CostCountOffset = FKVOrderHistory::FixedRecordBytes - 5;
-		const uint8* Record = Payload.Current();
-		const uint8* const End = Record + Payload.Remaining();
 		for (int32 Index = 0; Index < OrderCount; ++Index)
 		{
-			if (End - Record < CostCountOffset + 4)
+			if (!FKVOrderHistory::SkipRecord(Payload))
 			{
 				return false;
 			}
-			int32 CostCount = 0;
-			std::memcpy(&CostCount, Record + CostCountOffset, sizeof(CostCount));
-			if (CostCount < 0 || CostCount > FKVOrderHistory::MaxCostEntries)
-			{
-				return false;
-			}
-			const int64 RecordBytes =
-				FKVOrderHistory::FixedRecordBytes + static_cast<int64>(FKVOrderHistory::CostEntryBytes) * CostCount;
-			if (End - Record < RecordBytes)
-			{
-				return false;
-			}
-			Record += RecordBytes;
-		}
-		if (!Payload.Skip(Record - Payload.Current()))
-		{
-			return false;
 		}
 		int32 BlobLength = 0;
 		if (!Payload.ReadInt32(BlobLength) || BlobLength < 1 || static_cast<int64>(BlobLength) != Payload.Remaining())
