@@ -274,6 +274,27 @@ private:
 	bool bByteSwapping = false;
 };
 
+// Visits the names that open a field's tag, in wire order: field name, type name, then the struct name or the
+// inner type and its struct name.
+template <typename TVisit>
+void VisitTagNames(const FProperty& Property, TVisit&& Visit)
+{
+	Visit(Property.Name);
+	Visit(GetTypeName(Property.GetKind()));
+	if (IsStructKind(Property.GetKind()))
+	{
+		Visit(GetStructName(Property.Value));
+	}
+	else if (Property.GetKind() == EPropertyKind::Array)
+	{
+		Visit(GetTypeName(Property.Inner.Kind));
+		if (IsStructKind(Property.Inner.Kind))
+		{
+			Visit(GetStructName(Property.Inner));
+		}
+	}
+}
+
 // Whether the reader decodes the types this field's tag names (arrays of arrays it does not).
 bool IsTagReadable(const FProperty& Property)
 {
@@ -358,20 +379,7 @@ const FStructTags* FTaggedPass::GetTags(const UStruct* Struct)
 			{
 				continue;
 			}
-			Encoder.Append(Tags->Bytes, Property.Name);
-			Encoder.Append(Tags->Bytes, GetTypeName(Property.GetKind()));
-			if (IsStructKind(Property.GetKind()))
-			{
-				Encoder.Append(Tags->Bytes, GetStructName(Property.Value));
-			}
-			else if (Property.GetKind() == EPropertyKind::Array)
-			{
-				Encoder.Append(Tags->Bytes, GetTypeName(Property.Inner.Kind));
-				if (IsStructKind(Property.Inner.Kind))
-				{
-					Encoder.Append(Tags->Bytes, GetStructName(Property.Inner));
-				}
-			}
+			VisitTagNames(Property, [this, &Tags](FName Name) { Encoder.Append(Tags->Bytes, Name); });
 			Tags->Bytes.append(static_cast<size_t>(FStructTags::SizeFieldBytes), '\0');
 		}
 		Tags->NoneOffset = static_cast<int32>(Tags->Bytes.size());
@@ -429,24 +437,7 @@ bool FTaggedPass::SaveStruct(const UStruct* Struct, const void* Data, int32 Dept
 		}
 		else
 		{
-			FName FieldName = Property.Name;
-			FName TypeName = GetTypeName(Property.GetKind());
-			Ar << FieldName << TypeName;
-			if (IsStructKind(Property.GetKind()))
-			{
-				FName StructName = GetStructName(Property.Value);
-				Ar << StructName;
-			}
-			else if (Property.GetKind() == EPropertyKind::Array)
-			{
-				FName InnerType = GetTypeName(Property.Inner.Kind);
-				Ar << InnerType;
-				if (IsStructKind(Property.Inner.Kind))
-				{
-					FName InnerStructName = GetStructName(Property.Inner);
-					Ar << InnerStructName;
-				}
-			}
+			VisitTagNames(Property, [this](FName Name) { Ar << Name; });
 			SizePosition = Ar.Tell();
 			int32 ZeroSize = 0;
 			Ar << ZeroSize;
