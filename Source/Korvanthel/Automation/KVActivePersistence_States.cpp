@@ -18,12 +18,12 @@
 #include "Korvanthel/Actors/KVProp.h"
 #include "Korvanthel/Automation/KVCheckFixture.h"
 #include "Korvanthel/Automation/KVHarness.h"
+#include "Korvanthel/Automation/KVReportTests.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVArsenal.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
-#include "Korvanthel/Persistence/KVRunReport.h"
 #include "Korvanthel/World/KVGameMode.h"
 
 namespace
@@ -203,10 +203,8 @@ bool NoOldDeliveries(UKVGameInstance& Running)
 bool ReportMatchesOrders(UKVGameInstance& Running)
 {
 	const UKVProfile* const Profile = Running.Profile.Get();
-	FString Path;
-	if (Profile == nullptr
-		|| !Running.MakeProfilePath(
-			FPaths::Combine(KVRunReport::FolderName, Profile->Run.Id.ToString() + TEXT(".json")), Path))
+	const FString Path = KVReportTests::ReportPathForRun(Running);
+	if (Path.IsEmpty())
 	{
 		return false;
 	}

@@ -6,7 +6,6 @@
 
 #include "Core/Array.h"
 #include "Core/JsonValue.h"
-#include "Core/Paths.h"
 
 #include "Korvanthel/Automation/KVHarness.h"
 #include "Korvanthel/Data/KVCatalogue.h"
@@ -176,11 +175,9 @@ void FKVEnduranceCheck::RecordExtractReopenDurable()
 
 void FKVEnduranceCheck::RecordReportOriginAndOrders()
 {
-	FString Path;
-	const bool bNamed = RememberedRunId.IsValid()
-		&& Store.MakeProfilePath(FPaths::Combine(KVRunReport::FolderName, RememberedRunId.ToString() + TEXT(".json")),
-			Path);
-	const TSharedPtr<FJsonObject> Report = bNamed ? ReadJsonFile(Path) : nullptr;
+	const bool bNamed = RememberedRunId.IsValid() && Store.HasProfileFolder();
+	const TSharedPtr<FJsonObject> Report =
+		bNamed ? ReadJsonFile(KVRunReportPath(Store.SaveDir, RememberedRunId)) : nullptr;
 	FString Origin;
 	const FJsonValueArray* Snapshot = nullptr;
 	const bool bPass = Report.IsValid() && Profile() != nullptr && Report->TryGetStringField(TEXT("origin"), Origin)
