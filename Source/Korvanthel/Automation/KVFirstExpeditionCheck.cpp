@@ -158,7 +158,7 @@ void AKVGameMode::RunFirstExpeditionPhase()
 			{
 				Controller->OpenMenu(TEXT("HERENCIA"));
 			}
-			KVReportTests::CaptureEvidenceScreenshot(Engine, Evidence, TEXT("heritage-optional.png"));
+			TakeEvidenceScreenshot(Engine, Evidence, TEXT("heritage-optional"));
 			NextPhase(1);
 			return;
 		}
@@ -173,7 +173,7 @@ void AKVGameMode::RunFirstExpeditionPhase()
 			{
 				Controller->OpenMenu(TEXT("CUENCA"));
 			}
-			KVReportTests::CaptureEvidenceScreenshot(Engine, Evidence, TEXT("first-expedition-terminal.png"));
+			TakeEvidenceScreenshot(Engine, Evidence, TEXT("first-expedition-terminal"));
 			NextPhase(2);
 			return;
 		}
@@ -207,7 +207,7 @@ void AKVGameMode::RunFirstExpeditionPhase()
 			RecordCase(TEXT("hud_panels_within_actual_viewport"), HUD != nullptr && PanelsWithinCanvas(*HUD),
 				PanelsDetail);
 			SetStatusMessage(ResumedStatusText, ResumedStatusSeconds);
-			KVReportTests::CaptureEvidenceScreenshot(Engine, Evidence, TEXT("first-expedition-hud.png"));
+			TakeEvidenceScreenshot(Engine, Evidence, TEXT("first-expedition-hud"));
 			NextPhase(4);
 			return;
 		}
@@ -220,7 +220,7 @@ void AKVGameMode::RunFirstExpeditionPhase()
 				Robot->State.Overheated = true;
 				Robot->State.Heat = Robot->Stats.Stats[EKVMechStat::HeatCapacity];
 			}
-			KVReportTests::CaptureEvidenceScreenshot(Engine, Evidence, TEXT("first-expedition-threat.png"));
+			TakeEvidenceScreenshot(Engine, Evidence, TEXT("first-expedition-threat"));
 			NextPhase(5);
 			return;
 		}

@@ -5,7 +5,6 @@
 #include "Core/Logging.h"
 #include "Core/MathUtility.h"
 #include "Core/Paths.h"
-#include "Engine/GameEngine.h"
 #include "Slate/Children.h"
 #include "Slate/TextBlock.h"
 #include "Slate/Widget.h"
@@ -325,14 +324,6 @@ void WalkTextBlocks(const TSharedPtr<SWidget>& Widget, const FTextBlockProbe& Pr
 	for (int32 Index = 0; Children != nullptr && Index < Children->Num(); ++Index)
 	{
 		WalkTextBlocks(Children->GetChildAt(Index), Probe);
-	}
-}
-
-void CaptureEvidenceScreenshot(UGameEngine* Engine, const FString& EvidenceFolder, const FString& FileName)
-{
-	if (Engine != nullptr)
-	{
-		Engine->RequestScreenshot(FPaths::Combine(EvidenceFolder, FileName));
 	}
 }
 } // namespace KVReportTests

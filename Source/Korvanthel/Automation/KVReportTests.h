@@ -2,8 +2,8 @@
 
 // The report-test helpers: the run report's path and its bounded read, report comparisons (with and without
 // "utc", and against the profile it mirrors), the durable-save cache case of the report-cache check with its
-// store, the depth-first text-block walk of a widget tree and the evidence screenshot. Used by the report-cache,
-// first-expedition and lore checks. Game thread only; every file access completes inside the call.
+// store, and the depth-first text-block walk of a widget tree. Used by the report-cache, first-expedition and lore
+// checks. Game thread only; every file access completes inside the call.
 
 #include "Core/CoreTypes.h"
 #include "Core/Function.h"
@@ -14,7 +14,6 @@
 class AKVGameMode;
 class STextBlock;
 class SWidget;
-class UGameEngine;
 class UKVGameInstance;
 class UKVProfile;
 struct FKVRun;
@@ -67,11 +66,6 @@ void RecordDurableSaveCacheCase(AKVGameMode& GameMode, const FString& Name, cons
 // bound texts evaluated), then its children in index order, the child count read again after each child, so a
 // probe that removes a later sibling neither crashes the walk nor has that sibling visited. Nothing for null.
 void WalkTextBlocks(const TSharedPtr<SWidget>& Widget, const FTextBlockProbe& Probe);
-
-// Requests a PNG of the next rendered frame, interface included, at EvidenceFolder joined with FileName (which
-// carries ".png"; nothing is added). Under -NoRender the engine warns and writes no file. Nothing without an
-// engine.
-void CaptureEvidenceScreenshot(UGameEngine* Engine, const FString& EvidenceFolder, const FString& FileName);
 } // namespace KVReportTests
 
 // False when either object is null; otherwise removes the top-level "utc" from both (in place) and compares them
