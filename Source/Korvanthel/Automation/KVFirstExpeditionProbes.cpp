@@ -11,6 +11,7 @@
 #include "Slate/TextBlock.h"
 
 #include "Korvanthel/Automation/KVReportTests.h"
+#include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVProfile.h"
 #include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Data/KVSaveNameArchive.h"
@@ -157,12 +158,12 @@ bool RunPreferenceRetry(UKVGameInstance& Running, UObject* Outer)
 	const bool bFirst = Store->SavePreferences();
 
 	const FString Staged = FPaths::Combine(Folder, PreferencesStagedFile);
-	(void)IFileManager::Get().MakeDirectory(Staged);
+	(void)KVStoreChecks::Obstruct(Staged);
 	Store->Preferences.MasterVolume = RetryMasterVolume;
 	const bool bRejected = !Store->SavePreferences()
 		&& Store->Notice.Contains(RejectedNoticeText, ESearchCase::IgnoreCase)
 		&& Store->Preferences.MasterVolume == ConfirmedMasterVolume;
-	const bool bCleared = IFileManager::Get().DeleteDirectory(Staged, false, false);
+	const bool bCleared = KVStoreChecks::RemoveObstruction(Staged);
 
 	Store->Preferences.MasterVolume = RetryMasterVolume;
 	const bool bRetried = Store->SavePreferences()

@@ -113,12 +113,12 @@ bool RunFailedReportPublicationRetry(AKVGameMode& GameMode)
 	const bool bSaved = Store->SaveProfile(true);
 	const FString Before = ReportText(*Store);
 	const FString Staged = ReportPathForRun(*Store) + FFileHelper::StagedSuffix;
-	(void)IFileManager::Get().MakeDirectory(Staged);
+	(void)KVStoreChecks::Obstruct(Staged);
 	++Store->Profile->Run.ShotsFired;
 	// A report failure does not block saving: the profile save still counts.
 	const bool bSavedDespiteReport = Store->SaveProfile(true) && !Store->bSaveBlocked;
 	const bool bUnchanged = ReportText(*Store).Equals(Before, ESearchCase::IgnoreCase);
-	const bool bRetried = IFileManager::Get().DeleteDirectory(Staged, false, false) && Store->WriteRunReport();
+	const bool bRetried = KVStoreChecks::RemoveObstruction(Staged) && Store->WriteRunReport();
 	return bSaved && bSavedDespiteReport && bUnchanged && bRetried
 		&& CheckReportAgainstProfile(Store, ReadReportJson(*Store));
 }
