@@ -14,7 +14,6 @@
 #include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVProfile.h"
-#include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
 #include "Korvanthel/Persistence/KVProfileStore.h"
@@ -24,12 +23,6 @@ namespace
 {
 constexpr int32 FirstCraftDesign = 0;
 constexpr int32 CancelledCraftDesign = 1;
-
-bool Accepts(const UKVProfile* Profile)
-{
-	FString Reason;
-	return Profile != nullptr && ValidateProfileStructure(Profile, Reason);
-}
 
 const FKVSlot* FindSlot(const FKVLoadout& Loadout, int32 Slot)
 {
@@ -44,7 +37,7 @@ bool HasResources(const UKVProfile* Profile)
 
 void FKVEnduranceCheck::RecordValidHistory()
 {
-	Mode.RecordCase(Prefix() + TEXT("valid_history"), Accepts(Profile()),
+	Mode.RecordCase(Prefix() + TEXT("valid_history"), KVStoreChecks::IsStructurallySound(Profile()),
 		TEXT("Synthetic multi-year ledger, references at the tail, no OS clock change"));
 }
 
@@ -79,7 +72,7 @@ void FKVEnduranceCheck::RecordDuplicateIdsRejected()
 	{
 		Duplicate->Pieces.Last().Id = Duplicate->Pieces[0].Id;
 	}
-	bPass = bPass && !Accepts(Duplicate);
+	bPass = bPass && !KVStoreChecks::IsStructurallySound(Duplicate);
 	Mode.RecordCase(Prefix() + TEXT("duplicate_ids_rejected"), bPass,
 		TEXT("Indexing retains duplicate-ID rejection for large arrays"));
 }
@@ -222,7 +215,7 @@ void FKVEnduranceCheck::RecordInvalidOrderRejected()
 		Duplicate->Orders[0].Delivered = true;
 		Duplicate->Orders[0].Cancelled = true;
 	}
-	bPass = bPass && !Accepts(Duplicate);
+	bPass = bPass && !KVStoreChecks::IsStructurallySound(Duplicate);
 	Mode.RecordCase(TEXT("long_invalid_order_rejected"), bPass,
 		TEXT("Contradictory historical delivery/cancellation still rejected"));
 }
@@ -238,7 +231,7 @@ void FKVEnduranceCheck::RecordMissingModRejected()
 	{
 		Slot->Mods[0] = FGuid::NewGuid();
 	}
-	bPass = bPass && !Accepts(Duplicate);
+	bPass = bPass && !KVStoreChecks::IsStructurallySound(Duplicate);
 	Mode.RecordCase(TEXT("long_missing_mod_rejected"), bPass,
 		TEXT("Large lookup does not accept a missing physical mod"));
 }
@@ -257,7 +250,8 @@ void FKVEnduranceCheck::RecordActiveSnapshotValid()
 		bActiveSaved = Store.SaveProfile(true);
 	}
 	// G is an active generated mission; without one (the expedition never started) there is nothing to prove.
-	Mode.RecordCase(TEXT("long_active_snapshot_valid"), Mission.Active && bActiveSaved && Accepts(Active),
+	Mode.RecordCase(TEXT("long_active_snapshot_valid"),
+		Mission.Active && bActiveSaved && KVStoreChecks::IsStructurallySound(Active),
 		TEXT("Long profile includes generated active mission, keeping format one"));
 }
 

@@ -8,9 +8,9 @@
 #include "Core/JsonValue.h"
 
 #include "Korvanthel/Automation/KVHarness.h"
+#include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVCatalogue.h"
 #include "Korvanthel/Data/KVProfile.h"
-#include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileFingerprint.h"
 #include "Korvanthel/Persistence/KVRunReport.h"
@@ -20,12 +20,6 @@ namespace
 {
 constexpr int32 LockedCraftDesign = 0;
 constexpr int32 ExpectedFormat = 1; // no migration may change the schema
-
-bool Accepts(const UKVProfile* Profile)
-{
-	FString Reason;
-	return Profile != nullptr && ValidateProfileStructure(Profile, Reason);
-}
 
 int32 SlotModCount(const UKVProfile* Profile)
 {
@@ -94,7 +88,7 @@ void FKVEnduranceCheck::RecordReopenCounts()
 
 void FKVEnduranceCheck::RecordFrozenMission()
 {
-	const bool bPass = Profile() != nullptr && Profile()->Run.Active && Accepts(Profile())
+	const bool bPass = Profile() != nullptr && Profile()->Run.Active && KVStoreChecks::IsStructurallySound(Profile())
 		&& SlotModCount(Profile()) == KVEndurance::ModCopies;
 	Mode.RecordCase(TEXT("long_reopen_frozen_mission"), bPass,
 		TEXT("Generated mission with frozen T1 equipment and physical mods"));

@@ -5,6 +5,7 @@
 #include "Core/Paths.h"
 
 #include "Korvanthel/Data/KVProfile.h"
+#include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVCommitEpoch.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileStore.h"
@@ -84,5 +85,11 @@ bool AddMarcas(UKVProfile* Profile, int32 Amount)
 	}
 	Profile->Resources[MarcasIndex] += Amount;
 	return true;
+}
+
+bool IsStructurallySound(const UKVProfile* Profile)
+{
+	FString Reason;
+	return Profile != nullptr && ValidateProfileStructure(Profile, Reason);
 }
 } // namespace KVStoreChecks

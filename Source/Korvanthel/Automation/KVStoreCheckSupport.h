@@ -2,8 +2,8 @@
 
 // Helpers of the store checks (transaction, state validation, disk fixtures): paths inside a case store's
 // folder, whole-file bytes, the by-hand damage the checks do to a folder (a directory in place of a staged file,
-// an inverted last byte, a hand-written commit marker), fresh loaders, and the probe resource. Every helper
-// reports failure as a value, so a failed set-up step fails only its case.
+// an inverted last byte, a hand-written commit marker), fresh loaders, the probe resource, and the structural
+// verdict on a profile. Every helper reports failure as a value, so a failed set-up step fails only its case.
 
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
@@ -41,4 +41,6 @@ UKVGameInstance* NewLoader(UObject* Outer, const UKVGameInstance& Store);
 int64 Marcas(const UKVProfile* Profile);
 // Adds Amount to the profile's Marcas; false without a profile or without that resource.
 [[nodiscard]] bool AddMarcas(UKVProfile* Profile, int32 Amount);
+// Whether the structural check accepts the profile (its message dropped); false without one.
+bool IsStructurallySound(const UKVProfile* Profile);
 } // namespace KVStoreChecks
