@@ -19,7 +19,7 @@ void SWidget::SetVisibility(TAttribute<EVisibility> InVisibility)
 
 bool SWidget::NeedsLayout() const
 {
-	if (bLayoutInvalidated || LastLayoutPass == 0)
+	if (bLayoutInvalidated)
 	{
 		return true;
 	}
