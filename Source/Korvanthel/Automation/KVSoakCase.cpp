@@ -196,6 +196,7 @@ void AKVGameMode::RunSoakCase(float DeltaSeconds)
 		SoakStartMemory = FPlatformInfo::GetWorkingSetBytes();
 		SoakPeakMemory = SoakStartMemory;
 		SoakSetupNextId = Running->Profile->Run.NextId;
+		SoakSeconds = KVRepairTest::ReadSoakSeconds(FCommandLine::Get(), Running->bAutomation);
 		return;
 	}
 
@@ -225,7 +226,7 @@ void AKVGameMode::RunSoakCase(float DeltaSeconds)
 		RebuildFromSavedRun(*this, *Running, H);
 		++SoakRebuilds;
 	}
-	const int32 Seconds = KVRepairTest::ReadSoakSeconds(FCommandLine::Get(), Running->bAutomation);
+	const int32 Seconds = SoakSeconds;
 	if (T < Seconds)
 	{
 		return;

@@ -383,6 +383,7 @@ public:
 	int32 SoakRebuilds = 0;
 	bool SoakBudgetOk = true;
 	int32 SoakSetupNextId = 0; // the run's NextId right after the setup (a shorter test soak's attack figure)
+	int32 SoakSeconds = 0;     // the soak's length, read from the command line once at the setup
 	// The soak's monotonic clock; nullptr reads the process clock. Tests hand in a manual clock.
 	const IPlatformClock* SoakClock = nullptr;
 	// Tests: called by the repair check at named points ("arc_bomb:before_second_detonation" with the spent bomb,
