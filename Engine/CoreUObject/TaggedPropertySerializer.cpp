@@ -229,7 +229,7 @@ bool Matches(const FProperty& Property, const FWireType& Wire)
 	return MatchesValueType(Property.Value, Wire.ValueKind, Wire.StructName);
 }
 
-// The wire bytes of a structure's tags, made once per structure and pass when the archive writes names as text:
+// The wire bytes of a structure's tags, made once per structure and name mode when the archive writes names as text:
 // for each field the names that open its tag (field name, type name, then the struct name or the inner type and
 // its struct name) followed by a zero value size (patched after the value), and the closing None. Writing copies
 // them; loading compares the names with the next bytes before decoding any name.
@@ -317,6 +317,7 @@ public:
 		bool bByteSwapping = false;
 		bTextNames = Ar.GetNameTextMode(bForceUnicode, bByteSwapping);
 		Encoder = FNameTextEncoder(bForceUnicode, bByteSwapping);
+		NameMode = (bForceUnicode ? 2 : 0) + (bByteSwapping ? 1 : 0);
 	}
 
 	bool SaveStruct(const UStruct* Struct, const void* Data, int32 Depth);
@@ -347,12 +348,19 @@ private:
 	FArchive& Ar;
 	bool bTextNames = false;
 	FNameTextEncoder Encoder{false, false};
-	std::unordered_map<const UStruct*, std::unique_ptr<FStructTags>> TagsByStruct;
+	int32 NameMode = 0;
 	const UStruct* LastStruct = nullptr;
 	const FStructTags* LastTags = nullptr;
 	std::string Scratch;
 	int64 ScratchEnd = 0;
 };
+
+// A structure's fields never change once registered and its record lives as long as the process, so its tags in
+// one name mode (unicode forced or not, byte swapping or not) are made once per thread and kept: a save or load
+// pays for them only the first time. Thread-local because passes may run on more than one thread.
+using FTagsByStruct = std::unordered_map<const UStruct*, std::unique_ptr<FStructTags>>;
+constexpr int32 NameModeCount = 4;
+thread_local FTagsByStruct TagsByStructAndMode[NameModeCount];
 
 const FStructTags* FTaggedPass::GetTags(const UStruct* Struct)
 {
@@ -364,7 +372,7 @@ const FStructTags* FTaggedPass::GetTags(const UStruct* Struct)
 	{
 		return LastTags;
 	}
-	std::unique_ptr<FStructTags>& Slot = TagsByStruct[Struct];
+	std::unique_ptr<FStructTags>& Slot = TagsByStructAndMode[NameMode][Struct];
 	if (Slot == nullptr)
 	{
 		auto Tags = std::make_unique<FStructTags>();
