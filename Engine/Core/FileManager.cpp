@@ -60,6 +60,23 @@ int RenameFile(const std::string& From, const std::string& To, bool bReplace)
 	}
 	return Result;
 }
+// Swaps From with the existing To and deletes the old To, now at From (EMoveFlags::DeferWriteback). 1: done;
+// 0: the file system cannot swap, rename instead; -1: failed, errno set.
+int SwapAndDeleteOld(const std::string& From, const std::string& To)
+{
+	if (renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_EXCHANGE) != 0)
+	{
+		return errno == EINVAL || errno == ENOSYS ? 0 : -1;
+	}
+	if (unlink(From.c_str()) != 0)
+	{
+		// The move itself is done; the old file only takes space until the next staged write replaces it.
+		LogFailure(TEXT("IFileManager::Move"),
+			FString::Printf(TEXT("Moved, but could not delete the old file left at '%s': %s"),
+				*FString::FromUtf8(From.c_str()), *ErrnoText(errno)));
+	}
+	return 1;
+}
 // stat of Path; false for an empty path or one that cannot be stat'ed (OutInfo is then unspecified).
 bool StatPath(const FString& Path, struct stat& OutInfo)
 {
@@ -76,8 +93,6 @@ IFileManager& IFileManager::Get()
 
 bool IFileManager::Move(const FString& To, const FString& From, EMoveFlags Flags)
 {
-	const bool bReplace = HasFlag(Flags, EMoveFlags::Replace);
-	const bool bEvenIfReadOnly = HasFlag(Flags, EMoveFlags::EvenIfReadOnly);
 	const int32 Attempts = HasFlag(Flags, EMoveFlags::Retry) ? MoveAttempts : 1;
 	FString Reason;
 	int32 Attempt = 0;
@@ -85,7 +100,7 @@ bool IFileManager::Move(const FString& To, const FString& From, EMoveFlags Flags
 	{
 		bool bRetryable = false;
 		++Attempt;
-		if (TryMove(To, From, bReplace, bEvenIfReadOnly, Reason, bRetryable))
+		if (TryMove(To, From, Flags, Reason, bRetryable))
 		{
 			if (OperationObserver)
 			{
@@ -112,9 +127,11 @@ bool IFileManager::Move(const FString& To, const FString& From, EMoveFlags Flags
 	return false;
 }
 
-bool IFileManager::TryMove(const FString& To, const FString& From, bool bReplace, bool bEvenIfReadOnly,
-	FString& OutReason, bool& bOutRetryable) const
+bool IFileManager::TryMove(const FString& To, const FString& From, EMoveFlags Flags, FString& OutReason,
+	bool& bOutRetryable) const
 {
+	const bool bReplace = HasFlag(Flags, EMoveFlags::Replace);
+	const bool bEvenIfReadOnly = HasFlag(Flags, EMoveFlags::EvenIfReadOnly);
 	bOutRetryable = false;
 	if (To.IsEmpty() || From.IsEmpty())
 	{
@@ -168,6 +185,12 @@ bool IFileManager::TryMove(const FString& To, const FString& From, bool bReplace
 		{
 			OutReason = TEXT("the target is held open for reading");
 			return false;
+		}
+		const int Swapped = HasFlag(Flags, EMoveFlags::DeferWriteback) ? SwapAndDeleteOld(NativeFrom, NativeTo) : 0;
+		if (Swapped != 0)
+		{
+			OutReason = Swapped < 0 ? ErrnoText(errno) : FString();
+			return Swapped > 0;
 		}
 	}
 	if (RenameFile(NativeFrom, NativeTo, bReplace) != 0)

@@ -21,6 +21,10 @@ enum class EMoveFlags : uint8
 	Replace = 1 << 0,        // an existing To is replaced (else refused)
 	EvenIfReadOnly = 1 << 1, // a read-only To is replaced too (with Replace)
 	Retry = 1 << 2,          // a failed attempt that may pass later is tried again (see MoveAttempts)
+	// From is a record that is never flushed: an existing To is swapped with it and then deleted, because a rename
+	// over a file makes some file systems (ext4's replace-by-rename rule) start writing From to disk at once. To
+	// still changes in one atomic step; a crash between the swap and the delete leaves the old To at From.
+	DeferWriteback = 1 << 3,
 };
 
 constexpr EMoveFlags operator|(EMoveFlags A, EMoveFlags B)
@@ -71,7 +75,7 @@ public:
 	// Renames From over To in one atomic step. Without Replace an existing To refuses; a read-only To is
 	// replaced only with EvenIfReadOnly. A directory at To, a held From or To, or a From that is not a regular
 	// file refuses. Retry tries MoveAttempts times, MoveRetryDelayMs apart, unless From is missing. Both paths
-	// must be on one file system (no copy fallback, which would not be atomic).
+	// must be on one file system (no copy fallback, which would not be atomic). DeferWriteback: see its flag.
 	[[nodiscard]] bool Move(const FString& To, const FString& From,
 		EMoveFlags Flags = EMoveFlags::Replace | EMoveFlags::Retry);
 
@@ -146,7 +150,7 @@ private:
 	void RemoveHeldFile(uint64 Device, uint64 Inode);
 	bool IsHeld(uint64 Device, uint64 Inode) const;
 	// One attempt of Move; OutReason gets the failure text and bOutRetryable whether another attempt may help.
-	bool TryMove(const FString& To, const FString& From, bool bReplace, bool bEvenIfReadOnly, FString& OutReason,
+	bool TryMove(const FString& To, const FString& From, EMoveFlags Flags, FString& OutReason,
 		bool& bOutRetryable) const;
 	bool DeleteTree(const std::string& Path, FString& OutReason);
 	void Sleep(int32 Milliseconds) const;

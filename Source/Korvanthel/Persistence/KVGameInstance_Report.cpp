@@ -303,11 +303,13 @@ bool UKVGameInstance::WriteRunReport()
 	(void)IFileManager::Get().MakeDirectory(FPaths::GetPath(Path), true);
 	// The report is a review record rebuilt at every save, not durable state: it is staged and moved into place
 	// (atomically, also over a read-only file, without retrying) but not flushed to disk, which keeps the
-	// save's cost down; the snapshot the save just published is what survives a power loss.
+	// save's cost down; the snapshot the save just published is what survives a power loss. The move defers the
+	// writeback, so a save does not start writing the report to disk, nor a later save write one it replaces.
 	const TArray<uint8>& Bytes = ReportSplice.GetBytes();
 	if (!FFileHelper::SaveBytesToFile(Bytes.GetData(), Bytes.Num(), StagedPath, EFileWriteFlags::ReplaceEntry))
 	{
 		return false;
 	}
-	return IFileManager::Get().Move(Path, StagedPath, EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly);
+	return IFileManager::Get().Move(Path, StagedPath,
+		EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly | EMoveFlags::DeferWriteback);
 }

@@ -71,6 +71,7 @@ struct FMoveCase
 	bool bSourceMissing;
 	bool bExpectMoved;
 	int32 ExpectedPauses; // with bRetry
+	bool bDeferWriteback = false;
 };
 
 const FMoveCase MoveCases[] = {
@@ -84,6 +85,14 @@ const FMoveCase MoveCases[] = {
 	{"HeldTarget", ETarget::HeldFile, true, true, false, false, false, 2},
 	{"HeldSource", ETarget::Missing, true, true, true, false, false, 2},
 	{"MissingSourceIsNotRetried", ETarget::File, true, true, false, true, false, 0},
+	// Swapped and the old file deleted: the same outcomes and refusals as a rename, and nothing left at From.
+	{"DeferredOverFile", ETarget::File, true, false, false, false, true, 0, true},
+	{"DeferredOverMissing", ETarget::Missing, true, false, false, false, true, 0, true},
+	{"DeferredOverReadOnlyWhenAllowed", ETarget::ReadOnlyFile, true, true, false, false, true, 0, true},
+	{"DeferredOverReadOnlyRefused", ETarget::ReadOnlyFile, true, false, false, false, false, 2, true},
+	{"DeferredNoReplaceRefusesFile", ETarget::File, false, true, false, false, false, 2, true},
+	{"DeferredDirectoryInTheWay", ETarget::Directory, true, true, false, false, false, 2, true},
+	{"DeferredHeldTarget", ETarget::HeldFile, true, true, false, false, false, 2, true},
 };
 
 void PrintTo(const FMoveCase& Case, std::ostream* Stream)
@@ -133,7 +142,8 @@ TEST_P(FFileManagerMove, ReplacesAtomicallyOrRefusesLeavingBothFiles)
 
 	FLogCapture Log;
 	const EMoveFlags Flags = (Case.bReplace ? EMoveFlags::Replace : EMoveFlags::None)
-		| (Case.bEvenIfReadOnly ? EMoveFlags::EvenIfReadOnly : EMoveFlags::None) | EMoveFlags::Retry;
+		| (Case.bEvenIfReadOnly ? EMoveFlags::EvenIfReadOnly : EMoveFlags::None)
+		| (Case.bDeferWriteback ? EMoveFlags::DeferWriteback : EMoveFlags::None) | EMoveFlags::Retry;
 	EXPECT_EQ(Manager.Move(To, From, Flags), Case.bExpectMoved);
 	EXPECT_EQ(static_cast<int32>(Pauses.size()), Case.ExpectedPauses);
 	for (const int32 Pause : Pauses)
@@ -144,7 +154,7 @@ TEST_P(FFileManagerMove, ReplacesAtomicallyOrRefusesLeavingBothFiles)
 	if (Case.bExpectMoved)
 	{
 		EXPECT_EQ(ReadText(To), "new");
-		EXPECT_FALSE(Manager.FileExists(From));
+		EXPECT_FALSE(Manager.EntryExists(From));
 		return;
 	}
 	EXPECT_TRUE(Log.Warnings()[0].Contains(From));
