@@ -423,6 +423,11 @@ bool IFileManager::MakeDirectory(const FString& Path, bool bTree)
 	{
 		return Fail(TEXT("empty path"));
 	}
+	// An existing folder costs one stat, not a mkdir per parent (the report's folder is made before every write).
+	if (DirectoryExists(Path))
+	{
+		return true;
+	}
 	const std::string Native = ToNative(Path);
 	if (bTree)
 	{
