@@ -8,8 +8,8 @@
 
 #include "Korvanthel/Automation/KVMutationCase.h"
 #include "Korvanthel/Automation/KVRepairCheck.h"
+#include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVProfile.h"
-#include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/World/KVGameMode.h"
 
@@ -225,12 +225,6 @@ FString MissingOf(uint32 Needs, const UKVProfile& Profile)
 	return FString();
 }
 
-bool Accepts(const UKVProfile* Profile)
-{
-	FString Reason;
-	return Profile != nullptr && ValidateProfileStructure(Profile, Reason);
-}
-
 // A positive case on a fresh duplicate: Needs checked, Change applied, accepted by the validator.
 void RecordAccepted(AKVGameMode& Mode, UKVProfile* Copy, const TCHAR* Name, uint32 Needs,
 	const TFunction<void(UKVProfile&)>& Change, const TCHAR* Detail)
@@ -242,7 +236,7 @@ void RecordAccepted(AKVGameMode& Mode, UKVProfile* Copy, const TCHAR* Name, uint
 		return;
 	}
 	Change(*Copy);
-	Mode.RecordCase(Name, Accepts(Copy), Detail);
+	Mode.RecordCase(Name, KVStoreChecks::IsStructurallySound(Copy), Detail);
 }
 } // namespace
 
@@ -320,7 +314,7 @@ void RecordRelationRejection(AKVGameMode& Mode, const UKVProfile& Template, cons
 		return;
 	}
 	Case.Mutate(*Copy);
-	Mode.RecordCase(Name, !Accepts(Copy),
+	Mode.RecordCase(Name, !KVStoreChecks::IsStructurallySound(Copy),
 		TEXT("Malformed ID/reference/state rejected without repair or inventory mutation"));
 }
 
@@ -340,7 +334,7 @@ void RunRelationsGroup(AKVGameMode& Mode)
 		Mode.RecordCase(TEXT("relations_valid_template"), false, TEXT("The running profile could not be duplicated"));
 		return;
 	}
-	Mode.RecordCase(TEXT("relations_valid_template"), Accepts(Template),
+	Mode.RecordCase(TEXT("relations_valid_template"), KVStoreChecks::IsStructurallySound(Template),
 		TEXT("Generated active mission with physical references, hit record and pending upgrade"));
 	for (const FKVMutationCase& Case : BuildRelationMutationCases())
 	{

@@ -18,7 +18,6 @@
 #include "Korvanthel/Automation/KVRawSnapshot.h"
 #include "Korvanthel/Automation/KVStoreCheckSupport.h"
 #include "Korvanthel/Data/KVProfile.h"
-#include "Korvanthel/Data/KVProfileValidation.h"
 #include "Korvanthel/Persistence/KVGameInstance.h"
 #include "Korvanthel/Persistence/KVProfileStore.h"
 #include "Korvanthel/Persistence/KVSnapshotCodec.h"
@@ -38,12 +37,6 @@ constexpr float ShotRemainingCm = 2000.0f;
 constexpr int32 LootPropKind = 7;
 constexpr int32 ResourceCount = 6;
 constexpr const TCHAR* EvidenceFileName = TEXT("state-contracts.json");
-
-bool Accepts(const UKVProfile* Profile)
-{
-	FString Reason;
-	return Profile != nullptr && ValidateProfileStructure(Profile, Reason);
-}
 
 // A store that keeps the template's run: "Cases/<Name>" of the running folder, QA flag, counters at 0.
 UKVGameInstance* NewValidationStore(UKVGameInstance& Running, const UKVProfile& Template, const FString& Name)
@@ -135,7 +128,7 @@ void RunRejectionCase(AKVGameMode& Mode, UKVGameInstance& Running, const UKVProf
 		bSaved = Store->SaveProfile(false) && bSaved;
 		ExpectedMarcas = Marcas(Store->Profile.Get());
 		Case.Mutate(*Store->Profile);
-		bRejected = !Accepts(Store->Profile.Get());
+		bRejected = !KVStoreChecks::IsStructurallySound(Store->Profile.Get());
 		bWritten = WriteRawSnapshot(*Store);
 		TArray<uint8> Bytes;
 		if (ReadBytes(StorePath(*Store, FKVProfileStore::CurrentFile), Bytes)
@@ -143,7 +136,7 @@ void RunRejectionCase(AKVGameMode& Mode, UKVGameInstance& Running, const UKVProf
 		{
 			const UKVProfile* const Decoded = Cast<UKVProfile>(FSaveGameSystem::LoadGameFromBuffer(
 				Bytes.GetData() + FKVSnapshotCodec::HeaderBytes, Bytes.Num() - FKVSnapshotCodec::HeaderBytes, Store));
-			bEncodedInvalid = Decoded != nullptr && !Accepts(Decoded);
+			bEncodedInvalid = Decoded != nullptr && !KVStoreChecks::IsStructurallySound(Decoded);
 			DashX = Decoded != nullptr ? Decoded->Run.Player.DashDirection.X : 0.0;
 		}
 		if (Mode.StoreCheckHook)
@@ -214,7 +207,7 @@ bool RunOvershootAccepted(UKVGameInstance& Running, const UKVProfile& Template)
 	Run.Player.ReviveProgress = 5.1f;
 	Run.Player.DownTime = 30.1f;
 	Run.Props.Last().Progress = -0.02f;
-	return Accepts(Overshoot);
+	return KVStoreChecks::IsStructurallySound(Overshoot);
 }
 
 bool RunUnsafeSavePreservesCurrent(UKVGameInstance* Store, int64 Latest)
@@ -272,7 +265,7 @@ void AKVGameMode::RunStateValidationCases(UKVProfile& Template)
 		return;
 	}
 	ExtendTemplate(Template);
-	RecordCase(TEXT("state_valid_active_template"), Accepts(&Template),
+	RecordCase(TEXT("state_valid_active_template"), KVStoreChecks::IsStructurallySound(&Template),
 		TEXT("Positive active profile with real generated mission, all saved actor types and hit history"));
 	for (const FKVMutationCase& Case : BuildStateMutationCases())
 	{
