@@ -15,6 +15,7 @@
 #include "Korvanthel/World/KVGameMode.h"
 #include "Korvanthel/World/KVRoute.h"
 
+#include <iterator>
 #include <set>
 
 namespace
@@ -27,8 +28,6 @@ constexpr int32 MaxChunks = 12;
 constexpr int32 Variants[] = {1, 2};
 constexpr int32 PriorityCount = 6;
 constexpr int32 FamilyCount = 6;
-// ReferenceHeight and ReferenceWidth of the three body extremes: tall and broad, the default, tallest and thin.
-constexpr float BodyExtremes[][2] = {{150.0f, 130.0f}, {200.0f, 90.0f}, {300.0f, 70.0f}};
 
 int32 VariantSeedMask(int32 Variant)
 {
@@ -130,12 +129,12 @@ void RecordVariantCovers(AKVGameMode& Mode)
 		{
 			for (int32 Priority = 0; Priority < PriorityCount; ++Priority)
 			{
-				for (int32 Body = 0; Body < static_cast<int32>(std::size(BodyExtremes)); ++Body)
+				for (int32 Body = 0; Body < static_cast<int32>(std::size(KVCheckFixture::BodyScales)); ++Body)
 				{
 					Running->Preferences.RouteVariant = Variant;
 					Running->PriorityObjectiveCycle = Priority;
-					Running->Profile->Loadout.ReferenceHeight = BodyExtremes[Body][0];
-					Running->Profile->Loadout.ReferenceWidth = BodyExtremes[Body][1];
+					Running->Profile->Loadout.ReferenceHeight = KVCheckFixture::BodyScales[Body].ReferenceHeight;
+					Running->Profile->Loadout.ReferenceWidth = KVCheckFixture::BodyScales[Body].ReferenceWidth;
 					if (!KVCheckFixture::SettleBuildAndDeploy(Mode, Priority * SceneSeedStep + SceneSeedBase))
 					{
 						Scan.bFailed = true;

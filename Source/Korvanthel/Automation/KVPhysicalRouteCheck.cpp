@@ -6,6 +6,7 @@
 #include "Korvanthel/World/KVGameMode.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "Core/Quat.h"
 #include "Engine/CollisionQueryParams.h"
@@ -33,13 +34,6 @@ constexpr int32 FirstSeed = 1009;
 constexpr double ProxyRaiseCm = 8.0;
 constexpr double LinkSpacingUnits = 16.0;
 constexpr double WalkableNormalZ = 0.66;
-
-struct FRouteScale
-{
-	float ReferenceHeight;
-	float ReferenceWidth;
-};
-constexpr FRouteScale Scales[] = {{150.0f, 130.0f}, {200.0f, 90.0f}, {300.0f, 70.0f}};
 
 double PlanarDistance(const FVector& A, const FVector& B)
 {
@@ -159,7 +153,7 @@ bool AKVGameMode::RunPhysicalRouteChecks(int32 Index)
 		return false;
 	}
 	UKVProfile& Profile = *Running->Profile;
-	const FRouteScale& Scale = Scales[Index % 3];
+	const KVCheckFixture::FBodyScale& Scale = KVCheckFixture::BodyScales[Index % std::size(KVCheckFixture::BodyScales)];
 	Profile.Loadout.ReferenceHeight = Scale.ReferenceHeight;
 	Profile.Loadout.ReferenceWidth = Scale.ReferenceWidth;
 	KVCheckFixture::SettleAndBuildBase(*this);
