@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -15,6 +16,30 @@
 
 using PosixFile::ErrnoText;
 using PosixFile::FScopedDescriptor;
+
+// Fills an FFileBytes (its friend, so outside the unnamed namespace).
+struct FBufferReadTarget
+{
+	FFileBytes& Bytes;
+	void Reset() { Bytes.NumBytes = 0; }
+	void Empty() { Bytes.Empty(); }
+	int64 Num() const { return Bytes.NumBytes; }
+	uint8* Resize(int64 NewNum)
+	{
+		if (NewNum > Bytes.Capacity)
+		{
+			std::unique_ptr<uint8[]> Grown(new uint8[static_cast<size_t>(NewNum)]);
+			if (Bytes.NumBytes > 0)
+			{
+				std::memcpy(Grown.get(), Bytes.Data.get(), static_cast<size_t>(Bytes.NumBytes));
+			}
+			Bytes.Data = std::move(Grown);
+			Bytes.Capacity = NewNum;
+		}
+		Bytes.NumBytes = NewNum;
+		return Bytes.Data.get();
+	}
+};
 
 namespace
 {
@@ -63,7 +88,22 @@ enum class EMissingFileLog : uint8
 	Quiet,
 };
 
-EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
+// What ReadWholeFile fills: a TArray (cleared when it grows) or an FFileBytes (left uninitialised).
+struct FArrayReadTarget
+{
+	TArray<uint8>& Bytes;
+	void Reset() { Bytes.Reset(); }
+	void Empty() { Bytes.Empty(); }
+	int64 Num() const { return Bytes.Num(); }
+	uint8* Resize(int64 NewNum)
+	{
+		Bytes.SetNum(static_cast<int32>(NewNum));
+		return Bytes.GetData();
+	}
+};
+
+template <typename TTarget>
+EFileReadResult ReadWholeFile(const TCHAR* Function, TTarget OutBytes, const FString& Path, int64 MaxSizeBytes,
 	EMissingFileLog MissingLog, EFileReadFlags Flags = EFileReadFlags::None)
 {
 	OutBytes.Reset();
@@ -118,7 +158,7 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 		return TooLarge(SizeBytes);
 	}
 	// One byte beyond the expected size shows a file that grew meanwhile.
-	OutBytes.SetNum(static_cast<int32>(std::min<int64>(Cap + 1, std::max<int64>(SizeBytes + 1, 1))));
+	uint8* Data = OutBytes.Resize(std::min<int64>(Cap + 1, std::max<int64>(SizeBytes + 1, 1)));
 	int64 Total = 0;
 	for (;;)
 	{
@@ -128,10 +168,10 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 			{
 				return TooLarge(Total);
 			}
-			OutBytes.SetNum(static_cast<int32>(std::min<int64>(Cap + 1, Total * 2 + FirstReadChunkBytes)));
+			Data = OutBytes.Resize(std::min<int64>(Cap + 1, Total * 2 + FirstReadChunkBytes));
 		}
 		const size_t Requested = static_cast<size_t>(OutBytes.Num() - Total);
-		const ssize_t Got = read(File.Descriptor, OutBytes.GetData() + Total, Requested);
+		const ssize_t Got = read(File.Descriptor, Data + Total, Requested);
 		if (Got < 0 && errno == EINTR)
 		{
 			continue;
@@ -159,7 +199,7 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TArray<uint8>& OutBytes, co
 	{
 		return TooLarge(Total);
 	}
-	OutBytes.SetNum(static_cast<int32>(Total));
+	OutBytes.Resize(Total);
 	return EFileReadResult::Success;
 }
 
@@ -289,15 +329,28 @@ bool ReplaceThroughStagedFile(const TCHAR* Function, const uint8* Data, int64 Nu
 
 bool FFileHelper::LoadFileToArray(TArray<uint8>& OutBytes, const FString& Path)
 {
-	return ReadWholeFile(TEXT("FFileHelper::LoadFileToArray"), OutBytes, Path, MaxReadSizeBytes, EMissingFileLog::Warn)
+	return ReadWholeFile(TEXT("FFileHelper::LoadFileToArray"), FArrayReadTarget{OutBytes}, Path, MaxReadSizeBytes,
+			   EMissingFileLog::Warn)
 		== EFileReadResult::Success;
 }
 
 bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
 	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
-	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), OutBytes, Path,
-		MaxSizeBytes, EMissingFileLog::Quiet, Flags);
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), FArrayReadTarget{OutBytes},
+		Path, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
+	if (OutResult != nullptr)
+	{
+		*OutResult = Result;
+	}
+	return Result == EFileReadResult::Success;
+}
+
+bool FFileHelper::LoadFileToBufferCapped(FFileBytes& OutBytes, const FString& Path, int64 MaxSizeBytes,
+	EFileReadResult* OutResult, EFileReadFlags Flags)
+{
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToBufferCapped"),
+		FBufferReadTarget{OutBytes}, Path, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
 	if (OutResult != nullptr)
 	{
 		*OutResult = Result;
@@ -308,7 +361,8 @@ bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& 
 bool FFileHelper::LoadFileToString(FString& OutText, const FString& Path)
 {
 	TArray<uint8> Bytes;
-	if (ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), Bytes, Path, MaxReadSizeBytes, EMissingFileLog::Warn)
+	if (ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), FArrayReadTarget{Bytes}, Path, MaxReadSizeBytes,
+			EMissingFileLog::Warn)
 		!= EFileReadResult::Success)
 	{
 		OutText.Empty();
@@ -322,8 +376,8 @@ bool FFileHelper::LoadFileToStringCapped(FString& OutText, const FString& Path, 
 	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
 	TArray<uint8> Bytes;
-	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToStringCapped"), Bytes, Path, MaxSizeBytes,
-		EMissingFileLog::Quiet, Flags);
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToStringCapped"), FArrayReadTarget{Bytes},
+		Path, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
 	if (OutResult != nullptr)
 	{
 		*OutResult = Result;

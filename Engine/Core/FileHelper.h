@@ -14,6 +14,8 @@
 #include "Core/CoreTypes.h"
 #include "Core/String.h"
 
+#include <memory>
+
 enum class EEncodingOptions : uint8
 {
 	AutoDetect,          // one byte per unit when every unit is below 128, else UTF-16LE with a byte-order mark
@@ -60,6 +62,28 @@ enum class EFileReadResult : uint8
 	Failed,   // a directory at the path, or the open or a read failed
 };
 
+// A whole file's bytes read by FFileHelper::LoadFileToBufferCapped, in one allocation that is never cleared
+// first: the read fills it. Empty until a read succeeds.
+class FFileBytes
+{
+public:
+	const uint8* GetData() const { return Data.get(); }
+	int64 Num() const { return NumBytes; }
+	bool IsEmpty() const { return NumBytes == 0; }
+	void Empty()
+	{
+		Data.reset();
+		NumBytes = 0;
+		Capacity = 0;
+	}
+
+private:
+	friend struct FBufferReadTarget;
+	std::unique_ptr<uint8[]> Data;
+	int64 NumBytes = 0;
+	int64 Capacity = 0;
+};
+
 struct FFileHelper
 {
 	// The largest file any read accepts (TArray counts in int32).
@@ -73,6 +97,11 @@ struct FFileHelper
 	// that grows past the cap while being read is refused too). OutResult, when given, says why. A missing file
 	// logs nothing (NotFound); every other refusal logs as the plain reads do.
 	[[nodiscard]] static bool LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& Path, int64 MaxSizeBytes,
+		EFileReadResult* OutResult = nullptr, EFileReadFlags Flags = EFileReadFlags::None);
+
+	// LoadFileToArrayCapped into an FFileBytes: the same checks, results and log lines, without clearing the
+	// memory first (whole snapshots are read this way).
+	[[nodiscard]] static bool LoadFileToBufferCapped(FFileBytes& OutBytes, const FString& Path, int64 MaxSizeBytes,
 		EFileReadResult* OutResult = nullptr, EFileReadFlags Flags = EFileReadFlags::None);
 
 	// Whole file decoded as text (see the conventions above); OutText is emptied on failure.

@@ -30,20 +30,35 @@ enum ECandidate : int32
 	CandidateCount = 4,
 };
 
+// What reading a snapshot found at its path.
+enum class ESnapshotRead : uint8
+{
+	Read,    // the whole file is in the bytes
+	Missing, // nothing at the path
+	Refused, // something is there that cannot be read as a snapshot (the reason says why)
+};
+
 // The whole file at Path in one read, its size checked before a byte is read, so an oversized file never
 // reaches memory. A link where a snapshot should be is not read through: the store reads only the folder's own
-// files. On false OutReason holds the read step's text.
-bool ReadSnapshotBytes(const FString& Path, TArray<uint8>& OutBytes, FString& OutReason)
+// files. The open itself tells whether anything is there: only a refused open asks the path again, since some
+// refusals (a file under a path that is not a folder) mean that nothing is there. On Refused OutReason holds the
+// read step's text.
+ESnapshotRead ReadSnapshotBytes(const FString& Path, FFileBytes& OutBytes, FString& OutReason)
 {
 	EFileReadResult ReadResult = EFileReadResult::Failed;
-	if (FFileHelper::LoadFileToArrayCapped(OutBytes, Path, FKVSnapshotCodec::MaxFileBytes, &ReadResult,
+	if (FFileHelper::LoadFileToBufferCapped(OutBytes, Path, FKVSnapshotCodec::MaxFileBytes, &ReadResult,
 			EFileReadFlags::NoFollowLinks))
 	{
-		return true;
+		return ESnapshotRead::Read;
+	}
+	if (ReadResult == EFileReadResult::NotFound
+		|| (ReadResult == EFileReadResult::Failed && !FKVSnapshotFolder::IsOccupied(Path)))
+	{
+		return ESnapshotRead::Missing;
 	}
 	OutReason =
 		ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText : FKVSnapshotCodec::ReadFailedText;
-	return false;
+	return ESnapshotRead::Refused;
 }
 
 void Discard(UKVProfile* Profile)
@@ -57,9 +72,18 @@ void Discard(UKVProfile* Profile)
 
 bool UKVGameInstance::DecodeProfileFile(const FString& Path, UKVProfile*& OutProfile, FString& OutReason)
 {
-	TArray<uint8> Bytes;
-	return ReadSnapshotBytes(Path, Bytes, OutReason)
-		&& FKVSnapshotCodec::DecodeProfile(Bytes.GetData(), Bytes.Num(), this, OutProfile, OutReason);
+	FFileBytes Bytes;
+	switch (ReadSnapshotBytes(Path, Bytes, OutReason))
+	{
+		case ESnapshotRead::Read:
+			return FKVSnapshotCodec::DecodeProfile(Bytes.GetData(), Bytes.Num(), this, OutProfile, OutReason);
+		case ESnapshotRead::Missing:
+			OutReason = FKVSnapshotCodec::ReadFailedText;
+			return false;
+		case ESnapshotRead::Refused:
+			break;
+	}
+	return false;
 }
 
 bool UKVGameInstance::RefuseLoad(const FString& Reason)
@@ -89,18 +113,23 @@ bool UKVGameInstance::LoadProfile()
 		&Folder.OlderPath(),
 	};
 
-	const bool bEpochExists = FKVSnapshotFolder::IsOccupied(EpochPath);
+	// The epoch is read at once: a missing file says so itself, and only a refused read asks whether anything is
+	// there at all.
 	int64 CommittedEpoch = 0;
+	FString EpochText;
+	EFileReadResult EpochRead = EFileReadResult::Failed;
+	const bool bEpochRead = FFileHelper::LoadFileToStringCapped(EpochText, EpochPath,
+		FKVProfileStore::MaxEpochFileBytes, &EpochRead, EFileReadFlags::NoFollowLinks);
+	const bool bEpochExists = bEpochRead
+		|| (EpochRead != EFileReadResult::NotFound
+			&& (EpochRead != EFileReadResult::Failed || FKVSnapshotFolder::IsOccupied(EpochPath)));
 	if (bEpochExists)
 	{
-		FString EpochText;
-		EFileReadResult ReadResult = EFileReadResult::Failed;
-		if (!FFileHelper::LoadFileToStringCapped(EpochText, EpochPath, FKVProfileStore::MaxEpochFileBytes, &ReadResult,
-				EFileReadFlags::NoFollowLinks))
+		if (!bEpochRead)
 		{
 			// A marker cannot be that long: it is damaged, not unreadable.
-			return RefuseLoad(ReadResult == EFileReadResult::TooLarge ? FKVProfileStore::EpochDamagedText
-																	  : FKVProfileStore::EpochUnreadableText);
+			return RefuseLoad(EpochRead == EFileReadResult::TooLarge ? FKVProfileStore::EpochDamagedText
+																	 : FKVProfileStore::EpochUnreadableText);
 		}
 		switch (FKVCommitEpoch::Parse(EpochText, CommittedEpoch))
 		{
@@ -121,18 +150,15 @@ bool UKVGameInstance::LoadProfile()
 	bool bRead[CandidateCount] = {};
 	bool bPeeked[CandidateCount] = {};
 	FKVSnapshotCounters Peeked[CandidateCount];
-	TArray<uint8> Bytes[CandidateCount];
+	FFileBytes Bytes[CandidateCount];
 	FString Reasons[CandidateCount];
 	bool bAnyFile = false;
 	for (int32 Index = 0; Index < CandidateCount; ++Index)
 	{
-		bOccupied[Index] = FKVSnapshotFolder::IsOccupied(*Paths[Index]);
-		if (!bOccupied[Index])
-		{
-			continue;
-		}
-		bAnyFile = true;
-		bRead[Index] = ReadSnapshotBytes(*Paths[Index], Bytes[Index], Reasons[Index]);
+		const ESnapshotRead Read = ReadSnapshotBytes(*Paths[Index], Bytes[Index], Reasons[Index]);
+		bOccupied[Index] = Read != ESnapshotRead::Missing;
+		bAnyFile = bAnyFile || bOccupied[Index];
+		bRead[Index] = Read == ESnapshotRead::Read;
 		bPeeked[Index] =
 			bRead[Index] && FKVSnapshotCodec::PeekCounters(Bytes[Index].GetData(), Bytes[Index].Num(), Peeked[Index]);
 	}

@@ -33,6 +33,7 @@ enum class EAccess
 {
 	Read,           // LoadFileToArrayCapped, links followed
 	ReadNoFollow,   // LoadFileToArrayCapped with NoFollowLinks
+	ReadBuffer,     // LoadFileToBufferCapped with NoFollowLinks, as the snapshots are read
 	WriteInPlace,   // SaveBytesToFile without flags
 	WriteReplacing, // SaveBytesToFile with ReplaceEntry
 	WriteAtomic,    // SaveArrayToFileAtomic, whose staged file is the obstructed entry
@@ -51,11 +52,14 @@ struct FEntryCase
 const FEntryCase EntryCases[] = {
 	{"FifoRead", EEntry::Fifo, EAccess::Read, false, false},
 	{"FifoReadNoFollow", EEntry::Fifo, EAccess::ReadNoFollow, false, false},
+	{"FifoReadBuffer", EEntry::Fifo, EAccess::ReadBuffer, false, false},
 	{"FifoWriteInPlace", EEntry::Fifo, EAccess::WriteInPlace, false, false},
 	{"FifoWriteReplacing", EEntry::Fifo, EAccess::WriteReplacing, true, true},
 	{"FifoLock", EEntry::Fifo, EAccess::Lock, false, false},
 	{"LinkReadFollows", EEntry::SymbolicLink, EAccess::Read, true, false},
 	{"LinkReadNoFollow", EEntry::SymbolicLink, EAccess::ReadNoFollow, false, false},
+	{"LinkReadBuffer", EEntry::SymbolicLink, EAccess::ReadBuffer, false, false},
+	{"DirectoryReadBuffer", EEntry::Directory, EAccess::ReadBuffer, false, false},
 	{"LinkWriteReplacing", EEntry::SymbolicLink, EAccess::WriteReplacing, true, true},
 	{"LinkAtTheStagedPathOfAnAtomicWrite", EEntry::SymbolicLink, EAccess::WriteAtomic, true, false},
 	{"LinkLock", EEntry::SymbolicLink, EAccess::Lock, false, false},
@@ -114,6 +118,7 @@ TEST_P(FFileEntryKindTest, NeverBlocksAndNeverWritesThroughTheEntry)
 	FLogCapture Log;
 	bool bSucceeded = false;
 	TArray<uint8> Read;
+	FFileBytes ReadBuffer;
 	FExclusiveFileLock Lock;
 	switch (Case.Access)
 	{
@@ -122,6 +127,10 @@ TEST_P(FFileEntryKindTest, NeverBlocksAndNeverWritesThroughTheEntry)
 			break;
 		case EAccess::ReadNoFollow:
 			bSucceeded = FFileHelper::LoadFileToArrayCapped(Read, Path, 1024, nullptr, EFileReadFlags::NoFollowLinks);
+			break;
+		case EAccess::ReadBuffer:
+			bSucceeded =
+				FFileHelper::LoadFileToBufferCapped(ReadBuffer, Path, 1024, nullptr, EFileReadFlags::NoFollowLinks);
 			break;
 		case EAccess::WriteInPlace:
 			bSucceeded = FFileHelper::SaveBytesToFile(NewBytes.GetData(), NewBytes.Num(), Path);
@@ -148,7 +157,7 @@ TEST_P(FFileEntryKindTest, NeverBlocksAndNeverWritesThroughTheEntry)
 		EXPECT_TRUE(S_ISREG(Info.st_mode));
 		EXPECT_EQ(Info.st_nlink, 1u);
 	}
-	if (Case.bSucceeds && Case.Access != EAccess::Read)
+	if (Case.bSucceeds && Case.Access != EAccess::Read && Case.Access != EAccess::ReadBuffer)
 	{
 		EXPECT_EQ(ReadNative(Target), "new");
 	}

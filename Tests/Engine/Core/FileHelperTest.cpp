@@ -270,6 +270,50 @@ TEST_F(FFileHelperTest, CappedReadRefusesOversizeFileFromItsSize)
 	EXPECT_EQ(Result, EFileReadResult::NotFound);
 }
 
+// The uninitialised buffer read gives what the array read gives: the bytes, the same refusals and results, and
+// nothing left over from an earlier, longer file or a failed read.
+TEST_F(FFileHelperTest, BufferReadHoldsExactlyTheFileAndRefusesAsTheArrayReadDoes)
+{
+	const FString Long = Temp.Child(TEXT("long.kvs"));
+	const FString Short = Temp.Child(TEXT("short.kvs"));
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(BytesOf({9, 8, 7, 6, 5}), Long));
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(BytesOf({1, 2}), Short));
+	struct FReadCase
+	{
+		const char* Name;
+		FString Path;
+		int64 CapBytes;
+		EFileReadResult ExpectedResult;
+		std::vector<uint8> ExpectedBytes;
+	};
+	const FReadCase Cases[] = {
+		{"Long", Long, 5, EFileReadResult::Success, {9, 8, 7, 6, 5}},
+		{"ShortAfterLong", Short, 5, EFileReadResult::Success, {1, 2}},
+		{"AboveCap", Long, 4, EFileReadResult::TooLarge, {}},
+		{"Missing", Temp.Child(TEXT("missing.kvs")), 5, EFileReadResult::NotFound, {}},
+		{"Directory", Temp.Path(), 5, EFileReadResult::Failed, {}},
+		{"LongAgain", Long, 5, EFileReadResult::Success, {9, 8, 7, 6, 5}},
+	};
+	FFileBytes Bytes;
+	for (const FReadCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FLogCapture Log;
+		EFileReadResult Result = EFileReadResult::Success;
+		const bool bRead = FFileHelper::LoadFileToBufferCapped(Bytes, Case.Path, Case.CapBytes, &Result);
+		EXPECT_EQ(bRead, Case.ExpectedResult == EFileReadResult::Success);
+		EXPECT_EQ(Result, Case.ExpectedResult);
+		EXPECT_EQ(std::vector<uint8>(Bytes.GetData(), Bytes.GetData() + Bytes.Num()), Case.ExpectedBytes);
+		TArray<uint8> Array;
+		EFileReadResult ArrayResult = EFileReadResult::Success;
+		static_cast<void>(FFileHelper::LoadFileToArrayCapped(Array, Case.Path, Case.CapBytes, &ArrayResult));
+		EXPECT_EQ(ArrayResult, Result);
+		EXPECT_EQ(Log.Warnings().Num(),
+			Case.ExpectedResult == EFileReadResult::Success || Case.ExpectedResult == EFileReadResult::NotFound ? 0
+																												: 2);
+	}
+}
+
 TEST_F(FFileHelperTest, MissingFileFailsWithOneWarningNamingPathAndCause)
 {
 	const FString Path = Temp.Child(TEXT("commit.epoch"));
