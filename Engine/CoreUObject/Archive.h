@@ -19,6 +19,8 @@
 #include <string>
 #include <type_traits>
 
+class FMemoryReader;
+class FMemoryWriter;
 class UObject;
 
 class FArchive
@@ -43,6 +45,12 @@ public:
 	// bytes afterwards. False here and in proxies unless they say otherwise: an archive that overrides the name
 	// operator answers for itself.
 	virtual bool GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const;
+
+	// The memory reader or writer that finally takes this archive's raw bytes, positions and error flag, when every
+	// archive on the way forwards them unchanged, so a serialiser may call it directly instead of through each
+	// layer; null otherwise. Flags (byte order, string mode) stay this archive's own.
+	virtual FMemoryReader* GetDirectMemoryReader() { return nullptr; }
+	virtual FMemoryWriter* GetDirectMemoryWriter() { return nullptr; }
 
 	// Byte position from the start of the underlying buffer, or -1 when unknown.
 	virtual int64 Tell() { return -1; }

@@ -15,7 +15,7 @@ FMemoryReader::FMemoryReader(const uint8* InData, int64 InNum, bool bIsPersisten
 	SetIsPersistent(bIsPersistent);
 }
 
-void FMemoryReader::Serialize(void* Destination, int64 NumBytes)
+void FMemoryReader::SerializeOutOfRange(void* Destination, int64 NumBytes)
 {
 	if (NumBytes <= 0)
 	{
@@ -25,14 +25,8 @@ void FMemoryReader::Serialize(void* Destination, int64 NumBytes)
 		}
 		return;
 	}
-	if (IsError() || NumBytes > Num - Offset)
-	{
-		SetError();
-		std::memset(Destination, 0, static_cast<size_t>(NumBytes));
-		return;
-	}
-	std::memcpy(Destination, Data + Offset, static_cast<size_t>(NumBytes));
-	Offset += NumBytes;
+	SetError();
+	std::memset(Destination, 0, static_cast<size_t>(NumBytes));
 }
 
 void FMemoryReader::Seek(int64 Position)

@@ -12,7 +12,7 @@ FMemoryWriter::FMemoryWriter(TArray<uint8>& InBytes, bool bIsPersistent)
 	SetIsPersistent(bIsPersistent);
 }
 
-void FMemoryWriter::Serialize(void* Data, int64 NumBytes)
+void FMemoryWriter::SerializeGrowing(void* Data, int64 NumBytes)
 {
 	if (NumBytes <= 0)
 	{

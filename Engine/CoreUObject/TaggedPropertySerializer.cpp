@@ -6,6 +6,7 @@
 #include "Core/Vector.h"
 #include "CoreUObject/Archive.h"
 #include "CoreUObject/Class.h"
+#include "CoreUObject/MemoryReader.h"
 #include "CoreUObject/MemoryWriter.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -305,19 +307,54 @@ bool IsTagReadable(const FProperty& Property)
 	return Property.Inner.Kind != EPropertyKind::Array && Property.Inner.Kind != EPropertyKind::Object;
 }
 
+// A structure's fields never change once registered and its record lives as long as the process, so its tags in
+// one name mode (unicode forced or not, byte swapping or not) are made once per thread and kept: a save or load
+// pays for them only the first time. Thread-local because passes may run on more than one thread.
+using FTagsByStruct = std::unordered_map<const UStruct*, std::unique_ptr<FStructTags>>;
+constexpr int32 NameModeCount = 4;
+thread_local FTagsByStruct TagsByStructAndMode[NameModeCount];
+
+std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, const FNameTextEncoder& Encoder)
+{
+	auto Tags = std::make_unique<FStructTags>();
+	const TArray<FProperty>& Properties = Struct->GetProperties();
+	Tags->Offsets.reserve(static_cast<size_t>(Properties.Num()) + 1);
+	for (const FProperty& Property : Properties)
+	{
+		Tags->Offsets.push_back(static_cast<int32>(Tags->Bytes.size()));
+		// A field named None would read as the end of the structure, and a tag whose types the reader does not
+		// know is refused when read: neither takes the prepared path.
+		if (!IsWritten(Property) || Property.Name.IsNone() || !IsTagReadable(Property))
+		{
+			continue;
+		}
+		VisitTagNames(Property, [&Encoder, &Tags](FName Name) { Encoder.Append(Tags->Bytes, Name); });
+		Tags->Bytes.append(static_cast<size_t>(FStructTags::SizeFieldBytes), '\0');
+	}
+	Tags->NoneOffset = static_cast<int32>(Tags->Bytes.size());
+	Tags->Offsets.push_back(Tags->NoneOffset);
+	Encoder.Append(Tags->Bytes, FWireNames::Get().None);
+	return Tags;
+}
+
 // One pass over one archive: the depth of the structure being read or written and, when loading, where the
-// enclosing value ends.
+// enclosing value ends. Names, strings and byte-swapped numbers go through the archive Ar itself; raw bytes,
+// positions and the error flag go through Bytes: Ar again, or the memory reader or writer under it, which the pass
+// then calls without a virtual call per value (same checks, same bytes).
+template <typename TBytes>
 class FTaggedPass
 {
 public:
-	explicit FTaggedPass(FArchive& InAr)
+	FTaggedPass(FArchive& InAr, TBytes& InBytes)
 		: Ar(InAr)
+		, Bytes(InBytes)
+		, bByteSwapping(InAr.IsByteSwapping())
 	{
 		bool bForceUnicode = false;
-		bool bByteSwapping = false;
-		bTextNames = Ar.GetNameTextMode(bForceUnicode, bByteSwapping);
-		Encoder = FNameTextEncoder(bForceUnicode, bByteSwapping);
-		NameMode = (bForceUnicode ? 2 : 0) + (bByteSwapping ? 1 : 0);
+		bool bNameByteSwapping = false;
+		bTextNames = Ar.GetNameTextMode(bForceUnicode, bNameByteSwapping);
+		Encoder = FNameTextEncoder(bForceUnicode, bNameByteSwapping);
+		NameMode = (bForceUnicode ? 2 : 0) + (bNameByteSwapping ? 1 : 0);
 	}
 
 	bool SaveStruct(const UStruct* Struct, const void* Data, int32 Depth);
@@ -326,43 +363,55 @@ public:
 private:
 	bool Fail()
 	{
-		Ar.SetError();
+		Bytes.SetError();
 		return false;
 	}
 
+	// A number in the archive's byte order; unswapped it is its bytes as they lie in memory.
+	template <typename T>
+	void SerializeNumber(T& Value)
+	{
+		if (bByteSwapping)
+		{
+			Ar << Value;
+		}
+		else
+		{
+			Bytes.Serialize(&Value, static_cast<int64>(sizeof(T)));
+		}
+	}
 	bool SerializeScalar(const FPropertyValueType& Type, void* Value);
 	bool SaveValue(const FPropertyValueType& Type, const void* Value, int32 Depth);
 	bool SaveArray(const FProperty& Property, const void* Value, int32 Depth);
+	// Writes the tag of a field without prepared bytes; OutSizePosition is where its size field lies.
+	void SaveTagByNames(const FProperty& Property, int64& OutSizePosition);
 	// The value of a field whose tag matched it, which must end exactly at ValueEnd.
 	bool LoadField(const FProperty& Property, void* Data, int64 ValueEnd, int32 Depth);
+	// A field whose tag matched its prepared bytes, which end with the value size (TagBytes long, at Tag).
+	bool LoadPreparedField(const FProperty& Property, void* Data, const uint8* Tag, int32 TagBytes, int64 Limit,
+		int32 Depth);
 	bool LoadValue(const FPropertyValueType& Type, void* Value, int64 Limit, int32 Depth);
 	bool LoadArray(const FProperty& Property, void* Value, int64 Limit, int32 Depth);
 	bool ReadWireType(FName TypeName, FWireType& OutWire);
 	// The prepared tags of Struct, or null when names are not written as text.
 	const FStructTags* GetTags(const UStruct* Struct);
-	// Whether the next Count bytes, all within Limit, begin with Expected (all but the last TrailingBytes of it);
-	// on a match they are read into Scratch and ScratchEnd is the position after them, otherwise the position is
-	// restored.
-	bool ReadExpected(const char* Expected, int32 Count, int64 Limit, int32 TrailingBytes = 0);
+	// Reads the next Count bytes, all within Limit, when they begin with Expected (all but its last TrailingBytes),
+	// and returns them (valid until the next read); otherwise nullptr, with the position where it was.
+	const uint8* ReadExpected(const char* Expected, int32 Count, int64 Limit, int32 TrailingBytes = 0);
 
 	FArchive& Ar;
+	TBytes& Bytes;
+	bool bByteSwapping = false;
 	bool bTextNames = false;
 	FNameTextEncoder Encoder{false, false};
 	int32 NameMode = 0;
 	const UStruct* LastStruct = nullptr;
 	const FStructTags* LastTags = nullptr;
 	std::string Scratch;
-	int64 ScratchEnd = 0;
 };
 
-// A structure's fields never change once registered and its record lives as long as the process, so its tags in
-// one name mode (unicode forced or not, byte swapping or not) are made once per thread and kept: a save or load
-// pays for them only the first time. Thread-local because passes may run on more than one thread.
-using FTagsByStruct = std::unordered_map<const UStruct*, std::unique_ptr<FStructTags>>;
-constexpr int32 NameModeCount = 4;
-thread_local FTagsByStruct TagsByStructAndMode[NameModeCount];
-
-const FStructTags* FTaggedPass::GetTags(const UStruct* Struct)
+template <typename TBytes>
+const FStructTags* FTaggedPass<TBytes>::GetTags(const UStruct* Struct)
 {
 	if (!bTextNames)
 	{
@@ -375,56 +424,62 @@ const FStructTags* FTaggedPass::GetTags(const UStruct* Struct)
 	std::unique_ptr<FStructTags>& Slot = TagsByStructAndMode[NameMode][Struct];
 	if (Slot == nullptr)
 	{
-		auto Tags = std::make_unique<FStructTags>();
-		const TArray<FProperty>& Properties = Struct->GetProperties();
-		Tags->Offsets.reserve(static_cast<size_t>(Properties.Num()) + 1);
-		for (const FProperty& Property : Properties)
-		{
-			Tags->Offsets.push_back(static_cast<int32>(Tags->Bytes.size()));
-			// A field named None would read as the end of the structure, and a tag whose types the reader does not
-			// know is refused when read: neither takes the prepared path.
-			if (!IsWritten(Property) || Property.Name.IsNone() || !IsTagReadable(Property))
-			{
-				continue;
-			}
-			VisitTagNames(Property, [this, &Tags](FName Name) { Encoder.Append(Tags->Bytes, Name); });
-			Tags->Bytes.append(static_cast<size_t>(FStructTags::SizeFieldBytes), '\0');
-		}
-		Tags->NoneOffset = static_cast<int32>(Tags->Bytes.size());
-		Tags->Offsets.push_back(Tags->NoneOffset);
-		Encoder.Append(Tags->Bytes, FWireNames::Get().None);
-		Slot = std::move(Tags);
+		Slot = MakeTags(Struct, Encoder);
 	}
 	LastStruct = Struct;
 	LastTags = Slot.get();
 	return LastTags;
 }
 
-bool FTaggedPass::ReadExpected(const char* Expected, int32 Count, int64 Limit, int32 TrailingBytes)
+template <typename TBytes>
+const uint8* FTaggedPass<TBytes>::ReadExpected(const char* Expected, int32 Count, int64 Limit, int32 TrailingBytes)
 {
-	const int64 Position = Ar.Tell();
+	const int64 Position = Bytes.Tell();
 	if (Count <= TrailingBytes || Position < 0 || Count > Limit - Position)
 	{
-		return false;
+		return nullptr;
 	}
-	Scratch.resize(static_cast<size_t>(Count));
-	Ar.Serialize(Scratch.data(), Count);
-	if (!Ar.IsError() && std::memcmp(Scratch.data(), Expected, static_cast<size_t>(Count - TrailingBytes)) == 0)
+	const size_t ComparedBytes = static_cast<size_t>(Count - TrailingBytes);
+	if constexpr (std::is_same_v<TBytes, FMemoryReader>)
 	{
-		ScratchEnd = Position + Count;
-		return true;
+		// Compared where they lie, and stepped over only on a match.
+		const uint8* const Next = Bytes.PeekBytes(Count);
+		if (Next == nullptr || std::memcmp(Next, Expected, ComparedBytes) != 0)
+		{
+			return nullptr;
+		}
+		Bytes.Seek(Position + Count);
+		return Next;
 	}
-	Ar.Seek(Position);
-	return false;
+	else
+	{
+		Scratch.resize(static_cast<size_t>(Count));
+		Bytes.Serialize(Scratch.data(), Count);
+		if (!Bytes.IsError() && std::memcmp(Scratch.data(), Expected, ComparedBytes) == 0)
+		{
+			return reinterpret_cast<const uint8*>(Scratch.data());
+		}
+		Bytes.Seek(Position);
+		return nullptr;
+	}
 }
 
-bool FTaggedPass::SaveStruct(const UStruct* Struct, const void* Data, int32 Depth)
+template <typename TBytes>
+void FTaggedPass<TBytes>::SaveTagByNames(const FProperty& Property, int64& OutSizePosition)
+{
+	VisitTagNames(Property, [this](FName Name) { Ar << Name; });
+	OutSizePosition = Bytes.Tell();
+	int32 ZeroSize = 0;
+	SerializeNumber(ZeroSize);
+}
+
+template <typename TBytes>
+bool FTaggedPass<TBytes>::SaveStruct(const UStruct* Struct, const void* Data, int32 Depth)
 {
 	if (Depth > FTaggedPropertySerializer::MaxNestingDepth)
 	{
 		return Fail();
 	}
-	const FWireNames& Names = FWireNames::Get();
 	const FStructTags* const Tags = GetTags(Struct);
 	const TArray<FProperty>& Properties = Struct->GetProperties();
 	for (int32 PropertyIndex = 0; PropertyIndex < Properties.Num(); ++PropertyIndex)
@@ -435,82 +490,79 @@ bool FTaggedPass::SaveStruct(const UStruct* Struct, const void* Data, int32 Dept
 			continue;
 		}
 		int64 SizePosition = -1;
-		int64 ValueStart = -1;
 		if (Tags != nullptr && Tags->TagBytes(PropertyIndex) > 0)
 		{
 			// The names and a zero size in one write (zero reads the same in either byte order).
-			Ar.Serialize(const_cast<char*>(Tags->Tag(PropertyIndex)), Tags->TagBytes(PropertyIndex));
-			ValueStart = Ar.Tell();
-			SizePosition = ValueStart < 0 ? -1 : ValueStart - FStructTags::SizeFieldBytes;
+			Bytes.Serialize(const_cast<char*>(Tags->Tag(PropertyIndex)), Tags->TagBytes(PropertyIndex));
+			const int64 TagEnd = Bytes.Tell();
+			SizePosition = TagEnd < 0 ? -1 : TagEnd - FStructTags::SizeFieldBytes;
 		}
 		else
 		{
-			VisitTagNames(Property, [this](FName Name) { Ar << Name; });
-			SizePosition = Ar.Tell();
-			int32 ZeroSize = 0;
-			Ar << ZeroSize;
-			ValueStart = Ar.Tell();
+			SaveTagByNames(Property, SizePosition);
 		}
-		int32 SizeBytes = 0;
+		const int64 ValueStart = Bytes.Tell();
 		const void* const Value = Property.GetValuePtr(Data);
 		const bool bSaved = Property.GetKind() == EPropertyKind::Array ? SaveArray(Property, Value, Depth)
 																	   : SaveValue(Property.Value, Value, Depth);
-		if (!bSaved || Ar.IsError() || SizePosition < 0)
+		if (!bSaved || Bytes.IsError() || SizePosition < 0)
 		{
 			return Fail();
 		}
-		const int64 ValueEnd = Ar.Tell();
+		const int64 ValueEnd = Bytes.Tell();
 		if (ValueEnd - ValueStart > std::numeric_limits<int32>::max())
 		{
 			return Fail();
 		}
-		SizeBytes = static_cast<int32>(ValueEnd - ValueStart);
-		Ar.Seek(SizePosition);
-		Ar << SizeBytes;
-		Ar.Seek(ValueEnd);
+		int32 SizeBytes = static_cast<int32>(ValueEnd - ValueStart);
+		Bytes.Seek(SizePosition);
+		SerializeNumber(SizeBytes);
+		Bytes.Seek(ValueEnd);
 	}
 	if (Tags != nullptr)
 	{
-		Ar.Serialize(const_cast<char*>(Tags->None()), Tags->NoneBytes());
+		Bytes.Serialize(const_cast<char*>(Tags->None()), Tags->NoneBytes());
 	}
 	else
 	{
-		FName None = Names.None;
+		FName None = FWireNames::Get().None;
 		Ar << None;
 	}
-	return !Ar.IsError();
+	return !Bytes.IsError();
 }
 
-bool FTaggedPass::SaveValue(const FPropertyValueType& Type, const void* Value, int32 Depth)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::SaveValue(const FPropertyValueType& Type, const void* Value, int32 Depth)
 {
 	if (Type.Kind == EPropertyKind::Struct)
 	{
 		return SaveStruct(Type.GetStruct(), Value, Depth + 1);
 	}
-	if (IsBlockKind(Type.Kind) && !Ar.IsByteSwapping())
-	{
-		Ar.Serialize(const_cast<void*>(Value), Type.SizeBytes);
-		return !Ar.IsError();
-	}
 	// Saving archives only read the value; the operators take references because they also load.
 	return SerializeScalar(Type, const_cast<void*>(Value));
 }
 
-bool FTaggedPass::SerializeScalar(const FPropertyValueType& Type, void* Value)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::SerializeScalar(const FPropertyValueType& Type, void* Value)
 {
+	if (IsBlockKind(Type.Kind) && !bByteSwapping)
+	{
+		Bytes.Serialize(Value, Type.SizeBytes);
+		return !Bytes.IsError();
+	}
 	switch (Type.Kind)
 	{
 		case EPropertyKind::Int:
-			Ar << *static_cast<int32*>(Value);
+			SerializeNumber(*static_cast<int32*>(Value));
 			break;
 		case EPropertyKind::Int64:
-			Ar << *static_cast<int64*>(Value);
+			SerializeNumber(*static_cast<int64*>(Value));
 			break;
 		case EPropertyKind::Float:
-			Ar << *static_cast<float*>(Value);
+			SerializeNumber(*static_cast<float*>(Value));
 			break;
 		case EPropertyKind::Double:
-			Ar << *static_cast<double*>(Value);
+			SerializeNumber(*static_cast<double*>(Value));
 			break;
 		case EPropertyKind::Bool:
 			Ar << *static_cast<bool*>(Value);
@@ -535,22 +587,23 @@ bool FTaggedPass::SerializeScalar(const FPropertyValueType& Type, void* Value)
 		case EPropertyKind::Object:
 			return Fail();
 	}
-	return !Ar.IsError();
+	return !Bytes.IsError();
 }
 
-bool FTaggedPass::SaveArray(const FProperty& Property, const void* Value, int32 Depth)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::SaveArray(const FProperty& Property, const void* Value, int32 Depth)
 {
 	int32 Count = Property.ArrayOps.Num(Value);
-	Ar << Count;
+	SerializeNumber(Count);
 	const uint8* const Elements = static_cast<const uint8*>(Property.ArrayOps.GetConstData(Value));
 	const int32 ElementBytes = Property.Inner.SizeBytes;
-	if ((IsNumberKind(Property.Inner.Kind) || IsBlockKind(Property.Inner.Kind)) && !Ar.IsByteSwapping())
+	if ((IsNumberKind(Property.Inner.Kind) || IsBlockKind(Property.Inner.Kind)) && !bByteSwapping)
 	{
 		if (Count > 0)
 		{
-			Ar.Serialize(const_cast<uint8*>(Elements), static_cast<int64>(Count) * ElementBytes);
+			Bytes.Serialize(const_cast<uint8*>(Elements), static_cast<int64>(Count) * ElementBytes);
 		}
-		return !Ar.IsError();
+		return !Bytes.IsError();
 	}
 	for (int32 Index = 0; Index < Count; ++Index)
 	{
@@ -559,17 +612,18 @@ bool FTaggedPass::SaveArray(const FProperty& Property, const void* Value, int32 
 			return false;
 		}
 	}
-	return !Ar.IsError();
+	return !Bytes.IsError();
 }
 
-bool FTaggedPass::ReadWireType(FName TypeName, FWireType& OutWire)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::ReadWireType(FName TypeName, FWireType& OutWire)
 {
 	const FWireNames& Names = FWireNames::Get();
 	if (TypeName == Names.ArrayProperty)
 	{
 		FName InnerType;
 		Ar << InnerType;
-		if (Ar.IsError() || !DecodeKind(InnerType, OutWire.ValueKind))
+		if (Bytes.IsError() || !DecodeKind(InnerType, OutWire.ValueKind))
 		{
 			return false;
 		}
@@ -583,11 +637,33 @@ bool FTaggedPass::ReadWireType(FName TypeName, FWireType& OutWire)
 	{
 		Ar << OutWire.StructName;
 	}
-	OutWire.bKnown = !Ar.IsError();
+	OutWire.bKnown = !Bytes.IsError();
 	return OutWire.bKnown;
 }
 
-bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int32 Depth)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::LoadPreparedField(const FProperty& Property, void* Data, const uint8* Tag, int32 TagBytes,
+	int64 Limit, int32 Depth)
+{
+	// The size field ends the tag; it was read with the names, in the archive's byte order.
+	uint8 SizeField[FStructTags::SizeFieldBytes];
+	std::memcpy(SizeField, Tag + TagBytes - sizeof(SizeField), sizeof(SizeField));
+	if (bByteSwapping)
+	{
+		std::reverse(SizeField, SizeField + sizeof(SizeField));
+	}
+	int32 SizeBytes = 0;
+	std::memcpy(&SizeBytes, SizeField, sizeof(SizeBytes));
+	const int64 ValueStart = Bytes.Tell();
+	if (SizeBytes < 0 || SizeBytes > Limit - ValueStart)
+	{
+		return false;
+	}
+	return LoadField(Property, Data, ValueStart + SizeBytes, Depth);
+}
+
+template <typename TBytes>
+bool FTaggedPass<TBytes>::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int32 Depth)
 {
 	if (Depth > FTaggedPropertySerializer::MaxNestingDepth)
 	{
@@ -608,30 +684,16 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 		{
 			if (ExpectedIndex >= Properties.Num())
 			{
-				if (ReadExpected(Tags->None(), Tags->NoneBytes(), Limit))
+				if (ReadExpected(Tags->None(), Tags->NoneBytes(), Limit) != nullptr)
 				{
 					return true;
 				}
 			}
-			else if (ReadExpected(Tags->Tag(ExpectedIndex), Tags->TagBytes(ExpectedIndex), Limit,
-						 FStructTags::SizeFieldBytes))
+			else if (const uint8* const Tag = ReadExpected(Tags->Tag(ExpectedIndex), Tags->TagBytes(ExpectedIndex),
+						 Limit, FStructTags::SizeFieldBytes))
 			{
-				// The size field follows the names; it was read with them, in the archive's byte order.
-				uint8 SizeField[FStructTags::SizeFieldBytes];
-				std::memcpy(SizeField, Scratch.data() + Scratch.size() - sizeof(SizeField), sizeof(SizeField));
-				if (Ar.IsByteSwapping())
-				{
-					std::reverse(SizeField, SizeField + sizeof(SizeField));
-				}
-				int32 SizeBytes = 0;
-				std::memcpy(&SizeBytes, SizeField, sizeof(SizeBytes));
-				const int64 ValueStart = ScratchEnd;
-				if (SizeBytes < 0 || SizeBytes > Limit - ValueStart)
-				{
-					return Fail();
-				}
-				const int64 ValueEnd = ValueStart + SizeBytes;
-				if (!LoadField(Properties[ExpectedIndex], Data, ValueEnd, Depth))
+				if (!LoadPreparedField(Properties[ExpectedIndex], Data, Tag, Tags->TagBytes(ExpectedIndex), Limit,
+						Depth))
 				{
 					return Fail();
 				}
@@ -641,7 +703,7 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 		}
 		FName FieldName;
 		Ar << FieldName;
-		if (Ar.IsError() || Ar.Tell() > Limit)
+		if (Bytes.IsError() || Bytes.Tell() > Limit)
 		{
 			return Fail();
 		}
@@ -652,14 +714,14 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 		FName TypeName;
 		Ar << TypeName;
 		FWireType Wire;
-		if (Ar.IsError() || !ReadWireType(TypeName, Wire))
+		if (Bytes.IsError() || !ReadWireType(TypeName, Wire))
 		{
 			return Fail();
 		}
 		int32 SizeBytes = 0;
-		Ar << SizeBytes;
-		const int64 ValueStart = Ar.Tell();
-		if (Ar.IsError() || SizeBytes < 0 || ValueStart > Limit || SizeBytes > Limit - ValueStart)
+		SerializeNumber(SizeBytes);
+		const int64 ValueStart = Bytes.Tell();
+		if (Bytes.IsError() || SizeBytes < 0 || ValueStart > Limit || SizeBytes > Limit - ValueStart)
 		{
 			return Fail();
 		}
@@ -685,8 +747,8 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 		else
 		{
 			// Unknown, unsaved or retyped: the field keeps its current value and the bytes are stepped over.
-			Ar.Seek(ValueEnd);
-			if (Ar.IsError())
+			Bytes.Seek(ValueEnd);
+			if (Bytes.IsError())
 			{
 				return false;
 			}
@@ -694,15 +756,17 @@ bool FTaggedPass::LoadStruct(const UStruct* Struct, void* Data, int64 Limit, int
 	}
 }
 
-bool FTaggedPass::LoadField(const FProperty& Property, void* Data, int64 ValueEnd, int32 Depth)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::LoadField(const FProperty& Property, void* Data, int64 ValueEnd, int32 Depth)
 {
 	void* const Value = Property.GetValuePtr(Data);
 	const bool bLoaded = Property.GetKind() == EPropertyKind::Array ? LoadArray(Property, Value, ValueEnd, Depth)
 																	: LoadValue(Property.Value, Value, ValueEnd, Depth);
-	return bLoaded && !Ar.IsError() && Ar.Tell() == ValueEnd;
+	return bLoaded && !Bytes.IsError() && Bytes.Tell() == ValueEnd;
 }
 
-bool FTaggedPass::LoadValue(const FPropertyValueType& Type, void* Value, int64 Limit, int32 Depth)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::LoadValue(const FPropertyValueType& Type, void* Value, int64 Limit, int32 Depth)
 {
 	if (Type.Kind == EPropertyKind::Struct)
 	{
@@ -711,13 +775,14 @@ bool FTaggedPass::LoadValue(const FPropertyValueType& Type, void* Value, int64 L
 	return SerializeScalar(Type, Value);
 }
 
-bool FTaggedPass::LoadArray(const FProperty& Property, void* Value, int64 Limit, int32 Depth)
+template <typename TBytes>
+bool FTaggedPass<TBytes>::LoadArray(const FProperty& Property, void* Value, int64 Limit, int32 Depth)
 {
 	int32 Count = 0;
-	Ar << Count;
-	const int64 Position = Ar.Tell();
+	SerializeNumber(Count);
+	const int64 Position = Bytes.Tell();
 	const EPropertyKind InnerKind = Property.Inner.Kind;
-	if (Ar.IsError() || Count < 0 || Position > Limit
+	if (Bytes.IsError() || Count < 0 || Position > Limit
 		|| static_cast<int64>(Count) * GetMinElementBytes(InnerKind) > Limit - Position)
 	{
 		Property.ArrayOps.ResetToNum(Value, 0);
@@ -725,24 +790,22 @@ bool FTaggedPass::LoadArray(const FProperty& Property, void* Value, int64 Limit,
 	}
 	const FArrayOps& Ops = Property.ArrayOps;
 	const int32 ElementBytes = Property.Inner.SizeBytes;
-	const bool bFixedSize = IsNumberKind(InnerKind) || InnerKind == EPropertyKind::Bool
-		|| InnerKind == EPropertyKind::Guid || InnerKind == EPropertyKind::Vector
-		|| InnerKind == EPropertyKind::Rotator;
+	const bool bFixedSize = IsNumberKind(InnerKind) || InnerKind == EPropertyKind::Bool || IsBlockKind(InnerKind);
 	if (bFixedSize)
 	{
 		// The count was checked against the exact bytes each element takes, so the allocation is what the input holds.
 		Ops.ResetToNum(Value, Count);
 		uint8* const Elements = static_cast<uint8*>(Ops.GetData(Value));
-		if (IsNumberKind(InnerKind) && !Ar.IsByteSwapping())
+		if ((IsNumberKind(InnerKind) || IsBlockKind(InnerKind)) && !bByteSwapping)
 		{
 			if (Count > 0)
 			{
-				Ar.Serialize(Elements, static_cast<int64>(Count) * ElementBytes);
+				Bytes.Serialize(Elements, static_cast<int64>(Count) * ElementBytes);
 			}
 		}
 		else
 		{
-			for (int32 Index = 0; Index < Count && !Ar.IsError(); ++Index)
+			for (int32 Index = 0; Index < Count && !Bytes.IsError(); ++Index)
 			{
 				static_cast<void>(
 					LoadValue(Property.Inner, Elements + static_cast<size_t>(Index) * ElementBytes, Limit, Depth));
@@ -756,18 +819,42 @@ bool FTaggedPass::LoadArray(const FProperty& Property, void* Value, int64 Limit,
 		for (int32 Index = 0; Index < Count; ++Index)
 		{
 			void* const Element = Ops.AddDefaulted(Value);
-			if (!LoadValue(Property.Inner, Element, Limit, Depth) || Ar.IsError() || Ar.Tell() > Limit)
+			if (!LoadValue(Property.Inner, Element, Limit, Depth) || Bytes.IsError() || Bytes.Tell() > Limit)
 			{
 				break;
 			}
 		}
 	}
-	if (Ar.IsError() || Ar.Tell() > Limit)
+	if (Bytes.IsError() || Bytes.Tell() > Limit)
 	{
 		Ops.ResetToNum(Value, 0);
 		return Fail();
 	}
 	return true;
+}
+
+// The checks before a pass, then the pass itself, with Bytes as the transport (see FTaggedPass).
+template <typename TBytes>
+bool RunPass(FArchive& Ar, TBytes& Bytes, const UStruct* Struct, void* Data)
+{
+	FTaggedPass<TBytes> Pass(Ar, Bytes);
+	if (Ar.IsSaving())
+	{
+		if (Bytes.Tell() < 0)
+		{
+			// Value sizes are patched in after each value, which needs a seekable archive.
+			Bytes.SetError();
+			return false;
+		}
+		return Pass.SaveStruct(Struct, Data, 0);
+	}
+	const int64 Limit = Bytes.TotalSize();
+	if (!Ar.IsLoading() || Limit < 0 || Bytes.Tell() < 0)
+	{
+		Bytes.SetError();
+		return false;
+	}
+	return Pass.LoadStruct(Struct, Data, Limit, 0);
 }
 } // namespace
 
@@ -778,22 +865,13 @@ bool FTaggedPropertySerializer::SerializeStruct(FArchive& Ar, const UStruct* Str
 		Ar.SetError();
 		return false;
 	}
-	FTaggedPass Pass(Ar);
-	if (Ar.IsSaving())
+	if (FMemoryReader* const Reader = Ar.IsLoading() ? Ar.GetDirectMemoryReader() : nullptr)
 	{
-		if (Ar.Tell() < 0)
-		{
-			// Value sizes are patched in after each value, which needs a seekable archive.
-			Ar.SetError();
-			return false;
-		}
-		return Pass.SaveStruct(Struct, Data, 0);
+		return RunPass(Ar, *Reader, Struct, Data);
 	}
-	const int64 Limit = Ar.TotalSize();
-	if (!Ar.IsLoading() || Limit < 0 || Ar.Tell() < 0)
+	if (FMemoryWriter* const Writer = Ar.IsSaving() ? Ar.GetDirectMemoryWriter() : nullptr)
 	{
-		Ar.SetError();
-		return false;
+		return RunPass(Ar, *Writer, Struct, Data);
 	}
-	return Pass.LoadStruct(Struct, Data, Limit, 0);
+	return RunPass(Ar, Ar, Struct, Data);
 }

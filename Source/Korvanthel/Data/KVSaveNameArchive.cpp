@@ -71,21 +71,40 @@ FArchive& FKVSaveNameArchive::operator<<(FName& Value)
 		*this << Text;
 		return *this;
 	}
-	TArray<uint8>* Bytes = Cache->Find(Value);
-	if (Bytes == nullptr)
+	if (Cache->Num() != RecentCacheEntries)
 	{
-		if (Cache->Num() > MaxCacheEntries - 1)
-		{
-			Cache->Empty();
-		}
-		TArray<uint8> Encoded;
-		FMemoryWriter EncodedWriter(Encoded, true);
-		FString Text = Value.ToString();
-		EncodedWriter << Text;
-		Bytes = &Cache->Add(Value, std::move(Encoded));
+		++RecentGeneration;
+		RecentCacheEntries = Cache->Num();
 	}
-	Inner.Serialize(Bytes->GetData(), Bytes->Num());
+	const uint32 Hash = static_cast<uint32>(Value.GetComparisonIndex()) * 31u + static_cast<uint32>(Value.GetNumber());
+	FRecentName& Slot = Recent[Hash & (RecentSlots - 1)];
+	if (Slot.Generation != RecentGeneration || Slot.Name != Value)
+	{
+		const TArray<uint8>& Bytes = FindOrEncode(Value);
+		Slot = FRecentName{Value, &Bytes, RecentGeneration};
+	}
+	Inner.Serialize(const_cast<uint8*>(Slot.Bytes->GetData()), Slot.Bytes->Num());
 	return *this;
+}
+
+const TArray<uint8>& FKVSaveNameArchive::FindOrEncode(const FName& Value)
+{
+	if (const TArray<uint8>* const Found = Cache->Find(Value))
+	{
+		return *Found;
+	}
+	if (Cache->Num() > MaxCacheEntries - 1)
+	{
+		Cache->Empty();
+	}
+	TArray<uint8> Encoded;
+	FMemoryWriter EncodedWriter(Encoded, true);
+	FString Text = Value.ToString();
+	EncodedWriter << Text;
+	const TArray<uint8>& Added = Cache->Add(Value, std::move(Encoded));
+	++RecentGeneration;
+	RecentCacheEntries = Cache->Num();
+	return Added;
 }
 
 bool FKVSaveNameArchive::GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const

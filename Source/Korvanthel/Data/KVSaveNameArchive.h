@@ -11,6 +11,8 @@
 #include "Core/Name.h"
 #include "CoreUObject/ArchiveProxy.h"
 
+#include <array>
+
 // Encoded bytes of each name already written, keyed by name identity (text index and number).
 using FKVNameWireCache = TMap<FName, TArray<uint8>>;
 
@@ -38,8 +40,26 @@ public:
 	static bool UsesCacheFor(const FArchive& Ar);
 
 private:
+	// A cache entry found earlier in this archive's life, in the slot its name hashes to.
+	struct FRecentName
+	{
+		FName Name;
+		const TArray<uint8>* Bytes = nullptr; // into the cache
+		uint32 Generation = 0;                // valid while it equals the archive's RecentGeneration
+	};
+	static constexpr uint32 RecentSlots = 256; // a power of two, above the distinct names of one profile
+
+	// The cached bytes of Value, added to the cache on a miss.
+	const TArray<uint8>& FindOrEncode(const FName& Value);
+
 	FKVNameWireCache* Cache = nullptr;
 	bool bCacheAllowed = false;
+	// A profile writes the same few hundred names thousands of times: a name seen before costs one compare here
+	// instead of a hash lookup in the cache. Adding to or emptying the cache may move its entries, so any change of
+	// its size, here or elsewhere, starts a new generation and every older slot is ignored.
+	std::array<FRecentName, RecentSlots> Recent{};
+	uint32 RecentGeneration = 1;
+	int32 RecentCacheEntries = 0; // the cache's size when the generation started
 };
 
 // Self-check of the name writer: in four modes (persistent; persistent forcing UTF-16; persistent swapping bytes;

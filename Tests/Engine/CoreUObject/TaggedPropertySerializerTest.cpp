@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,6 +98,28 @@ std::vector<uint8> RecursiveChain(int32 Levels)
 	return Blob.End().Bytes;
 }
 
+// Property lists of an FTestLeaf that every reader must refuse.
+struct FMalformedCase
+{
+	const char* Name;
+	std::vector<uint8> Bytes;
+};
+
+std::vector<FMalformedCase> MakeMalformedLeafCases()
+{
+	return {
+		{"NoTerminator", FBlob().Tag("Id", "IntProperty", {}, IntValue(1)).Bytes},
+		{"UnknownType", FBlob().Tag("Id", "MapProperty", {}, IntValue(1)).End().Bytes},
+		{"ArrayOfArrays", FBlob().Tag("Id", "ArrayProperty", {"ArrayProperty"}, IntValue(0)).End().Bytes},
+		{"NegativeSize", FBlob().Text("Id").Text("IntProperty").Int32(-4).Int32(1).End().Bytes},
+		{"SizePastTheEnd", FBlob().Text("Id").Text("IntProperty").Int32(4000).Int32(1).End().Bytes},
+		{"SizeDisagreesWithValue", FBlob().Tag("Id", "IntProperty", {}, FBlob().Int32(1).Int32(2).Bytes).End().Bytes},
+		{"TypeCut", FBlob().Text("Id").Int32(50).Bytes},
+		{"PreparedTagCut", FBlob().Text("Id").Text("IntProperty").Int32(4).Bytes},
+		{"Empty", {}},
+	};
+}
+
 // Writes and reads each name through the string operator, one name at a time, the way the name-as-text proxy
 // defines the bytes; the serialiser cannot prepare tags for it, so it is the reference for the prepared ones.
 class FOneNameAtATimeArchive : public FArchiveProxy
@@ -118,6 +141,58 @@ public:
 		return *this;
 	}
 	using FArchiveProxy::operator<<;
+};
+
+// Keeps its bytes itself, with the memory reader's and writer's bounds, but offers no direct memory access, so the
+// serialiser takes its path through virtual calls: the reference for the direct path over memory archives.
+class FIndirectBytesArchive : public FArchive
+{
+public:
+	FIndirectBytesArchive(std::vector<uint8>& InBytes, bool bLoading)
+		: Bytes(InBytes)
+	{
+		SetIsLoading(bLoading);
+		SetIsPersistent(true);
+	}
+
+	void Serialize(void* Data, int64 NumBytes) override
+	{
+		if (NumBytes < 0 || (IsLoading() && (IsError() || NumBytes > TotalSize() - Offset)))
+		{
+			SetError();
+			if (NumBytes > 0)
+			{
+				std::memset(Data, 0, static_cast<size_t>(NumBytes));
+			}
+			return;
+		}
+		uint8* const Raw = static_cast<uint8*>(Data);
+		if (IsLoading())
+		{
+			std::copy(Bytes.begin() + Offset, Bytes.begin() + Offset + NumBytes, Raw);
+		}
+		else
+		{
+			Bytes.resize(std::max(Bytes.size(), static_cast<size_t>(Offset + NumBytes)));
+			std::copy(Raw, Raw + NumBytes, Bytes.begin() + Offset);
+		}
+		Offset += NumBytes;
+	}
+	int64 Tell() override { return Offset; }
+	int64 TotalSize() override { return static_cast<int64>(Bytes.size()); }
+	void Seek(int64 Position) override
+	{
+		if (Position < 0 || Position > TotalSize())
+		{
+			SetError();
+			return;
+		}
+		Offset = Position;
+	}
+
+private:
+	std::vector<uint8>& Bytes;
+	int64 Offset = 0;
 };
 
 void ExpectSameSavedFields(const UTestSaveGame& Loaded, const UTestSaveGame& Source)
@@ -229,22 +304,7 @@ TEST_F(FTaggedPropertySerializerTest, SkipsUnknownFieldsAndFieldsWithoutTheSaveM
 TEST_F(FTaggedPropertySerializerTest, RefusesMalformedListsCleanly)
 {
 	const FQuietLog Quiet;
-	struct FCase
-	{
-		const char* Name;
-		std::vector<uint8> Bytes;
-	};
-	const FCase Cases[] = {
-		{"NoTerminator", FBlob().Tag("Id", "IntProperty", {}, IntValue(1)).Bytes},
-		{"UnknownType", FBlob().Tag("Id", "MapProperty", {}, IntValue(1)).End().Bytes},
-		{"ArrayOfArrays", FBlob().Tag("Id", "ArrayProperty", {"ArrayProperty"}, IntValue(0)).End().Bytes},
-		{"NegativeSize", FBlob().Text("Id").Text("IntProperty").Int32(-4).Int32(1).End().Bytes},
-		{"SizePastTheEnd", FBlob().Text("Id").Text("IntProperty").Int32(4000).Int32(1).End().Bytes},
-		{"SizeDisagreesWithValue", FBlob().Tag("Id", "IntProperty", {}, FBlob().Int32(1).Int32(2).Bytes).End().Bytes},
-		{"TypeCut", FBlob().Text("Id").Int32(50).Bytes},
-		{"Empty", {}},
-	};
-	for (const FCase& Case : Cases)
+	for (const FMalformedCase& Case : MakeMalformedLeafCases())
 	{
 		SCOPED_TRACE(Case.Name);
 		FTestLeaf Leaf;
@@ -398,6 +458,51 @@ TEST_F(FTaggedPropertySerializerTest, PreparedTagsAreTheBytesOfNamesWrittenOneBy
 			EXPECT_EQ(Reader.Tell(), Reader.TotalSize());
 			ExpectSameSavedFields(*Loaded, *Source);
 		}
+	}
+}
+
+// A memory reader or writer under the proxy is used directly; an archive without that access goes through virtual
+// calls. Both must write the same bytes in every string mode and refuse the same input.
+TEST_F(FTaggedPropertySerializerTest, DirectMemoryAndVirtualTransportsAgree)
+{
+	const FQuietLog Quiet;
+	UTestSaveGame* const Source = NewObject<UTestSaveGame>();
+	FillEveryKind(*Source);
+	for (const FArchiveMode& Mode : ArchiveModes)
+	{
+		SCOPED_TRACE(Mode.Name);
+		TArray<uint8> Direct;
+		std::vector<uint8> Indirect;
+		FMemoryWriter DirectWriter(Direct, true);
+		FIndirectBytesArchive IndirectWriter(Indirect, false);
+		for (FArchive* Writer : {static_cast<FArchive*>(&DirectWriter), static_cast<FArchive*>(&IndirectWriter)})
+		{
+			Writer->SetForceUnicode(Mode.bForceUnicode);
+			Writer->SetByteSwapping(Mode.bByteSwapping);
+			FNameAsStringProxyArchive Proxy(*Writer);
+			Source->Serialize(Proxy);
+			ASSERT_FALSE(Writer->IsError());
+		}
+		EXPECT_EQ(ToVector(Direct), Indirect);
+
+		UTestSaveGame* const Loaded = NewObject<UTestSaveGame>();
+		FIndirectBytesArchive Reader(Indirect, true);
+		Reader.SetByteSwapping(Mode.bByteSwapping);
+		FNameAsStringProxyArchive LoadProxy(Reader);
+		Loaded->Serialize(LoadProxy);
+		ASSERT_FALSE(Reader.IsError());
+		EXPECT_EQ(Reader.Tell(), Reader.TotalSize());
+		ExpectSameSavedFields(*Loaded, *Source);
+	}
+	for (FMalformedCase& Case : MakeMalformedLeafCases())
+	{
+		SCOPED_TRACE(Case.Name);
+		FTestLeaf Leaf;
+		FIndirectBytesArchive Reader(Case.Bytes, true);
+		FNameAsStringProxyArchive Proxy(Reader);
+		const bool bLoaded = FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<FTestLeaf>(), &Leaf);
+		EXPECT_FALSE(bLoaded && Reader.Tell() == Reader.TotalSize());
+		EXPECT_EQ(bLoaded, !Reader.IsError());
 	}
 }
 } // namespace

@@ -112,6 +112,44 @@ TEST_F(FKVSaveNameArchiveTest, CacheEmptiesBeforeItWouldExceedItsBound)
 	EXPECT_TRUE(Cache.Contains(Names.Last()));
 }
 
+// Names remembered by one archive must never outlive a change of the shared cache made through another: two
+// archives write in turn past the rollover, each name once ahead and once again, and both give the engine's bytes.
+TEST_F(FKVSaveNameArchiveTest, ArchivesTakingTurnsOverOneCacheWriteTheEngineBytes)
+{
+	const FModeCase& Plain = ModeCases[0];
+	const TArray<FName> Names = NumberedNames(TEXT("TurnProbe"), FKVSaveNameArchive::MaxCacheEntries + 40);
+	TArray<uint8> Bytes[2];
+	FMemoryWriter Writers[2] = {FMemoryWriter(Bytes[0], true), FMemoryWriter(Bytes[1], true)};
+	FNameAsStringProxyArchive Proxies[2] = {FNameAsStringProxyArchive(Writers[0]),
+		FNameAsStringProxyArchive(Writers[1])};
+	FKVNameWireCache Cache;
+	FKVSaveNameArchive First(Proxies[0], &Cache, true);
+	FKVSaveNameArchive Second(Proxies[1], &Cache, true);
+	TArray<FName> Written;
+	for (int32 Index = 0; Index < Names.Num(); ++Index)
+	{
+		// The first archive writes a name, then the second the same name and the next one (which may add to or
+		// empty the cache), then the first writes the name again from what it remembers.
+		FName Name = Names[Index];
+		FName Next = Names[(Index + 1) % Names.Num()];
+		FName Again = Name;
+		First << Name;
+		Second << Name << Next;
+		First << Again;
+		Written.Add(Names[Index]);
+		Written.Add(Names[Index]);
+	}
+	TArray<FName> SecondWritten;
+	for (int32 Index = 0; Index < Names.Num(); ++Index)
+	{
+		SecondWritten.Add(Names[Index]);
+		SecondWritten.Add(Names[(Index + 1) % Names.Num()]);
+	}
+	EXPECT_EQ(Bytes[0], WriteNames(Written, Plain, nullptr));
+	EXPECT_EQ(Bytes[1], WriteNames(SecondWritten, Plain, nullptr));
+	EXPECT_LE(Cache.Num(), FKVSaveNameArchive::MaxCacheEntries);
+}
+
 TEST_F(FKVSaveNameArchiveTest, LoadingIsForwardedToTheWrappedArchive)
 {
 	const FModeCase& Plain = ModeCases[0];
