@@ -91,6 +91,176 @@ bool AreAllInRange(const TArray<int32>& Values, int32 Min, int32 Max)
 	return true;
 }
 
+uint64 HashOf(int32 Key)
+{
+	return static_cast<uint64>(static_cast<uint32>(Key)) * 0x9E3779B97F4A7C15ull;
+}
+
+uint64 HashOf(const FGuid& Key)
+{
+	const uint64 Mixed = (static_cast<uint64>(Key.A) << 32 | Key.B)
+		^ ((static_cast<uint64>(Key.C) << 32 | Key.D) * 0x9E3779B97F4A7C15ull);
+	return (Mixed ^ (Mixed >> 29)) * 0xBF58476D1CE4E5B9ull;
+}
+
+// The validator's index of ids: one flat open-addressed array per table instead of a node per id (a pass indexes
+// every owned copy, order and run entity, at every save and load). The zero key (the invalid id) marks a free
+// slot and is kept beside the array, so any key may be added. Reset reuses the storage.
+template <typename KeyType, typename ValueType = uint8>
+class TFlatTable
+{
+public:
+	TFlatTable() = default; // no storage until the first Reset or AddUnique
+	explicit TFlatTable(int32 ExpectedNum) { Reset(ExpectedNum); }
+
+	// Empties the table, sized for ExpectedNum keys (it grows past that when it must).
+	void Reset(int32 ExpectedNum)
+	{
+		size_t Capacity = MinCapacity;
+		while (Capacity < static_cast<size_t>(ExpectedNum < 0 ? 0 : ExpectedNum) * 2)
+		{
+			Capacity *= 2;
+		}
+		Slots.assign(Capacity, FSlot());
+		Count = 0;
+		bZeroKey = false;
+	}
+
+	// Adds Key with Value; false, and the table unchanged, when Key is already there.
+	bool AddUnique(const KeyType& Key, ValueType Value = ValueType())
+	{
+		if (Key == KeyType())
+		{
+			if (bZeroKey)
+			{
+				return false;
+			}
+			bZeroKey = true;
+			ZeroValue = Value;
+			return true;
+		}
+		if ((Count + 1) * 2 > Slots.size())
+		{
+			Grow();
+		}
+		FSlot& Slot = Slots[Probe(Key)];
+		if (Slot.Key == Key)
+		{
+			return false;
+		}
+		Slot = FSlot{Key, Value};
+		++Count;
+		return true;
+	}
+
+	// The value of Key, or nullptr when it was not added.
+	const ValueType* Find(const KeyType& Key) const
+	{
+		if (Key == KeyType())
+		{
+			return bZeroKey ? &ZeroValue : nullptr;
+		}
+		if (Slots.empty())
+		{
+			return nullptr;
+		}
+		const FSlot& Slot = Slots[Probe(Key)];
+		return Slot.Key == Key ? &Slot.Value : nullptr;
+	}
+
+	bool Contains(const KeyType& Key) const { return Find(Key) != nullptr; }
+
+private:
+	static constexpr size_t MinCapacity = 16;
+
+	struct FSlot
+	{
+		KeyType Key{};
+		ValueType Value{};
+	};
+
+	// The index of the slot holding Key, or of the free slot where it belongs (Key is not the zero key).
+	size_t Probe(const KeyType& Key) const
+	{
+		const size_t Mask = Slots.size() - 1;
+		const uint64 Hash = HashOf(Key);
+		for (size_t Index = static_cast<size_t>(Hash ^ (Hash >> 32)) & Mask;; Index = (Index + 1) & Mask)
+		{
+			const KeyType& Held = Slots[Index].Key;
+			if (Held == Key || Held == KeyType())
+			{
+				return Index;
+			}
+		}
+	}
+
+	void Grow()
+	{
+		std::vector<FSlot> Old(Slots.empty() ? MinCapacity : Slots.size() * 2);
+		Old.swap(Slots);
+		for (const FSlot& Slot : Old)
+		{
+			if (!(Slot.Key == KeyType()))
+			{
+				Slots[Probe(Slot.Key)] = Slot;
+			}
+		}
+	}
+
+	std::vector<FSlot> Slots;
+	size_t Count = 0;
+	bool bZeroKey = false;
+	ValueType ZeroValue{};
+};
+
+// The claim rule of ClaimRunId over any set with AddUnique.
+template <typename SetType>
+bool ClaimIdIn(int32 Id, int32 NextId, SetType& InOutClaimedIds)
+{
+	return Id >= 1 && Id < NextId && InOutClaimedIds.AddUnique(Id);
+}
+
+// ValidateLoadoutOwnership over any index with Find (the pass's flat tables or the caller's maps).
+template <typename IndexType>
+bool IsLoadoutOwned(const IndexType& PieceDesignsById, const IndexType& ModKindsById, const FKVLoadout& Loadout,
+	int32 PreviewDesign)
+{
+	const TArray<FKVPieceDesign>& PieceDesigns = GetPieceDesigns();
+	const TArray<FKVModDesign>& ModDesigns = GetModDesigns();
+	const int32 ModLimit = MaxModsPerPiece(Loadout);
+	const bool bHasPreview = PieceDesigns.IsValidIndex(PreviewDesign);
+	TFlatTable<FGuid> UsedPieces(Loadout.Slots.Num());
+	TFlatTable<FGuid> UsedMods(Loadout.Slots.Num() * (ModLimit > 0 ? ModLimit : 0));
+	for (int32 SlotIndex = 0; SlotIndex < Loadout.Slots.Num(); ++SlotIndex)
+	{
+		const FKVSlot& Slot = Loadout.Slots[SlotIndex];
+		const bool bIsPreview = bHasPreview && PieceDesigns[PreviewDesign].Slot == SlotIndex
+			&& Slot.Part == PreviewDesign && !Slot.PieceId.IsValid();
+		if (!bIsPreview)
+		{
+			const int32* const OwnedDesign = PieceDesignsById.Find(Slot.PieceId);
+			if (OwnedDesign == nullptr || *OwnedDesign != Slot.Part || !UsedPieces.AddUnique(Slot.PieceId))
+			{
+				return false;
+			}
+		}
+		if (Slot.Mods.Num() > ModLimit)
+		{
+			return false;
+		}
+		for (const FGuid& ModId : Slot.Mods)
+		{
+			const int32* const Kind = ModKindsById.Find(ModId);
+			if (Kind == nullptr || !UsedMods.AddUnique(ModId) || !ModDesigns.IsValidIndex(*Kind)
+				|| !ModDesigns[*Kind].AllowedSlots.Contains(SlotIndex))
+			{
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
 // One call's state: the owned-copy indexes, the settled runs and the run-local ids, released with the pass.
 class FProfileValidationPass
 {
@@ -107,7 +277,6 @@ private:
 	bool CheckProfile();
 	bool CheckOwnedCopies();
 	bool CheckOrder(const FKVOrder& Order) const;
-	bool AreOrderIdsUnique() const;
 	bool CheckActiveRun();
 	bool CheckRunHeader() const;
 	bool CheckPlayer(const FKVPlayerState& Player) const;
@@ -120,11 +289,12 @@ private:
 
 	const UKVProfile& Profile;
 	const FKVRun& Run;
-	TMap<FGuid, int32> PieceDesignsById;
-	TMap<FGuid, int32> ModKindsById;
-	TSet<FGuid> ResolvedRunIds;
-	TSet<int32> ClaimedRunIds;
-	TSet<int32> SavedEnemyIds;
+	TFlatTable<FGuid, int32> PieceDesignsById;
+	TFlatTable<FGuid, int32> ModKindsById;
+	TFlatTable<FGuid> ResolvedRunIds;
+	TFlatTable<int32> ClaimedRunIds;
+	TFlatTable<int32> SavedEnemyIds;
+	TFlatTable<int32> HitTargets; // one shot's at a time
 };
 
 bool FProfileValidationPass::CheckProfile()
@@ -139,15 +309,14 @@ bool FProfileValidationPass::CheckProfile()
 	{
 		return false;
 	}
-	if (!ValidateLoadoutOwnership(PieceDesignsById, ModKindsById, Profile.Loadout, INDEX_NONE))
+	if (!IsLoadoutOwned(PieceDesignsById, ModKindsById, Profile.Loadout, INDEX_NONE))
 	{
 		return false;
 	}
+	ResolvedRunIds.Reset(Profile.ResolvedRuns.Num());
 	for (const FGuid& RunId : Profile.ResolvedRuns)
 	{
-		bool bAlreadyListed = false;
-		ResolvedRunIds.Add(RunId, &bAlreadyListed);
-		if (!RunId.IsValid() || bAlreadyListed)
+		if (!RunId.IsValid() || !ResolvedRunIds.AddUnique(RunId))
 		{
 			return false;
 		}
@@ -157,16 +326,14 @@ bool FProfileValidationPass::CheckProfile()
 	{
 		return false;
 	}
+	// Each order's fields and the uniqueness of its id in one walk over the history.
+	TFlatTable<FGuid> OrderIds(Profile.Orders.Num());
 	for (const FKVOrder& Order : Profile.Orders)
 	{
-		if (!CheckOrder(Order))
+		if (!CheckOrder(Order) || !OrderIds.AddUnique(Order.Id))
 		{
 			return false;
 		}
-	}
-	if (!AreOrderIdsUnique())
-	{
-		return false;
 	}
 	if (!IsInRange(Run.RouteVariant, 0, MaxRouteVariant)
 		|| (Run.GeneratorRevision != 0 && Run.GeneratorRevision != RouteGeneratorRevision)
@@ -179,55 +346,22 @@ bool FProfileValidationPass::CheckProfile()
 
 bool FProfileValidationPass::CheckOwnedCopies()
 {
+	PieceDesignsById.Reset(Profile.Pieces.Num());
 	for (const FKVPiece& Piece : Profile.Pieces)
 	{
-		if (!Piece.Id.IsValid() || PieceDesignsById.Contains(Piece.Id)
-			|| !IsInRange(Piece.Design, 0, EKVPieceDesign::Num - 1))
+		if (!Piece.Id.IsValid() || !IsInRange(Piece.Design, 0, EKVPieceDesign::Num - 1)
+			|| !PieceDesignsById.AddUnique(Piece.Id, Piece.Design))
 		{
 			return false;
 		}
-		PieceDesignsById.Add(Piece.Id, Piece.Design);
 	}
+	ModKindsById.Reset(Profile.Mods.Num());
 	for (const FKVModCopy& Mod : Profile.Mods)
 	{
-		if (!Mod.Id.IsValid() || ModKindsById.Contains(Mod.Id) || !IsInRange(Mod.Kind, 0, EKVModKind::Num - 1))
+		if (!Mod.Id.IsValid() || !IsInRange(Mod.Kind, 0, EKVModKind::Num - 1)
+			|| !ModKindsById.AddUnique(Mod.Id, Mod.Kind))
 		{
 			return false;
-		}
-		ModKindsById.Add(Mod.Id, Mod.Kind);
-	}
-	return true;
-}
-
-bool FProfileValidationPass::AreOrderIdsUnique() const
-{
-	// One flat open-addressed table instead of a node per order: the history grows to thousands of orders and
-	// is checked at every save and load. Every id here is valid (CheckOrder refused the zero id), so the zero
-	// id marks a free slot.
-	size_t Capacity = 16;
-	while (Capacity < static_cast<size_t>(Profile.Orders.Num()) * 2)
-	{
-		Capacity *= 2;
-	}
-	std::vector<FGuid> Slots(Capacity);
-	const size_t Mask = Capacity - 1;
-	for (const FKVOrder& Order : Profile.Orders)
-	{
-		const FGuid& Id = Order.Id;
-		uint64 Hash = (static_cast<uint64>(Id.A) << 32 | Id.B)
-			^ ((static_cast<uint64>(Id.C) << 32 | Id.D) * 0x9E3779B97F4A7C15ull);
-		Hash = (Hash ^ (Hash >> 29)) * 0xBF58476D1CE4E5B9ull;
-		for (size_t Slot = static_cast<size_t>(Hash ^ (Hash >> 32)) & Mask;; Slot = (Slot + 1) & Mask)
-		{
-			if (!Slots[Slot].IsValid())
-			{
-				Slots[Slot] = Id;
-				break;
-			}
-			if (Slots[Slot] == Id)
-			{
-				return false;
-			}
 		}
 	}
 	return true;
@@ -267,6 +401,8 @@ bool FProfileValidationPass::CheckActiveRun()
 	{
 		return false;
 	}
+	ClaimedRunIds.Reset(Run.Enemies.Num() + Run.Props.Num() + Run.Shots.Num());
+	SavedEnemyIds.Reset(Run.Enemies.Num());
 	for (const FKVChunk& Chunk : Run.Chunks)
 	{
 		if (!CheckChunk(Chunk))
@@ -316,7 +452,7 @@ bool FProfileValidationPass::CheckRunHeader() const
 		return false;
 	}
 	const int32 Preview = Run.Lab ? Run.PreviewDesign : INDEX_NONE;
-	if (!ValidateLoadoutOwnership(PieceDesignsById, ModKindsById, Run.Loadout, Preview) || !Run.Id.IsValid()
+	if (!IsLoadoutOwned(PieceDesignsById, ModKindsById, Run.Loadout, Preview) || !Run.Id.IsValid()
 		|| !IsLoadoutShapeValid(Run.Loadout))
 	{
 		return false;
@@ -389,11 +525,11 @@ bool FProfileValidationPass::CheckObjective(const FKVObjective& Objective) const
 
 bool FProfileValidationPass::CheckEnemy(const FKVEnemyState& Enemy)
 {
-	if (!ClaimRunId(Enemy.Id, Run.NextId, ClaimedRunIds) || (Enemy.Dead && Enemy.Health != 0.0f))
+	if (!ClaimIdIn(Enemy.Id, Run.NextId, ClaimedRunIds) || (Enemy.Dead && Enemy.Health != 0.0f))
 	{
 		return false;
 	}
-	SavedEnemyIds.Add(Enemy.Id);
+	static_cast<void>(SavedEnemyIds.AddUnique(Enemy.Id)); // claimed just now, so not there yet
 	if (!IsInRange(Enemy.Kind, 0, EKVEnemyKind::Num - 1) || !IsInRange(Enemy.Room, 0, Run.Chunks.Num() - 1)
 		|| !IsFiniteVector(Enemy.Location) || !IsFiniteRotator(Enemy.Rotation) || !IsFiniteVector(Enemy.Aim)
 		|| !IsFiniteAtLeastZero(Enemy.Health) || !IsInRange(Enemy.Wave, INDEX_NONE, MaxEnemyWave))
@@ -412,7 +548,7 @@ bool FProfileValidationPass::CheckEnemy(const FKVEnemyState& Enemy)
 
 bool FProfileValidationPass::CheckProp(const FKVPropState& Prop)
 {
-	if (!ClaimRunId(Prop.Id, Run.NextId, ClaimedRunIds) || !IsInRange(Prop.Kind, 0, PropKindNum - 1)
+	if (!ClaimIdIn(Prop.Id, Run.NextId, ClaimedRunIds) || !IsInRange(Prop.Kind, 0, PropKindNum - 1)
 		|| !IsFiniteVector(Prop.Location) || !IsFiniteRotator(Prop.Rotation) || !IsFiniteAtLeastZero(Prop.Health)
 		|| !FMath::IsFinite(Prop.Progress) || !IsInRange(Prop.Objective, INDEX_NONE, MaxPropObjective))
 	{
@@ -426,7 +562,7 @@ bool FProfileValidationPass::CheckProp(const FKVPropState& Prop)
 
 bool FProfileValidationPass::CheckShot(const FKVShotState& Shot)
 {
-	if (!ClaimRunId(Shot.Id, Run.NextId, ClaimedRunIds) || !IsInRange(Shot.Penetrated, 0, MaxPenetrated))
+	if (!ClaimIdIn(Shot.Id, Run.NextId, ClaimedRunIds) || !IsInRange(Shot.Penetrated, 0, MaxPenetrated))
 	{
 		return false;
 	}
@@ -452,12 +588,10 @@ bool FProfileValidationPass::CheckShot(const FKVShotState& Shot)
 		return false;
 	}
 	const double MaxHitAmount = static_cast<double>(Shot.Damage) + HitAmountToleranceOverDamage;
-	TSet<int32> HitTargets;
+	HitTargets.Reset(Shot.Hits.Num());
 	for (const FKVHitRecord& Hit : Shot.Hits)
 	{
-		bool bTargetNamedBefore = false;
-		HitTargets.Add(Hit.Id, &bTargetNamedBefore);
-		if (!SavedEnemyIds.Contains(Hit.Id) || bTargetNamedBefore || !IsFiniteAtLeastZero(Hit.Amount)
+		if (!SavedEnemyIds.Contains(Hit.Id) || !HitTargets.AddUnique(Hit.Id) || !IsFiniteAtLeastZero(Hit.Amount)
 			|| static_cast<double>(Hit.Amount) > MaxHitAmount)
 		{
 			return false;
@@ -497,52 +631,21 @@ bool ValidateProfileStructure(const UKVProfile* Profile, FString& OutMessage)
 bool ValidateLoadoutOwnership(const TMap<FGuid, int32>& PieceDesignsById, const TMap<FGuid, int32>& ModKindsById,
 	const FKVLoadout& Loadout, int32 PreviewDesign)
 {
-	const TArray<FKVPieceDesign>& PieceDesigns = GetPieceDesigns();
-	const TArray<FKVModDesign>& ModDesigns = GetModDesigns();
-	const int32 ModLimit = MaxModsPerPiece(Loadout);
-	const bool bHasPreview = PieceDesigns.IsValidIndex(PreviewDesign);
-	TSet<FGuid> UsedPieces;
-	TSet<FGuid> UsedMods;
-	for (int32 SlotIndex = 0; SlotIndex < Loadout.Slots.Num(); ++SlotIndex)
-	{
-		const FKVSlot& Slot = Loadout.Slots[SlotIndex];
-		const bool bIsPreview = bHasPreview && PieceDesigns[PreviewDesign].Slot == SlotIndex
-			&& Slot.Part == PreviewDesign && !Slot.PieceId.IsValid();
-		if (!bIsPreview)
-		{
-			const int32* const OwnedDesign = PieceDesignsById.Find(Slot.PieceId);
-			bool bPieceUsedBefore = false;
-			UsedPieces.Add(Slot.PieceId, &bPieceUsedBefore);
-			if (OwnedDesign == nullptr || *OwnedDesign != Slot.Part || bPieceUsedBefore)
-			{
-				return false;
-			}
-		}
-		if (Slot.Mods.Num() > ModLimit)
-		{
-			return false;
-		}
-		for (const FGuid& ModId : Slot.Mods)
-		{
-			const int32* const Kind = ModKindsById.Find(ModId);
-			bool bModUsedBefore = false;
-			UsedMods.Add(ModId, &bModUsedBefore);
-			if (Kind == nullptr || bModUsedBefore || !ModDesigns.IsValidIndex(*Kind)
-				|| !ModDesigns[*Kind].AllowedSlots.Contains(SlotIndex))
-			{
-				return false;
-			}
-		}
-	}
-	return true;
+	return IsLoadoutOwned(PieceDesignsById, ModKindsById, Loadout, PreviewDesign);
 }
 
 bool ClaimRunId(int32 Id, int32 NextId, TSet<int32>& InOutClaimedIds)
 {
-	if (Id < 1 || Id >= NextId || InOutClaimedIds.Contains(Id))
+	// TSet has no AddUnique: the claim rule over it, spelled with its Add.
+	struct FClaimedSet
 	{
-		return false;
-	}
-	InOutClaimedIds.Add(Id);
-	return true;
+		TSet<int32>& Ids;
+		bool AddUnique(int32 Id)
+		{
+			bool bPresent = false;
+			Ids.Add(Id, &bPresent);
+			return !bPresent;
+		}
+	} Claimed{InOutClaimedIds};
+	return ClaimIdIn(Id, NextId, Claimed);
 }

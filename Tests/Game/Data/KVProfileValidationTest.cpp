@@ -96,6 +96,19 @@ void AddPlayerTimerCases(std::vector<FMutationCase>& Cases)
 	}
 }
 
+// Appends Count closed orders with ids that share their first three words, so a duplicate far down a long
+// history must be found among thousands of near-identical ids.
+void AppendClosedOrders(UKVProfile& P, int32 Count)
+{
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		FKVOrder& Order = P.Orders.AddDefaulted_GetRef();
+		Order.Id = FGuid(0x0DDu, 0x0DDu, 0x0DDu, static_cast<uint32>(Index + 1));
+		Order.Cost = ZeroCost();
+		Order.Delivered = true;
+	}
+}
+
 std::vector<FMutationCase> MakeProfileCases()
 {
 	return {
@@ -147,6 +160,14 @@ std::vector<FMutationCase> MakeProfileCases()
 		{"FamilyNegative", [](UKVProfile& P) { P.Families.Add(-1); }, false},
 		{"OrderIdNone", [](UKVProfile& P) { P.Orders[0].Id = FGuid(); }, false},
 		{"OrdersShareId", [](UKVProfile& P) { P.Orders[2].Id = Fixture::OrderId(0); }, false},
+		{"ThousandsOfDistinctOrders", [](UKVProfile& P) { AppendClosedOrders(P, 5000); }, true},
+		{"LastOfThousandsOfOrdersRepeatsAnEarlierId",
+			[](UKVProfile& P)
+			{
+				AppendClosedOrders(P, 5000);
+				P.Orders.Last().Id = P.Orders[P.Orders.Num() - 4000].Id;
+			},
+			false},
 		{"OrderDesign44", [](UKVProfile& P) { P.Orders[0].Design = EKVPieceDesign::Num; }, false},
 		{"OrderCostFiveEntries", [](UKVProfile& P) { P.Orders[0].Cost.SetNum(5); }, false},
 		{"OrderCostNegative", [](UKVProfile& P) { P.Orders[0].Cost[1] = -1; }, false},
