@@ -32,21 +32,17 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold(__m128i Acc, __m128
 	const __m128i High = _mm_clmulepi64_si128(Acc, Constants, 0x11);
 	return _mm_xor_si128(_mm_xor_si128(High, Next), Low);
 }
-__attribute__((target("pclmul,sse4.1"))) uint32 FoldCrc32(const uint8* Buf, int64 Len, uint32 Crc)
+alignas(16) constexpr uint64 K1K2[] = {0x0154442bd4, 0x01c6e41596}; // x^544, x^480: 64 bytes ahead
+
+// The four lanes of the last 64 bytes folded so far, and the bytes after them (Len a multiple of 16) folded in.
+__attribute__((target("pclmul,sse4.1"))) uint32 FinishFold(__m128i X1, __m128i X2, __m128i X3, __m128i X4,
+	const uint8* Buf, int64 Len)
 {
-	alignas(16) static const uint64 K1K2[] = {0x0154442bd4, 0x01c6e41596};
 	alignas(16) static const uint64 K3K4[] = {0x01751997d0, 0x00ccaa009e};
 	alignas(16) static const uint64 K5K0[] = {0x0163cd6124, 0x0000000000};
 	alignas(16) static const uint64 Poly[] = {0x01db710641, 0x01f7011641};
-	__m128i X0, X1, X2, X3, X4, X5, X6, X7, X8, Y5, Y6, Y7, Y8;
-	X1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x00));
-	X2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x10));
-	X3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x20));
-	X4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x30));
-	X1 = _mm_xor_si128(X1, _mm_cvtsi32_si128(static_cast<int>(Crc)));
+	__m128i X0, X5, X6, X7, X8, Y5, Y6, Y7, Y8;
 	X0 = _mm_load_si128(reinterpret_cast<const __m128i*>(K1K2));
-	Buf += 64;
-	Len -= 64;
 	while (Len >= 64)
 	{
 		X5 = _mm_clmulepi64_si128(X1, X0, 0x00);
@@ -96,9 +92,72 @@ __attribute__((target("pclmul,sse4.1"))) uint32 FoldCrc32(const uint8* Buf, int6
 	return static_cast<uint32>(_mm_extract_epi32(X1, 1));
 }
 
+__attribute__((target("pclmul,sse4.1"))) uint32 FoldCrc32(const uint8* Buf, int64 Len, uint32 Crc)
+{
+	const __m128i X1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x00)),
+		_mm_cvtsi32_si128(static_cast<int>(Crc)));
+	const __m128i X2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x10));
+	const __m128i X3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x20));
+	const __m128i X4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Buf + 0x30));
+	return FinishFold(X1, X2, X3, X4, Buf + 64, Len - 64);
+}
+
+// The same folding four times wider (VPCLMULQDQ on 512-bit registers): sixteen 128-bit lanes fold 256 bytes per
+// step, then the four registers fold into one 64-byte state (the K1K2 step of the narrow loop) that FinishFold
+// continues. Len is a multiple of 16, at least 256.
+__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse4.1"))) __m512i FoldWide(__m512i Acc, __m512i Constants,
+	__m512i Next)
+{
+	const __m512i Low = _mm512_clmulepi64_epi128(Acc, Constants, 0x00);
+	const __m512i High = _mm512_clmulepi64_epi128(Acc, Constants, 0x11);
+	return _mm512_ternarylogic_epi64(Low, High, Next, 0x96); // Low ^ High ^ Next
+}
+__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse4.1"))) uint32 FoldCrc32Wide(const uint8* Buf, int64 Len,
+	uint32 Crc)
+{
+	// Each constant pair once per 128-bit lane; the seed in the lowest 32 bits only.
+	alignas(64) static const uint64 K256[] = {0x011542778a, 0x01322d1430, 0x011542778a, 0x01322d1430, 0x011542778a,
+		0x01322d1430, 0x011542778a, 0x01322d1430}; // x^2080, x^2016: 256 bytes ahead
+	alignas(64) static const uint64 K64[] = {K1K2[0], K1K2[1], K1K2[0], K1K2[1], K1K2[0], K1K2[1], K1K2[0], K1K2[1]};
+	alignas(64) const uint32 Seed[16] = {Crc};
+	const __m512i Ahead256 = _mm512_load_si512(K256);
+	const __m512i Ahead64 = _mm512_load_si512(K64);
+	__m512i Z0 = _mm512_xor_si512(_mm512_loadu_si512(Buf + 0x00), _mm512_load_si512(Seed));
+	__m512i Z1 = _mm512_loadu_si512(Buf + 0x40);
+	__m512i Z2 = _mm512_loadu_si512(Buf + 0x80);
+	__m512i Z3 = _mm512_loadu_si512(Buf + 0xC0);
+	Buf += 256;
+	Len -= 256;
+	while (Len >= 256)
+	{
+		Z0 = FoldWide(Z0, Ahead256, _mm512_loadu_si512(Buf + 0x00));
+		Z1 = FoldWide(Z1, Ahead256, _mm512_loadu_si512(Buf + 0x40));
+		Z2 = FoldWide(Z2, Ahead256, _mm512_loadu_si512(Buf + 0x80));
+		Z3 = FoldWide(Z3, Ahead256, _mm512_loadu_si512(Buf + 0xC0));
+		Buf += 256;
+		Len -= 256;
+	}
+	Z1 = FoldWide(Z0, Ahead64, Z1);
+	Z2 = FoldWide(Z1, Ahead64, Z2);
+	Z3 = FoldWide(Z2, Ahead64, Z3);
+	alignas(64) __m128i Lanes[4];
+	_mm512_store_si512(Lanes, Z3);
+	return FinishFold(Lanes[0], Lanes[1], Lanes[2], Lanes[3], Buf, Len);
+}
+
 bool CanFold()
 {
 	static const bool bCan = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+	return bCan;
+}
+
+// Below this many bytes the narrow folding is as quick (the wide one needs at least 256).
+constexpr int64 MinWideFoldBytes = 512;
+
+bool CanFoldWide()
+{
+	static const bool bCan = CanFold() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+		&& __builtin_cpu_supports("vpclmulqdq");
 	return bCan;
 }
 #endif
@@ -116,7 +175,10 @@ uint32 FCrc::MemCrc32(const void* Data, int64 Length, uint32 Crc)
 	if (Length >= MinFoldBytes && CanFold())
 	{
 		const int64 Folded = Length & FoldBlockMask;
-		Running = ~FoldCrc32(Bytes, Folded, ~static_cast<uint32>(Running)) & 0xFFFFFFFFu;
+		const uint32 Folding = ~static_cast<uint32>(Running);
+		Running = ~(Folded >= MinWideFoldBytes && CanFoldWide() ? FoldCrc32Wide(Bytes, Folded, Folding)
+																: FoldCrc32(Bytes, Folded, Folding))
+			& 0xFFFFFFFFu;
 		Bytes += Folded;
 		Length -= Folded;
 	}

@@ -1,7 +1,8 @@
 #pragma once
 
 // FCrc: the standard CRC-32 (reflected polynomial 0xEDB88320, initial and final complement; "123456789" gives
-// 0xCBF43926), computed by zlib. Passing a previous result as Crc continues it over more bytes: the CRC of
+// 0xCBF43926), by carry-less multiplication where the processor has it (512-bit lanes where it has those), else
+// by zlib. Passing a previous result as Crc continues it over more bytes: the CRC of
 // A then B equals MemCrc32(B, LenB, MemCrc32(A, LenA)). The CRC of no bytes from 0 is 0.
 
 #include "Core/CoreTypes.h"

@@ -82,24 +82,24 @@ void FKVSnapshotCodec::WriteFile(const TArray<uint8>& Payload, TArray<uint8>& Ou
 namespace
 {
 // The counters a load orders its candidates by, as the blob's top-level property list holds them.
-constexpr const char* SequenceField = "Sequence";
-constexpr const char* CriticalEpochField = "CriticalEpoch";
-constexpr const char* Int64Type = "Int64Property";
-constexpr const char* StructType = "StructProperty";
-constexpr const char* ArrayType = "ArrayProperty";
-constexpr const char* EndOfList = "None";
+// The names are compared by length first: most tags differ from each of them in length alone.
+constexpr std::string_view SequenceField = "Sequence";
+constexpr std::string_view CriticalEpochField = "CriticalEpoch";
+constexpr std::string_view Int64Type = "Int64Property";
+constexpr std::string_view StructType = "StructProperty";
+constexpr std::string_view ArrayType = "ArrayProperty";
+constexpr std::string_view EndOfList = "None";
 
-bool EqualsAsciiNoCase(std::string_view Text, const char* Expected)
+bool EqualsAsciiNoCase(std::string_view Text, std::string_view Expected)
 {
-	const std::string_view Other(Expected);
-	if (Text.size() != Other.size())
+	if (Text.size() != Expected.size())
 	{
 		return false;
 	}
 	for (size_t Index = 0; Index < Text.size(); ++Index)
 	{
 		const auto Lower = [](char Unit) { return Unit >= 'A' && Unit <= 'Z' ? static_cast<char>(Unit + 32) : Unit; };
-		if (Lower(Text[Index]) != Lower(Other[Index]))
+		if (Lower(Text[Index]) != Lower(Expected[Index]))
 		{
 			return false;
 		}
@@ -107,10 +107,9 @@ bool EqualsAsciiNoCase(std::string_view Text, const char* Expected)
 	return true;
 }
 
-bool StartsWithAsciiNoCase(std::string_view Text, const char* Prefix)
+bool StartsWithAsciiNoCase(std::string_view Text, std::string_view Prefix)
 {
-	const size_t Length = std::string_view(Prefix).size();
-	return Text.size() >= Length && EqualsAsciiNoCase(Text.substr(0, Length), Prefix);
+	return Text.size() >= Prefix.size() && EqualsAsciiNoCase(Text.substr(0, Prefix.size()), Prefix);
 }
 
 // A save-game string of 8-bit units (count, units, terminator) as its text without the terminator; false for a

@@ -60,8 +60,10 @@ uint32 BitwiseCrc32(const uint8* Bytes, int64 Length, uint32 Crc)
 	return ~Running;
 }
 
-// Lengths on both sides of the block sizes of the wide path (16 and 64 bytes), at unaligned starts and with a
-// seed, as the snapshot files (tens to hundreds of kilobytes) and their pieces reach it.
+// Lengths on both sides of the block sizes of the folding paths (16 and 64 bytes; 256 bytes from 512 on, where
+// the processor has 512-bit carry-less multiplication, with every kind of remainder after the last 256), at
+// unaligned starts and with a seed, as the snapshot files (tens to hundreds of kilobytes) and their pieces reach
+// it.
 TEST(FCrc, MemCrc32AgreesWithTheBitwiseDefinitionAtEveryBlockBoundary)
 {
 	std::vector<uint8> Bytes(70000 + 8);
@@ -71,7 +73,8 @@ TEST(FCrc, MemCrc32AgreesWithTheBitwiseDefinitionAtEveryBlockBoundary)
 		State = State * 1664525u + 1013904223u;
 		Byte = static_cast<uint8>(State >> 24);
 	}
-	for (const int64 Length : {63, 64, 65, 79, 80, 127, 128, 129, 143, 1000, 4097, 70000})
+	for (const int64 Length :
+		{63, 64, 65, 79, 80, 127, 128, 129, 143, 511, 512, 513, 527, 575, 767, 768, 1000, 4097, 70000})
 	{
 		for (const int64 Offset : {0, 1, 7})
 		{
