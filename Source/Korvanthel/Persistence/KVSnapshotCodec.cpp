@@ -177,9 +177,14 @@ bool FKVSnapshotCodec::PeekCounters(const uint8* Data, int64 NumBytes, FKVSnapsh
 			return false;
 		}
 	}
-	FSaveGameHeader BlobHeader;
-	if (!FSaveGameSystem::ReadHeaderFromBuffer(Payload.Current(), Payload.Remaining(), BlobHeader)
-		|| !Payload.Skip(BlobHeader.HeaderSizeBytes))
+	// The blob's header as the writer makes it: magic, format version and a class path of 8-bit units (a wide
+	// one is left to the full decode, which reads it with the engine's own reader).
+	uint32 BlobMagic = 0;
+	int32 BlobVersion = 0;
+	std::string_view ClassPath;
+	if (!Payload.ReadUInt32(BlobMagic) || BlobMagic != FSaveGameSystem::Magic || !Payload.ReadInt32(BlobVersion)
+		|| BlobVersion != FSaveGameSystem::FormatVersion || !ReadNarrowString(Payload, ClassPath) || ClassPath.empty()
+		|| ClassPath.size() > static_cast<size_t>(FSaveGameSystem::MaxClassPathChars))
 	{
 		return false;
 	}

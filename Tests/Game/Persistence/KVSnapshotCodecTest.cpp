@@ -433,6 +433,24 @@ const FPeekCase PeekCases[] = {
 			Builder.Magic = 0x4B563032u;
 			return Builder.File();
 		},
+		false}, // The blob's own header: another save-game format version, or a class path that is not there.
+	{"BlobOfAnotherFormatVersion",
+		[](UKVProfile& Profile)
+		{
+			FSnapshotBuilder Builder = KVSnapshotFixture::SoundSnapshotOf(Profile);
+			Builder.Blob[4] = 2;
+			return Builder.File();
+		},
+		false},
+	{"BlobWithAnEmptyClassPath",
+		[](UKVProfile& Profile)
+		{
+			FSnapshotBuilder Builder = KVSnapshotFixture::SoundSnapshotOf(Profile);
+			const uint8 Empty[] = {0, 0, 0, 0};
+			Builder.Blob.erase(Builder.Blob.begin() + 8, Builder.Blob.begin() + 12 + Builder.Blob[8]);
+			Builder.Blob.insert(Builder.Blob.begin() + 8, Empty, Empty + 4);
+			return Builder.File();
+		},
 		false},
 };
 
