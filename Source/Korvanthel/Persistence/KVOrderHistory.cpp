@@ -11,19 +11,20 @@ constexpr uint8 CancelledBit = 2;
 // A record up to and including its cost count: the part whose size is the same for every record.
 constexpr int64 HeadBytes = FKVOrderHistory::FixedRecordBytes - 1;
 
-// The size of the whole record at the cursor, with its cost count in OutCostCount; 0 where the record is
-// truncated (fewer bytes than its head, a cost count outside 0..6, or fewer than 4 x count + 1 bytes after it).
-int64 MeasureRecord(const FKVByteCursor& Cursor, int32& OutCostCount)
+// The size of the whole record at At, with Remaining bytes from there and its cost count in OutCostCount; 0 where
+// the record is truncated (fewer bytes than its head, a cost count outside 0..6, or fewer than 4 x count + 1
+// bytes after it).
+inline int64 MeasureRecord(const uint8* At, int64 Remaining, int32& OutCostCount)
 {
-	if (Cursor.Remaining() < HeadBytes)
+	if (Remaining < HeadBytes)
 	{
 		return 0;
 	}
-	const uint8* const Count = Cursor.Current() + HeadBytes - 4;
+	const uint8* const Count = At + HeadBytes - 4;
 	OutCostCount = static_cast<int32>(static_cast<uint32>(Count[0]) | (static_cast<uint32>(Count[1]) << 8)
 		| (static_cast<uint32>(Count[2]) << 16) | (static_cast<uint32>(Count[3]) << 24));
 	const int64 Tail = static_cast<int64>(FKVOrderHistory::CostEntryBytes) * OutCostCount + 1;
-	if (OutCostCount < 0 || OutCostCount > FKVOrderHistory::MaxCostEntries || Cursor.Remaining() - HeadBytes < Tail)
+	if (OutCostCount < 0 || OutCostCount > FKVOrderHistory::MaxCostEntries || Remaining - HeadBytes < Tail)
 	{
 		return 0;
 	}
@@ -88,7 +89,7 @@ EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& 
 	// The record is bounds-checked once and read in place (loads read thousands of records); the cursor moves
 	// only over a whole record.
 	int32 CostCount = 0;
-	const int64 Bytes = MeasureRecord(Cursor, CostCount);
+	const int64 Bytes = MeasureRecord(Cursor.Current(), Cursor.Remaining(), CostCount);
 	if (Bytes == 0)
 	{
 		return EKVOrderRecordRead::Truncated;
@@ -139,9 +140,21 @@ EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& 
 	return EKVOrderRecordRead::Read;
 }
 
-bool FKVOrderHistory::SkipRecord(FKVByteCursor& Cursor)
+bool FKVOrderHistory::SkipRecords(FKVByteCursor& Cursor, int32 Count)
 {
-	int32 CostCount = 0;
-	const int64 Bytes = MeasureRecord(Cursor, CostCount);
-	return Bytes != 0 && Cursor.Skip(Bytes);
+	// Measured in one walk over the bytes; the cursor moves once, over all of them.
+	const uint8* const Start = Cursor.Current();
+	const int64 Available = Cursor.Remaining();
+	int64 Offset = 0;
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		int32 CostCount = 0;
+		const int64 Bytes = MeasureRecord(Start + Offset, Available - Offset, CostCount);
+		if (Bytes == 0)
+		{
+			return false;
+		}
+		Offset += Bytes;
+	}
+	return Cursor.Skip(Offset);
 }

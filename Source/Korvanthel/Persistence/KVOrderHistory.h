@@ -37,7 +37,7 @@ public:
 	// Reads one record at the cursor into OutOrder. On anything but Read the cursor position and OutOrder are
 	// unspecified; the caller discards both.
 	[[nodiscard]] static EKVOrderRecordRead ReadRecord(FKVByteCursor& Cursor, FKVOrder& OutOrder);
-	// Moves the cursor over one record without reading its fields; false (the cursor unmoved) where ReadRecord
-	// would report Truncated. The state byte is not examined.
-	[[nodiscard]] static bool SkipRecord(FKVByteCursor& Cursor);
+	// Moves the cursor over Count records without reading their fields; false (the cursor unmoved) where
+	// ReadRecord would report Truncated for any of them. The state bytes are not examined.
+	[[nodiscard]] static bool SkipRecords(FKVByteCursor& Cursor, int32 Count);
 };

@@ -160,16 +160,9 @@ bool FKVSnapshotCodec::PeekCounters(const uint8* Data, int64 NumBytes, FKVSnapsh
 	if (Version == WrittenVersion)
 	{
 		int32 OrderCount = 0;
-		if (!Payload.ReadInt32(OrderCount) || OrderCount < 0)
+		if (!Payload.ReadInt32(OrderCount) || OrderCount < 0 || !FKVOrderHistory::SkipRecords(Payload, OrderCount))
 		{
 			return false;
-		}
-		for (int32 Index = 0; Index < OrderCount; ++Index)
-		{
-			if (!FKVOrderHistory::SkipRecord(Payload))
-			{
-				return false;
-			}
 		}
 		int32 BlobLength = 0;
 		if (!Payload.ReadInt32(BlobLength) || BlobLength < 1 || static_cast<int64>(BlobLength) != Payload.Remaining())
