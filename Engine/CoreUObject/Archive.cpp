@@ -220,17 +220,7 @@ FArchive& operator<<(FArchive& Ar, double& Value)
 
 FArchive& operator<<(FArchive& Ar, bool& Value)
 {
-	uint8 Byte = Value ? 1 : 0;
-	Ar.Serialize(&Byte, 1);
-	if (Ar.IsLoading())
-	{
-		if (Byte > 1)
-		{
-			Ar.SetError();
-			Byte = 0;
-		}
-		Value = Byte != 0;
-	}
+	ArchivePrivate::SerializeBoolByte(Ar, Ar.IsLoading(), Value);
 	return Ar;
 }
 

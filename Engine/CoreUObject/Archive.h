@@ -138,6 +138,23 @@ bool ReadStringUnits(FArchive& Ar, std::string& OutRaw, bool& bOutWide);
 FString DecodeStringUnits(const std::string& Raw, bool bWide, bool bByteSwapped);
 // Sets the error and returns false when Count is negative or cannot fit in the bytes left.
 bool CheckLoadCount(FArchive& Ar, int32 Count, int64 MinElementBytes);
+// The bool rule on Bytes (this archive, or the memory reader or writer under it): one byte, 0 or 1; a loaded byte
+// above 1 sets the error and gives false.
+template <typename TBytes>
+void SerializeBoolByte(TBytes& Bytes, bool bLoading, bool& Value)
+{
+	uint8 Byte = Value ? 1 : 0;
+	Bytes.Serialize(&Byte, 1);
+	if (bLoading)
+	{
+		if (Byte > 1)
+		{
+			Bytes.SetError();
+			Byte = 0;
+		}
+		Value = Byte != 0;
+	}
+}
 } // namespace ArchivePrivate
 
 // An int32 count, then each element. Loading replaces the contents; a bad count sets the error and empties it.

@@ -34,7 +34,18 @@ public:
 		if (NumBytes > 0 && Offset == static_cast<int64>(Storage.size())
 			&& End <= static_cast<int64>(Storage.capacity()) && End <= std::numeric_limits<int32>::max())
 		{
-			Storage.insert(Storage.end(), Source, Source + NumBytes);
+			if (NumBytes <= SmallAppendBytes)
+			{
+				// A number or a short name: byte pushes inline where a range insert is a call.
+				for (int64 Index = 0; Index < NumBytes; ++Index)
+				{
+					Storage.push_back(Source[Index]);
+				}
+			}
+			else
+			{
+				Storage.insert(Storage.end(), Source, Source + NumBytes);
+			}
 			Offset = End;
 			return;
 		}
@@ -47,6 +58,8 @@ public:
 	void Seek(int64 Position) override;
 
 private:
+	static constexpr int64 SmallAppendBytes = 8;
+
 	// Serialize's other cases: nothing to write, a negative count, a size past the limit, or storage to grow.
 	void SerializeGrowing(void* Data, int64 NumBytes);
 

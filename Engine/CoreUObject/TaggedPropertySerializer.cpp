@@ -565,7 +565,7 @@ bool FTaggedPass<TBytes>::SerializeScalar(const FPropertyValueType& Type, void* 
 			SerializeNumber(*static_cast<double*>(Value));
 			break;
 		case EPropertyKind::Bool:
-			Ar << *static_cast<bool*>(Value);
+			ArchivePrivate::SerializeBoolByte(Bytes, Ar.IsLoading(), *static_cast<bool*>(Value));
 			break;
 		case EPropertyKind::Str:
 			Ar << *static_cast<FString*>(Value);
