@@ -3,6 +3,7 @@
 #include "Korvanthel/Persistence/KVByteCursor.h"
 
 #include <bit>
+#include <cstring>
 
 namespace
 {
@@ -10,12 +11,24 @@ constexpr uint8 DeliveredBit = 1;
 constexpr uint8 CancelledBit = 2;
 // A record up to and including its cost count: the part whose size is the same for every record.
 constexpr int64 HeadBytes = FKVOrderHistory::FixedRecordBytes - 1;
+// The cost count of a record that lists all six resources, as its four bytes.
+constexpr uint8 FullCostCount[] = {6, 0, 0, 0};
 
 // The size of the whole record at At, with Remaining bytes from there and its cost count in OutCostCount; 0 where
 // the record is truncated (fewer bytes than its head, a cost count outside 0..6, or fewer than 4 x count + 1
 // bytes after it).
 inline int64 MeasureRecord(const uint8* At, int64 Remaining, int32& OutCostCount)
 {
+	// Every sound order pays all six resources. Testing for that as a branch (not a computed size) lets the
+	// processor start on the next record before this one's count has arrived from memory.
+	constexpr int64 FullRecordBytes = FKVOrderHistory::FixedRecordBytes
+		+ static_cast<int64>(FKVOrderHistory::CostEntryBytes) * FKVOrderHistory::MaxCostEntries;
+	if (Remaining >= FullRecordBytes && std::memcmp(At + HeadBytes - 4, FullCostCount, sizeof(FullCostCount)) == 0)
+		[[likely]]
+	{
+		OutCostCount = FKVOrderHistory::MaxCostEntries;
+		return FullRecordBytes;
+	}
 	if (Remaining < HeadBytes)
 	{
 		return 0;

@@ -478,4 +478,54 @@ TEST_P(FKVSnapshotPeekTest, ReadsTheCountersOnlyFromTheWritersLayout)
 
 INSTANTIATE_TEST_SUITE_P(Table, FKVSnapshotPeekTest, testing::ValuesIn(PeekCases),
 	[](const testing::TestParamInfo<FPeekCase>& Info) { return std::string(Info.param.Name); });
+
+// Sound orders list all six costs and the reader takes a quick path for them; records of every other count
+// between them must still be read whole and in their places, by the container and by the peek.
+TEST_F(FKVSnapshotFileTest, ReadsRecordsOfEveryCostCountBetweenFullOnes)
+{
+	UKVProfile* const Source = KVSnapshotFixture::NewStoreProfile(nullptr);
+	Source->Sequence = PeekSequence;
+	Source->CriticalEpoch = PeekEpoch;
+	FSnapshotBuilder Builder = KVSnapshotFixture::SoundSnapshotOf(*Source);
+	Builder.Records.clear();
+	TArray<FKVOrder> Expected;
+	for (const int32 CostCount : {6, 0, 6, 3, 5, 6, 1, 6})
+	{
+		FKVOrder& Order = Expected.AddDefaulted_GetRef();
+		Order.Id = FGuid(7u, static_cast<uint32>(Expected.Num()), 0u, 0u);
+		Order.Design = CostCount;
+		Order.EndUtc = 100.0 + CostCount;
+		for (int32 Index = 0; Index < CostCount; ++Index)
+		{
+			Order.Cost.Add(10 * CostCount + Index);
+		}
+		Order.Delivered = CostCount % 2 == 0;
+		Builder.Records.push_back(FRecord{Order});
+	}
+	const std::string File = Builder.File();
+	const uint8* const Bytes = reinterpret_cast<const uint8*>(File.data());
+
+	FKVSnapshotContents Contents;
+	FString Reason;
+	ASSERT_TRUE(FKVSnapshotCodec::DecodeContainer(Bytes, File.size(), Contents, Reason)) << Reason.ToUtf8();
+	EXPECT_EQ(Contents.Orders, Expected);
+	EXPECT_EQ(Contents.BlobBytes, static_cast<int64>(Builder.Blob.size()));
+	FKVSnapshotCounters Counters;
+	ASSERT_TRUE(FKVSnapshotCodec::PeekCounters(Bytes, File.size(), Counters));
+	EXPECT_EQ(Counters.Sequence, PeekSequence);
+	EXPECT_EQ(Counters.CriticalEpoch, PeekEpoch);
+
+	// A record that claims six costs where the payload ends after three is truncated, not read past the end.
+	FSnapshotBuilder Cut;
+	Cut.bUseRawPayload = true;
+	KVSnapshotFixture::PutUInt32(Cut.RawPayload, 1);
+	FRecord Claimed{Expected[3]};
+	Claimed.CostCount = 6;
+	KVSnapshotFixture::PutRecord(Cut.RawPayload, Claimed);
+	const std::string CutFile = Cut.File();
+	const uint8* const CutBytes = reinterpret_cast<const uint8*>(CutFile.data());
+	EXPECT_FALSE(FKVSnapshotCodec::DecodeContainer(CutBytes, CutFile.size(), Contents, Reason));
+	EXPECT_EQ(Reason, FString(FKVSnapshotCodec::OrderTruncatedText));
+	EXPECT_FALSE(FKVSnapshotCodec::PeekCounters(CutBytes, CutFile.size(), Counters));
+}
 } // namespace
