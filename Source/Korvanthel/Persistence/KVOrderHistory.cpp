@@ -139,8 +139,7 @@ EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& 
 	{
 		Amounts[Index] = static_cast<int32>(Get32());
 	}
-	OutOrder.Cost.Reset();
-	OutOrder.Cost.Append(Amounts, CostCount);
+	OutOrder.Cost = TArray<int32>(Amounts, CostCount); // one allocation of exactly the count
 	const uint8 State = *In;
 	// Cannot fail: the bytes were counted above.
 	static_cast<void>(Cursor.Skip(Bytes));
