@@ -38,11 +38,18 @@ enum class ESnapshotRead : uint8
 	Refused, // something is there that cannot be read as a snapshot (the reason says why)
 };
 
+// Whether a read that did not succeed found nothing at Path. The open says so itself ("not found"); only a
+// refused open asks the path again, since some refusals (a file under a path that is not a folder) mean that
+// nothing is there, while a link, a FIFO or a directory is something the store must not skip.
+bool FoundNothing(EFileReadResult Result, const FString& Path)
+{
+	return Result == EFileReadResult::NotFound
+		|| (Result == EFileReadResult::Failed && !FKVSnapshotFolder::IsOccupied(Path));
+}
+
 // The whole file at Path in one read, its size checked before a byte is read, so an oversized file never
 // reaches memory. A link where a snapshot should be is not read through: the store reads only the folder's own
-// files. The open itself tells whether anything is there: only a refused open asks the path again, since some
-// refusals (a file under a path that is not a folder) mean that nothing is there. On Refused OutReason holds the
-// read step's text.
+// files. On Refused OutReason holds the read step's text.
 ESnapshotRead ReadSnapshotBytes(const FString& Path, FFileBytes& OutBytes, FString& OutReason)
 {
 	EFileReadResult ReadResult = EFileReadResult::Failed;
@@ -51,8 +58,7 @@ ESnapshotRead ReadSnapshotBytes(const FString& Path, FFileBytes& OutBytes, FStri
 	{
 		return ESnapshotRead::Read;
 	}
-	if (ReadResult == EFileReadResult::NotFound
-		|| (ReadResult == EFileReadResult::Failed && !FKVSnapshotFolder::IsOccupied(Path)))
+	if (FoundNothing(ReadResult, Path))
 	{
 		return ESnapshotRead::Missing;
 	}
@@ -113,16 +119,13 @@ bool UKVGameInstance::LoadProfile()
 		&Folder.OlderPath(),
 	};
 
-	// The epoch is read at once: a missing file says so itself, and only a refused read asks whether anything is
-	// there at all.
+	// The epoch is read at once: no look at the path before the open.
 	int64 CommittedEpoch = 0;
 	FString EpochText;
 	EFileReadResult EpochRead = EFileReadResult::Failed;
 	const bool bEpochRead = FFileHelper::LoadFileToStringCapped(EpochText, EpochPath,
 		FKVProfileStore::MaxEpochFileBytes, &EpochRead, EFileReadFlags::NoFollowLinks);
-	const bool bEpochExists = bEpochRead
-		|| (EpochRead != EFileReadResult::NotFound
-			&& (EpochRead != EFileReadResult::Failed || FKVSnapshotFolder::IsOccupied(EpochPath)));
+	const bool bEpochExists = bEpochRead || !FoundNothing(EpochRead, EpochPath);
 	if (bEpochExists)
 	{
 		if (!bEpochRead)
