@@ -19,9 +19,9 @@ public:
 
 	void Serialize(void* Destination, int64 NumBytes) override
 	{
-		if (NumBytes > 0 && NumBytes <= Num - Offset && !State.bError)
+		if (const uint8* const Next = PeekBytes(NumBytes))
 		{
-			std::memcpy(Destination, Data + Offset, static_cast<size_t>(NumBytes));
+			std::memcpy(Destination, Next, static_cast<size_t>(NumBytes));
 			Offset += NumBytes;
 			return;
 		}
