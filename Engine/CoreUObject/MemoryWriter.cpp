@@ -28,33 +28,27 @@ void FMemoryWriter::SerializeGrowing(void* Data, int64 NumBytes)
 		SetError();
 		return;
 	}
+	// Serialize wrote what ends within the array itself, so the write ends past the array's end.
 	const uint8* const Source = static_cast<const uint8*>(Data);
 	const int64 Size = Bytes.Num();
-	if (End > Size)
+	std::vector<uint8>& Storage = Bytes.GetStdVector();
+	if (static_cast<size_t>(End) > Storage.capacity())
 	{
-		std::vector<uint8>& Storage = Bytes.GetStdVector();
-		if (static_cast<size_t>(End) > Storage.capacity())
-		{
-			// Doubling keeps appends linear even though the vector grows to the exact size each time.
-			Storage.reserve(std::max(static_cast<size_t>(End), Storage.capacity() * 2));
-		}
-		if (Offset > Size)
-		{
-			// The array shrank under the writer: the gap up to the position reads as zeros.
-			Storage.resize(static_cast<size_t>(Offset));
-		}
-		// The part over existing bytes is overwritten, the rest appended (without zeroing it first).
-		const int64 Overwritten = std::max<int64>(Size - Offset, 0);
-		if (Overwritten > 0)
-		{
-			std::memcpy(Storage.data() + Offset, Source, static_cast<size_t>(Overwritten));
-		}
-		Storage.insert(Storage.end(), Source + Overwritten, Source + NumBytes);
+		// Doubling keeps appends linear even though the vector grows to the exact size each time.
+		Storage.reserve(std::max(static_cast<size_t>(End), Storage.capacity() * 2));
 	}
-	else
+	if (Offset > Size)
 	{
-		std::memcpy(Bytes.GetData() + Offset, Source, static_cast<size_t>(NumBytes));
+		// The array shrank under the writer: the gap up to the position reads as zeros.
+		Storage.resize(static_cast<size_t>(Offset));
 	}
+	// The part over existing bytes is overwritten, the rest appended (without zeroing it first).
+	const int64 Overwritten = std::max<int64>(Size - Offset, 0);
+	if (Overwritten > 0)
+	{
+		std::memcpy(Storage.data() + Offset, Source, static_cast<size_t>(Overwritten));
+	}
+	Storage.insert(Storage.end(), Source + Overwritten, Source + NumBytes);
 	Offset = End;
 }
 
