@@ -49,7 +49,7 @@ bool FoundNothing(EFileReadResult Result, const FString& Path)
 
 // The whole file at Path in one read, its size checked before a byte is read, so an oversized file never
 // reaches memory. A link where a snapshot should be is not read through: the store reads only the folder's own
-// files. On Refused OutReason holds the read step's text.
+// files. On Missing or Refused OutReason holds the read step's text.
 ESnapshotRead ReadSnapshotBytes(const FString& Path, FFileBytes& OutBytes, FString& OutReason)
 {
 	EFileReadResult ReadResult = EFileReadResult::Failed;
@@ -58,13 +58,9 @@ ESnapshotRead ReadSnapshotBytes(const FString& Path, FFileBytes& OutBytes, FStri
 	{
 		return ESnapshotRead::Read;
 	}
-	if (FoundNothing(ReadResult, Path))
-	{
-		return ESnapshotRead::Missing;
-	}
 	OutReason =
 		ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText : FKVSnapshotCodec::ReadFailedText;
-	return ESnapshotRead::Refused;
+	return FoundNothing(ReadResult, Path) ? ESnapshotRead::Missing : ESnapshotRead::Refused;
 }
 
 void Discard(UKVProfile* Profile)
@@ -79,17 +75,8 @@ void Discard(UKVProfile* Profile)
 bool UKVGameInstance::DecodeProfileFile(const FString& Path, UKVProfile*& OutProfile, FString& OutReason)
 {
 	FFileBytes Bytes;
-	switch (ReadSnapshotBytes(Path, Bytes, OutReason))
-	{
-		case ESnapshotRead::Read:
-			return FKVSnapshotCodec::DecodeProfile(Bytes.GetData(), Bytes.Num(), this, OutProfile, OutReason);
-		case ESnapshotRead::Missing:
-			OutReason = FKVSnapshotCodec::ReadFailedText;
-			return false;
-		case ESnapshotRead::Refused:
-			break;
-	}
-	return false;
+	return ReadSnapshotBytes(Path, Bytes, OutReason) == ESnapshotRead::Read
+		&& FKVSnapshotCodec::DecodeProfile(Bytes.GetData(), Bytes.Num(), this, OutProfile, OutReason);
 }
 
 bool UKVGameInstance::RefuseLoad(const FString& Reason)
