@@ -98,7 +98,8 @@ bool EqualsAsciiNoCase(std::string_view Text, std::string_view Expected)
 	}
 	for (size_t Index = 0; Index < Text.size(); ++Index)
 	{
-		const auto Lower = [](char Unit) { return Unit >= 'A' && Unit <= 'Z' ? static_cast<char>(Unit + 32) : Unit; };
+		const auto Lower = [](char Unit)
+		{ return FChar::ToLower(static_cast<TCHAR>(static_cast<unsigned char>(Unit))); };
 		if (Lower(Text[Index]) != Lower(Expected[Index]))
 		{
 			return false;
