@@ -19,6 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // The names written on the wire; made once and kept for the process (they are interned names).
@@ -235,6 +239,60 @@ bool Matches(const FProperty& Property, const FWireType& Wire)
 // for each field the names that open its tag (field name, type name, then the struct name or the inner type and
 // its struct name) followed by a zero value size (patched after the value), and the closing None. Writing copies
 // them; loading compares the names with the next bytes before decoding any name.
+// One value of fixed wire size inside an image: its bytes are copied between the wire and memory as they lie.
+struct FFixedValue
+{
+	int32 WireOffset = 0;   // from the start of the image
+	int32 MemoryOffset = 0; // from the start of the structure the image belongs to
+	int32 Bytes = 0;        // 1, 4, 8, 16 or 24
+	bool bBool = false;     // one byte on the wire that must be 0 or 1
+};
+
+// The wire bytes of fields whose values never change size (numbers, bools, guids, vectors, rotators and structures
+// made only of those), as a writer in one name mode produces them without swapping bytes: the tags with their
+// value sizes filled in and, where a value goes, a hole that the mask leaves out of every comparison.
+struct FFixedImage
+{
+	std::string Bytes;
+	std::string Mask; // 0xFF where Bytes must match, 0 in the holes
+	std::vector<FFixedValue> Values;
+	int32 Levels = 0; // structure levels nested inside, for the depth limit
+
+	int32 Num() const { return static_cast<int32>(Bytes.size()); }
+	void AppendConstant(const char* Data, size_t Count)
+	{
+		Bytes.append(Data, Count);
+		Mask.append(Count, '\xFF');
+	}
+	void AppendHole(int32 MemoryOffset, int32 Count, bool bBool)
+	{
+		Values.push_back(FFixedValue{Num(), MemoryOffset, Count, bBool});
+		Bytes.append(static_cast<size_t>(Count), '\0');
+		Mask.append(static_cast<size_t>(Count), '\0');
+	}
+	// Appends Other, whose values lie MemoryOffset bytes into this image's structure.
+	void AppendImage(const FFixedImage& Other, int32 MemoryOffset)
+	{
+		for (FFixedValue Value : Other.Values)
+		{
+			Value.WireOffset += Num();
+			Value.MemoryOffset += MemoryOffset;
+			Values.push_back(Value);
+		}
+		Bytes += Other.Bytes;
+		Mask += Other.Mask;
+	}
+};
+
+// Consecutive fields of fixed size from a written field up to (not including) EndIndex, with the unwritten fields
+// among them: written and read as one block. A run that reaches the last field also holds the closing None.
+struct FFixedRun
+{
+	int32 EndIndex = 0;
+	bool bEndsStruct = false;
+	FFixedImage Image;
+};
+
 struct FStructTags
 {
 	static constexpr int32 SizeFieldBytes = 4;
@@ -242,6 +300,9 @@ struct FStructTags
 	std::string Bytes;
 	std::vector<int32> Offsets; // per property, into Bytes; the tag of property I is Offsets[I]..Offsets[I + 1]
 	int32 NoneOffset = 0;       // the closing None is NoneOffset..Bytes.size()
+	std::vector<FFixedRun> Runs;
+	std::vector<int32> RunAt;           // per property: the run that begins there, or INDEX_NONE
+	std::unique_ptr<FFixedImage> Whole; // when every field is of fixed size: the structure as a field's value
 
 	// Names and size field; 0 for a field without a prepared tag.
 	int32 TagBytes(int32 Index) const { return Offsets[Index + 1] - Offsets[Index]; }
@@ -314,7 +375,132 @@ using FTagsByStruct = std::unordered_map<const UStruct*, std::unique_ptr<FStruct
 constexpr int32 NameModeCount = 4;
 thread_local FTagsByStruct TagsByStructAndMode[NameModeCount];
 
-std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, const FNameTextEncoder& Encoder)
+std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder);
+
+// The prepared tags of Struct in one name mode, made on first use.
+const FStructTags& FindOrMakeTags(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder)
+{
+	// References into the map stay valid while MakeTags adds the tags of nested structures.
+	std::unique_ptr<FStructTags>& Slot = TagsByStructAndMode[NameMode][Struct];
+	if (Slot == nullptr)
+	{
+		Slot = MakeTags(Struct, NameMode, Encoder);
+	}
+	return *Slot;
+}
+
+// Appends the wire bytes of a value of Type that lies at MemoryOffset, when its size is fixed; false otherwise.
+bool AppendFixedValue(const FPropertyValueType& Type, int32 MemoryOffset, int32 NameMode,
+	const FNameTextEncoder& Encoder, FFixedImage& Out)
+{
+	switch (Type.Kind)
+	{
+		case EPropertyKind::Int:
+		case EPropertyKind::Int64:
+		case EPropertyKind::Float:
+		case EPropertyKind::Double:
+		case EPropertyKind::Guid:
+		case EPropertyKind::Vector:
+		case EPropertyKind::Rotator:
+			Out.AppendHole(MemoryOffset, Type.SizeBytes, false);
+			return true;
+		case EPropertyKind::Bool:
+			Out.AppendHole(MemoryOffset, 1, true);
+			return true;
+		case EPropertyKind::Struct:
+		{
+			const FStructTags& Nested = FindOrMakeTags(Type.GetStruct(), NameMode, Encoder);
+			if (Nested.Whole == nullptr)
+			{
+				return false;
+			}
+			Out.AppendImage(*Nested.Whole, MemoryOffset);
+			Out.Levels = std::max(Out.Levels, Nested.Whole->Levels + 1);
+			return true;
+		}
+		case EPropertyKind::Str:
+		case EPropertyKind::Name:
+		case EPropertyKind::Array:
+		case EPropertyKind::Object:
+			break;
+	}
+	return false;
+}
+
+// Groups the fields of Struct into runs of fixed size (see FFixedRun), once its tags are prepared.
+void PlanFixedRuns(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder, FStructTags& Tags)
+{
+	const TArray<FProperty>& Properties = Struct->GetProperties();
+	const int32 Count = Properties.Num();
+	Tags.RunAt.assign(static_cast<size_t>(Count), INDEX_NONE);
+	bool bAllFixed = true;
+	int32 Index = 0;
+	for (;;)
+	{
+		while (Index < Count && !IsWritten(Properties[Index]))
+		{
+			++Index;
+		}
+		if (Index >= Count)
+		{
+			break;
+		}
+		FFixedRun Run;
+		int32 End = Index;
+		for (; End < Count; ++End)
+		{
+			const FProperty& Property = Properties[End];
+			if (!IsWritten(Property))
+			{
+				continue;
+			}
+			FFixedImage Value;
+			if (Tags.TagBytes(End) == 0 || Property.GetKind() == EPropertyKind::Array
+				|| !AppendFixedValue(Property.Value, Property.OffsetBytes, NameMode, Encoder, Value))
+			{
+				break;
+			}
+			// The names of the tag, then its value size, which the prepared tag leaves as zero.
+			const int32 ValueBytes = Value.Num();
+			Run.Image.AppendConstant(Tags.Tag(End),
+				static_cast<size_t>(Tags.TagBytes(End) - FStructTags::SizeFieldBytes));
+			Run.Image.AppendConstant(reinterpret_cast<const char*>(&ValueBytes), sizeof(ValueBytes));
+			Run.Image.AppendImage(Value, 0);
+			Run.Image.Levels = std::max(Run.Image.Levels, Value.Levels);
+		}
+		if (End == Index)
+		{
+			// A written field of no fixed size.
+			bAllFixed = false;
+			++Index;
+			continue;
+		}
+		bAllFixed = bAllFixed && End == Count;
+		Run.EndIndex = End;
+		Run.bEndsStruct = End == Count;
+		if (Run.bEndsStruct)
+		{
+			Run.Image.AppendConstant(Tags.None(), static_cast<size_t>(Tags.NoneBytes()));
+		}
+		Tags.RunAt[static_cast<size_t>(Index)] = static_cast<int32>(Tags.Runs.size());
+		Tags.Runs.push_back(std::move(Run));
+		Index = End;
+	}
+	if (bAllFixed)
+	{
+		Tags.Whole = std::make_unique<FFixedImage>();
+		if (Tags.Runs.empty())
+		{
+			Tags.Whole->AppendConstant(Tags.None(), static_cast<size_t>(Tags.NoneBytes()));
+		}
+		else
+		{
+			*Tags.Whole = Tags.Runs.front().Image;
+		}
+	}
+}
+
+std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder)
 {
 	auto Tags = std::make_unique<FStructTags>();
 	const TArray<FProperty>& Properties = Struct->GetProperties();
@@ -334,7 +520,67 @@ std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, const FNameTextEnco
 	Tags->NoneOffset = static_cast<int32>(Tags->Bytes.size());
 	Tags->Offsets.push_back(Tags->NoneOffset);
 	Encoder.Append(Tags->Bytes, FWireNames::Get().None);
+	PlanFixedRuns(Struct, NameMode, Encoder, *Tags);
 	return Tags;
+}
+
+// Whether Wire holds Image's constant bytes (its holes are not compared). Wire has at least Image.Num() bytes.
+bool MatchesImage(const uint8* Wire, const FFixedImage& Image)
+{
+	const int32 Count = Image.Num();
+	const char* const Bytes = Image.Bytes.data();
+	const char* const Mask = Image.Mask.data();
+#if defined(__SSE2__)
+	constexpr int32 StepBytes = 16;
+	if (Count >= StepBytes)
+	{
+		const auto Differ = [Wire, Bytes, Mask](int32 Offset)
+		{
+			const __m128i Got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Wire + Offset));
+			const __m128i Want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + Offset));
+			const __m128i Compared = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + Offset));
+			return _mm_and_si128(_mm_xor_si128(Got, Want), Compared);
+		};
+		// The last step overlaps the one before it.
+		__m128i Any = Differ(Count - StepBytes);
+		for (int32 Offset = 0; Offset + StepBytes <= Count; Offset += StepBytes)
+		{
+			Any = _mm_or_si128(Any, Differ(Offset));
+		}
+		return _mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) == 0xFFFF;
+	}
+#endif
+	for (int32 Offset = 0; Offset < Count; ++Offset)
+	{
+		if (((Wire[Offset] ^ static_cast<uint8>(Bytes[Offset])) & static_cast<uint8>(Mask[Offset])) != 0)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// Copies one fixed value; the sizes are constants so that each copy is a move or two.
+void CopyFixed(void* Destination, const void* Source, int32 Bytes)
+{
+	switch (Bytes)
+	{
+		case 4:
+			std::memcpy(Destination, Source, 4);
+			break;
+		case 8:
+			std::memcpy(Destination, Source, 8);
+			break;
+		case 16:
+			std::memcpy(Destination, Source, 16);
+			break;
+		case 24:
+			std::memcpy(Destination, Source, 24);
+			break;
+		default:
+			std::memcpy(Destination, Source, static_cast<size_t>(Bytes));
+			break;
+	}
 }
 
 // One pass over one archive: the depth of the structure being read or written and, when loading, where the
@@ -393,6 +639,13 @@ private:
 	bool LoadValue(const FPropertyValueType& Type, void* Value, int64 Limit, int32 Depth);
 	bool LoadArray(const FProperty& Property, void* Value, int64 Limit, int32 Depth);
 	bool ReadWireType(FName TypeName, FWireType& OutWire);
+	// The run of fixed-size fields that begins at property Index of Tags, when this pass may take it as one block:
+	// over memory, without swapping bytes, and with its nested structures within the depth limit.
+	const FFixedRun* FindRun(const FStructTags* Tags, int32 Index, int32 Depth) const;
+	// Reads Run's fields when the next bytes are its image with valid values; otherwise reads nothing and returns
+	// false, and the fields are read one by one.
+	bool LoadRun(const FFixedRun& Run, void* Data, int64 Limit);
+	void SaveRun(const FFixedRun& Run, const void* Data);
 	// The prepared tags of Struct, or null when names are not written as text.
 	const FStructTags* GetTags(const UStruct* Struct);
 	// Reads the next Count bytes, all within Limit, when they begin with Expected (all but its last TrailingBytes),
@@ -405,8 +658,15 @@ private:
 	bool bTextNames = false;
 	FNameTextEncoder Encoder{false, false};
 	int32 NameMode = 0;
-	const UStruct* LastStruct = nullptr;
-	const FStructTags* LastTags = nullptr;
+	// The tags of the structures this pass met last, by address: elements and the structures inside them take
+	// turns, and each turn would otherwise be a lookup in the thread's map.
+	struct FRecentTags
+	{
+		const UStruct* Struct = nullptr;
+		const FStructTags* Tags = nullptr;
+	};
+	static constexpr size_t RecentTagsSlots = 8;
+	FRecentTags RecentTags[RecentTagsSlots];
 	std::string Scratch;
 };
 
@@ -417,18 +677,14 @@ const FStructTags* FTaggedPass<TBytes>::GetTags(const UStruct* Struct)
 	{
 		return nullptr;
 	}
-	if (Struct == LastStruct)
+	// Structure records are allocated apart, so the bits above their alignment tell them apart.
+	FRecentTags& Recent = RecentTags[(reinterpret_cast<uintptr_t>(Struct) >> 6) % RecentTagsSlots];
+	if (Recent.Struct != Struct)
 	{
-		return LastTags;
+		Recent.Struct = Struct;
+		Recent.Tags = &FindOrMakeTags(Struct, NameMode, Encoder);
 	}
-	std::unique_ptr<FStructTags>& Slot = TagsByStructAndMode[NameMode][Struct];
-	if (Slot == nullptr)
-	{
-		Slot = MakeTags(Struct, Encoder);
-	}
-	LastStruct = Struct;
-	LastTags = Slot.get();
-	return LastTags;
+	return Recent.Tags;
 }
 
 template <typename TBytes>
@@ -465,6 +721,95 @@ const uint8* FTaggedPass<TBytes>::ReadExpected(const char* Expected, int32 Count
 }
 
 template <typename TBytes>
+const FFixedRun* FTaggedPass<TBytes>::FindRun(const FStructTags* Tags, int32 Index, int32 Depth) const
+{
+	if constexpr (std::is_same_v<TBytes, FMemoryReader> || std::is_same_v<TBytes, FMemoryWriter>)
+	{
+		if (Tags == nullptr || bByteSwapping)
+		{
+			return nullptr;
+		}
+		const int32 RunIndex = Tags->RunAt[static_cast<size_t>(Index)];
+		if (RunIndex == INDEX_NONE)
+		{
+			return nullptr;
+		}
+		const FFixedRun& Run = Tags->Runs[static_cast<size_t>(RunIndex)];
+		return Depth + Run.Image.Levels <= FTaggedPropertySerializer::MaxNestingDepth ? &Run : nullptr;
+	}
+	else
+	{
+		// Other archives read and write field by field: the reference the block path must agree with.
+		return nullptr;
+	}
+}
+
+template <typename TBytes>
+bool FTaggedPass<TBytes>::LoadRun(const FFixedRun& Run, void* Data, int64 Limit)
+{
+	if constexpr (std::is_same_v<TBytes, FMemoryReader>)
+	{
+		const FFixedImage& Image = Run.Image;
+		const int64 Position = Bytes.Tell();
+		if (Position < 0 || Image.Num() > Limit - Position)
+		{
+			return false;
+		}
+		const uint8* const Wire = Bytes.PeekBytes(Image.Num());
+		if (Wire == nullptr || !MatchesImage(Wire, Image))
+		{
+			return false;
+		}
+		for (const FFixedValue& Value : Image.Values)
+		{
+			if (Value.bBool && Wire[Value.WireOffset] > 1)
+			{
+				return false;
+			}
+		}
+		uint8* const Memory = static_cast<uint8*>(Data);
+		for (const FFixedValue& Value : Image.Values)
+		{
+			if (Value.bBool)
+			{
+				*reinterpret_cast<bool*>(Memory + Value.MemoryOffset) = Wire[Value.WireOffset] != 0;
+			}
+			else
+			{
+				CopyFixed(Memory + Value.MemoryOffset, Wire + Value.WireOffset, Value.Bytes);
+			}
+		}
+		Bytes.Seek(Position + Image.Num());
+		return true;
+	}
+	else
+	{
+		return false;
+	}
+}
+
+template <typename TBytes>
+void FTaggedPass<TBytes>::SaveRun(const FFixedRun& Run, const void* Data)
+{
+	const FFixedImage& Image = Run.Image;
+	Scratch.assign(Image.Bytes);
+	const uint8* const Memory = static_cast<const uint8*>(Data);
+	for (const FFixedValue& Value : Image.Values)
+	{
+		if (Value.bBool)
+		{
+			Scratch[static_cast<size_t>(Value.WireOffset)] =
+				*reinterpret_cast<const bool*>(Memory + Value.MemoryOffset) ? '\1' : '\0';
+		}
+		else
+		{
+			CopyFixed(Scratch.data() + Value.WireOffset, Memory + Value.MemoryOffset, Value.Bytes);
+		}
+	}
+	Bytes.Serialize(Scratch.data(), Image.Num());
+}
+
+template <typename TBytes>
 void FTaggedPass<TBytes>::SaveTagByNames(const FProperty& Property, int64& OutSizePosition)
 {
 	VisitTagNames(Property, [this](FName Name) { Ar << Name; });
@@ -487,6 +832,20 @@ bool FTaggedPass<TBytes>::SaveStruct(const UStruct* Struct, const void* Data, in
 		const FProperty& Property = Properties[PropertyIndex];
 		if (!IsWritten(Property))
 		{
+			continue;
+		}
+		if (const FFixedRun* const Run = FindRun(Tags, PropertyIndex, Depth))
+		{
+			SaveRun(*Run, Data);
+			if (Bytes.IsError())
+			{
+				return Fail();
+			}
+			if (Run->bEndsStruct)
+			{
+				return true;
+			}
+			PropertyIndex = Run->EndIndex - 1;
 			continue;
 		}
 		int64 SizePosition = -1;
@@ -688,6 +1047,16 @@ bool FTaggedPass<TBytes>::LoadStruct(const UStruct* Struct, void* Data, int64 Li
 				{
 					return true;
 				}
+			}
+			else if (const FFixedRun* const Run = FindRun(Tags, ExpectedIndex, Depth);
+					 Run != nullptr && LoadRun(*Run, Data, Limit))
+			{
+				if (Run->bEndsStruct)
+				{
+					return true;
+				}
+				ExpectedIndex = Run->EndIndex;
+				continue;
 			}
 			else if (const uint8* const Tag = ReadExpected(Tags->Tag(ExpectedIndex), Tags->TagBytes(ExpectedIndex),
 						 Limit, FStructTags::SizeFieldBytes))

@@ -505,4 +505,198 @@ TEST_F(FTaggedPropertySerializerTest, DirectMemoryAndVirtualTransportsAgree)
 		EXPECT_EQ(bLoaded, !Reader.IsError());
 	}
 }
+
+template <typename T>
+std::vector<uint8> RawValue(const T& Value)
+{
+	std::vector<uint8> Raw(sizeof(T));
+	std::memcpy(Raw.data(), &Value, sizeof(T));
+	return Raw;
+}
+
+FTestPose MakePose()
+{
+	FTestPose Pose;
+	Pose.Id = 7;
+	Pose.Ready = true;
+	Pose.Where = FVector(1.0, -2.0, 3.5);
+	Pose.Leaf = FTestLeaf{4, 0.5f};
+	Pose.Scratch = 5;
+	Pose.Label = TEXT("x");
+	Pose.After = 2.25;
+	Pose.Last = true;
+	return Pose;
+}
+
+// An FTestPose written by hand from the documented layout; the defaults are the bytes of MakePose().
+struct FPoseWire
+{
+	uint8 ReadyByte = 1;
+	uint8 LastByte = 1;
+	const char* LeafIdName = "Id";
+	std::vector<uint8> LeafIdValue = IntValue(4);
+	bool bReady = true;          // the field is written at all
+	bool bUnknownInside = false; // an unknown field between Ready and Where
+	bool bWhereFirst = false;
+	size_t KeepBytes = 0; // when not 0, the bytes are cut after this many
+};
+
+std::vector<uint8> PoseBytes(const FPoseWire& Wire)
+{
+	FBlob Blob;
+	const auto Where = [&Blob] { Blob.Tag("Where", "StructProperty", {"Vector"}, RawValue(FVector(1.0, -2.0, 3.5))); };
+	if (Wire.bWhereFirst)
+	{
+		Where();
+	}
+	Blob.Tag("Id", "IntProperty", {}, IntValue(7));
+	if (Wire.bReady)
+	{
+		Blob.Tag("Ready", "BoolProperty", {}, {Wire.ReadyByte});
+	}
+	if (Wire.bUnknownInside)
+	{
+		Blob.Tag("Extra", "IntProperty", {}, IntValue(1));
+	}
+	if (!Wire.bWhereFirst)
+	{
+		Where();
+	}
+	const std::vector<uint8> Leaf = FBlob()
+										.Tag(Wire.LeafIdName, "IntProperty", {}, Wire.LeafIdValue)
+										.Tag("Amount", "FloatProperty", {}, RawValue(0.5f))
+										.End()
+										.Bytes;
+	Blob.Tag("Leaf", "StructProperty", {"TestLeaf"}, Leaf)
+		.Tag("Label", "StrProperty", {}, FBlob().Text("x").Bytes)
+		.Tag("After", "DoubleProperty", {}, RawValue(2.25))
+		.Tag("Last", "BoolProperty", {}, {Wire.LastByte})
+		.End();
+	if (Wire.KeepBytes != 0)
+	{
+		Blob.Bytes.resize(Wire.KeepBytes);
+	}
+	return Blob.Bytes;
+}
+
+template <typename T>
+bool SaveIndirect(T& Value, std::vector<uint8>& OutBytes)
+{
+	FIndirectBytesArchive Writer(OutBytes, false);
+	FNameAsStringProxyArchive Proxy(Writer);
+	return FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<T>(), &Value) && !Writer.IsError();
+}
+
+template <typename T>
+bool LoadIndirect(std::vector<uint8> Bytes, T& OutValue)
+{
+	FIndirectBytesArchive Reader(Bytes, true);
+	FNameAsStringProxyArchive Proxy(Reader);
+	const bool bLoaded = FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<T>(), &OutValue);
+	return bLoaded && Reader.Tell() == Reader.TotalSize();
+}
+
+// Over memory, fields of fixed size are written and read as blocks; that must give the bytes of fields written one
+// by one, and read every variation of them as a reader that goes field by field does.
+TEST_F(FTaggedPropertySerializerTest, BlocksOfFixedSizeFieldsAgreeWithFieldByFieldReading)
+{
+	const FQuietLog Quiet;
+	FTestPose Source = MakePose();
+	std::vector<uint8> Indirect;
+	ASSERT_TRUE(SaveIndirect(Source, Indirect));
+	EXPECT_EQ(ToVector(SaveStruct(Source)), PoseBytes({}));
+	EXPECT_EQ(Indirect, PoseBytes({}));
+
+	FTestPose Whole = MakePose();
+	Whole.Scratch = 0; // never written: the reader's own value stays
+	FTestPose NoLeafId = Whole;
+	NoLeafId.Leaf.Id = 0;
+	FTestPose NotReady = Whole;
+	NotReady.Ready = false;
+	struct FCase
+	{
+		const char* Name;
+		FPoseWire Wire;
+		bool bLoads;
+		FTestPose Expected; // when it loads
+	};
+	const FCase Cases[] = {
+		{"Whole", {}, true, Whole},
+		{"BoolByteTwoInTheFirstBlock", {.ReadyByte = 2}, false, {}},
+		{"BoolByteTwoInTheLastBlock", {.LastByte = 2}, false, {}},
+		{"NestedValueLongerThanItsType", {.LeafIdValue = FBlob().Int32(4).Int32(0).Bytes}, false, {}},
+		{"NestedFieldRenamed", {.LeafIdName = "Ix"}, true, NoLeafId},
+		{"FieldLeftOut", {.bReady = false}, true, NotReady},
+		{"UnknownFieldInsideABlock", {.bUnknownInside = true}, true, Whole},
+		{"FieldsReordered", {.bWhereFirst = true}, true, Whole},
+		{"CutInsideTheFirstBlock", {.KeepBytes = 40}, false, {}},
+		{"CutInsideTheLastBlock", {.KeepBytes = PoseBytes({}).size() - 3}, false, {}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const std::vector<uint8> Bytes = PoseBytes(Case.Wire);
+		FTestPose Direct;
+		FTestPose FieldByField;
+		EXPECT_EQ(LoadStruct(Bytes, Direct), Case.bLoads);
+		EXPECT_EQ(LoadIndirect(Bytes, FieldByField), Case.bLoads);
+		EXPECT_EQ(Direct, FieldByField);
+		if (Case.bLoads)
+		{
+			EXPECT_EQ(Direct, Case.Expected);
+		}
+	}
+}
+
+// A block holds whole structures; those inside it count towards the nesting limit like any other.
+TEST_F(FTaggedPropertySerializerTest, StructuresInsideBlocksCountTowardsTheNestingLimit)
+{
+	const FQuietLog Quiet;
+	const int32 Limit = FTaggedPropertySerializer::MaxNestingDepth;
+	// Levels nested levels below the top one; each level's Tip lies one level deeper than the level.
+	const auto MakeChain = [](int32 Levels)
+	{
+		FTestDeepPose Chain;
+		FTestDeepPose* Tip = &Chain;
+		for (int32 Index = 0; Index < Levels; ++Index)
+		{
+			Tip = &Tip->Children.AddDefaulted_GetRef();
+		}
+		return Chain;
+	};
+	std::vector<uint8> Wire =
+		FBlob()
+			.Tag("Tip", "StructProperty", {"TestLeaf"}, FBlob().Tag("Id", "IntProperty", {}, IntValue(1)).End().Bytes)
+			.End()
+			.Bytes;
+	for (int32 Levels = 0; Levels <= Limit; ++Levels)
+	{
+		const bool bWithinLimit = Levels + 1 <= Limit;
+		if (Levels >= Limit - 1)
+		{
+			SCOPED_TRACE(Levels);
+			FTestDeepPose Chain = MakeChain(Levels);
+			TArray<uint8> Direct;
+			FMemoryWriter Writer(Direct, true);
+			FNameAsStringProxyArchive Proxy(Writer);
+			std::vector<uint8> Indirect;
+			EXPECT_EQ(FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<FTestDeepPose>(), &Chain),
+				bWithinLimit);
+			EXPECT_EQ(SaveIndirect(Chain, Indirect), bWithinLimit);
+
+			FTestDeepPose Loaded;
+			FTestDeepPose LoadedFieldByField;
+			EXPECT_EQ(LoadStruct(Wire, Loaded), bWithinLimit);
+			EXPECT_EQ(LoadIndirect(Wire, LoadedFieldByField), bWithinLimit);
+		}
+		// The same wire one level deeper: this level's Tip, then the chain so far as its only child.
+		Wire =
+			FBlob()
+				.Tag("Tip", "StructProperty", {"TestLeaf"},
+					FBlob().Tag("Id", "IntProperty", {}, IntValue(1)).End().Bytes)
+				.Tag("Children", "ArrayProperty", {"StructProperty", "TestDeepPose"}, FBlob().Int32(1).Raw(Wire).Bytes)
+				.End()
+				.Bytes;
+	}
+}
 } // namespace

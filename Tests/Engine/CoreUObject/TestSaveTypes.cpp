@@ -56,6 +56,22 @@ FIELD(Level)
 FIELD(Children)
 END_STRUCT()
 
+BEGIN_STRUCT(FTestPose, "TestPose")
+FIELD(Id)
+FIELD(Ready)
+FIELD(Where)
+FIELD(Leaf)
+FIELD_NOSAVE(Scratch)
+FIELD(Label)
+FIELD(After)
+FIELD(Last)
+END_STRUCT()
+
+BEGIN_STRUCT(FTestDeepPose, "TestDeepPose")
+FIELD(Tip)
+FIELD(Children)
+END_STRUCT()
+
 BEGIN_CLASS(UTestSaveGame, "/Script/KVTests")
 FIELD(Int)
 FIELD(Int64)
@@ -104,7 +120,8 @@ void UTestHolder::BeginDestroy()
 void RegisterTestSaveTypes()
 {
 	RegisterScriptPackage(TEXT("/Script/KVTests"));
-	RegisterStructs<FTestLeaf, FTestNode, FTestBranch, FTestEvolveV1, FTestEvolveV2, FTestRecursive>();
+	RegisterStructs<FTestLeaf, FTestNode, FTestBranch, FTestEvolveV1, FTestEvolveV2, FTestRecursive, FTestPose,
+		FTestDeepPose>();
 	RegisterClasses<UTestSaveGame, UTestTinySave, UTestHolder, UTestAbstract>();
 }
 

@@ -155,6 +155,30 @@ struct FTestRecursive
 };
 DECLARE_STRUCT(FTestRecursive)
 
+// Fields of fixed wire size around one without the save mark and a text, which is not of fixed size.
+struct FTestPose
+{
+	int32 Id = 0;
+	bool Ready = false;
+	FVector Where;
+	FTestLeaf Leaf;
+	int32 Scratch = 0; // reflected without the save mark
+	FString Label;
+	double After = 0.0;
+	bool Last = false;
+
+	bool operator==(const FTestPose&) const = default;
+};
+DECLARE_STRUCT(FTestPose)
+
+// A chain in which every level holds a structure of fixed size, one level below the level itself.
+struct FTestDeepPose
+{
+	FTestLeaf Tip;
+	TArray<FTestDeepPose> Children;
+};
+DECLARE_STRUCT(FTestDeepPose)
+
 // Registers the structures and classes above; call before any test uses them (idempotent).
 void RegisterTestSaveTypes();
 
