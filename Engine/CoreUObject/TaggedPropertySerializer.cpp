@@ -561,7 +561,7 @@ bool MatchesImage(const uint8* Wire, const FFixedImage& Image)
 }
 
 // Copies one fixed value; the sizes are constants so that each copy is a move or two.
-void CopyFixed(void* Destination, const void* Source, int32 Bytes)
+[[gnu::always_inline]] inline void CopyFixed(void* Destination, const void* Source, int32 Bytes)
 {
 	switch (Bytes)
 	{
