@@ -314,6 +314,76 @@ TEST_F(FFileHelperTest, BufferReadHoldsExactlyTheFileAndRefusesAsTheArrayReadDoe
 	}
 }
 
+// Reads inside an open folder give what the whole-path reads give: the folder is opened following links (a save
+// root on another disk), a folder that cannot be opened falls back to the whole path, and every refusal names the
+// whole path.
+TEST_F(FFileHelperTest, FolderReadsResolveNamesInsideTheFolderAndRefuseAsTheWholePathReadsDo)
+{
+	ASSERT_TRUE(FFileHelper::SaveArrayToFile(BytesOf({'K', 'V', '1', ' ', '1'}), Temp.Child(TEXT("long.kvs"))));
+	ASSERT_TRUE(IFileManager::Get().MakeDirectory(Temp.Child(TEXT("sub")), false));
+	const std::string Linked = Temp.Child(TEXT("linked")).ToUtf8();
+	ASSERT_EQ(symlink(Temp.Path().ToUtf8().c_str(), Linked.c_str()), 0);
+	struct FFolderCase
+	{
+		const char* Name;
+		FString Dir;
+		const TCHAR* File;
+		int64 CapBytes;
+		bool bExpectOpen;
+		EFileReadResult ExpectedResult;
+		const char* ExpectedText;
+		const TCHAR* ExpectedCause; // of the one warning each read logs, when it logs
+	};
+	const FFolderCase Cases[] = {
+		{"File", Temp.Path(), TEXT("long.kvs"), 5, true, EFileReadResult::Success, "KV1 1", nullptr},
+		{"AboveCap", Temp.Path(), TEXT("long.kvs"), 4, true, EFileReadResult::TooLarge, "",
+			TEXT("5 bytes or more, above the limit of 4")},
+		{"Missing", Temp.Path(), TEXT("missing.kvs"), 5, true, EFileReadResult::NotFound, "", nullptr},
+		{"Directory", Temp.Path(), TEXT("sub"), 5, true, EFileReadResult::Failed, "", TEXT("it is a directory")},
+		{"FolderThroughALink", Temp.Child(TEXT("linked")), TEXT("long.kvs"), 5, true, EFileReadResult::Success, "KV1 1",
+			nullptr},
+		{"MissingFolder", Temp.Child(TEXT("gone")), TEXT("long.kvs"), 5, false, EFileReadResult::NotFound, "", nullptr},
+		{"FolderIsAFile", Temp.Child(TEXT("long.kvs")), TEXT("long.kvs"), 5, false, EFileReadResult::Failed, "",
+			TEXT("Not a directory")},
+	};
+	for (const FFolderCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		const FOpenFolder Folder(Case.Dir);
+		EXPECT_EQ(Folder.IsOpen(), Case.bExpectOpen);
+		const bool bExpectRead = Case.ExpectedResult == EFileReadResult::Success;
+		FLogCapture Log;
+		FFileBytes Bytes;
+		EFileReadResult Result = EFileReadResult::Success;
+		EXPECT_EQ(FFileHelper::LoadFileInFolderToBufferCapped(Bytes, Folder, Case.File, Case.CapBytes, &Result,
+					  EFileReadFlags::NoFollowLinks),
+			bExpectRead);
+		EXPECT_EQ(Result, Case.ExpectedResult);
+		EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes.GetData()), static_cast<size_t>(Bytes.Num())),
+			Case.ExpectedText);
+		FString Text = TEXT("untouched");
+		Result = EFileReadResult::Success;
+		EXPECT_EQ(FFileHelper::LoadFileInFolderToStringCapped(Text, Folder, Case.File, Case.CapBytes, &Result,
+					  EFileReadFlags::NoFollowLinks),
+			bExpectRead);
+		EXPECT_EQ(Result, Case.ExpectedResult);
+		EXPECT_EQ(Text, FString::FromUtf8(Case.ExpectedText));
+		if (Case.ExpectedCause == nullptr)
+		{
+			EXPECT_EQ(Log.Warnings().Num(), 0);
+			continue;
+		}
+		const FString Path = Case.Dir + TEXT("/") + Case.File;
+		ASSERT_EQ(Log.Warnings().Num(), 2);
+		EXPECT_EQ(Log.Warnings()[0],
+			FString(TEXT("LogCore: Warning: FFileHelper::LoadFileInFolderToBufferCapped: Failed to read '")) + Path
+				+ TEXT("': ") + Case.ExpectedCause);
+		EXPECT_EQ(Log.Warnings()[1],
+			FString(TEXT("LogCore: Warning: FFileHelper::LoadFileInFolderToStringCapped: Failed to read '")) + Path
+				+ TEXT("': ") + Case.ExpectedCause);
+	}
+}
+
 TEST_F(FFileHelperTest, MissingFileFailsWithOneWarningNamingPathAndCause)
 {
 	const FString Path = Temp.Child(TEXT("commit.epoch"));
