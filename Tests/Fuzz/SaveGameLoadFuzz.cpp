@@ -1,6 +1,7 @@
 // Fuzzes the save-game reader: the header reader, LoadGameFromBuffer and the tagged property reader on raw input.
 // Invariants: nothing crashes, hangs or allocates beyond what the input can hold; an accepted blob saves again,
-// and what that save writes loads and saves back to the same bytes.
+// and what that save writes loads and saves back to the same bytes; the reader over memory (which takes runs of
+// fixed-size fields as one block) and a reader without direct memory access (field by field) agree on every input.
 // Seeds: Corpus/SaveGameLoadFuzz/ holds blobs of the types below; running with KV_FUZZ_WRITE_SEEDS=<folder>
 // writes them again (for instance after a type change).
 
@@ -11,14 +12,17 @@
 #include "Core/Vector.h"
 #include "CoreUObject/GarbageCollection.h"
 #include "CoreUObject/MemoryReader.h"
+#include "CoreUObject/MemoryWriter.h"
 #include "CoreUObject/NameAsStringProxyArchive.h"
 #include "CoreUObject/Reflection.h"
 #include "CoreUObject/SaveGame.h"
 #include "CoreUObject/SaveGameSystem.h"
+#include "Engine/CoreUObject/IndirectBytesArchive.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 struct FFuzzHit
 {
@@ -146,6 +150,35 @@ void WriteSeeds(const char* Folder)
 		std::fclose(File);
 	}
 }
+
+// Reads Bytes as a property list through a memory reader (which takes runs of fixed-size fields as one block) and
+// through a reader without direct memory access (field by field): the same outcome, position and fields, also when
+// the input is refused.
+void ReadPropertiesBothWays(const uint8* Bytes, int64 NumBytes)
+{
+	UFuzzSave* const Target = NewObject<UFuzzSave>();
+	FMemoryReader Reader(Bytes, NumBytes, true);
+	FNameAsStringProxyArchive Proxy(Reader);
+	Target->Serialize(Proxy);
+	Require(Reader.Tell() <= Reader.TotalSize(), "the reader stays inside the input");
+
+	UFuzzSave* const Reference = NewObject<UFuzzSave>();
+	std::vector<uint8> Copy(Bytes, Bytes + NumBytes);
+	FIndirectBytesArchive IndirectReader(Copy, true);
+	FNameAsStringProxyArchive IndirectProxy(IndirectReader);
+	Reference->Serialize(IndirectProxy);
+	Require(IndirectReader.IsError() == Reader.IsError(), "both readers refuse the same input");
+	Require(IndirectReader.Tell() == Reader.Tell(), "both readers stop at the same byte");
+	TArray<uint8> TargetFields;
+	TArray<uint8> ReferenceFields;
+	for (const auto& [Object, Fields] : {std::pair{Target, &TargetFields}, std::pair{Reference, &ReferenceFields}})
+	{
+		FMemoryWriter Writer(*Fields, true);
+		FNameAsStringProxyArchive WriterProxy(Writer);
+		Object->Serialize(WriterProxy);
+	}
+	Require(TargetFields == ReferenceFields, "both readers leave the same fields");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv)
@@ -164,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* Data, size_t Size)
 {
 	const int64 NumBytes = static_cast<int64>(Size);
 	FSaveGameHeader Header;
-	if (FSaveGameSystem::ReadHeaderFromBuffer(Data, NumBytes, Header))
+	const bool bHeader = FSaveGameSystem::ReadHeaderFromBuffer(Data, NumBytes, Header);
+	if (bHeader)
 	{
 		Require(Header.HeaderSizeBytes > 0 && Header.HeaderSizeBytes <= NumBytes, "header length within the input");
 	}
@@ -180,12 +214,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8* Data, size_t Size)
 		Require(Saved == SavedAgain, "save, load and save give the same bytes");
 	}
 
-	// The property reader straight on the input, without a header in front.
-	UFuzzSave* const Target = NewObject<UFuzzSave>();
-	FMemoryReader Reader(Data, NumBytes, true);
-	FNameAsStringProxyArchive Proxy(Reader);
-	Target->Serialize(Proxy);
-	Require(Reader.Tell() <= Reader.TotalSize(), "the reader stays inside the input");
+	// The property reader straight on the input, without a header in front, and on what follows a header.
+	ReadPropertiesBothWays(Data, NumBytes);
+	if (bHeader)
+	{
+		ReadPropertiesBothWays(Data + Header.HeaderSizeBytes, NumBytes - Header.HeaderSizeBytes);
+	}
 
 	static_cast<void>(CollectGarbage());
 	return 0;

@@ -6,6 +6,7 @@
 #include "CoreUObject/MemoryReader.h"
 #include "CoreUObject/MemoryWriter.h"
 #include "CoreUObject/NameAsStringProxyArchive.h"
+#include "Engine/CoreUObject/IndirectBytesArchive.h"
 #include "Engine/CoreUObject/TestSaveTypes.h"
 
 #include <gtest/gtest.h>
@@ -141,58 +142,6 @@ public:
 		return *this;
 	}
 	using FArchiveProxy::operator<<;
-};
-
-// Keeps its bytes itself, with the memory reader's and writer's bounds, but offers no direct memory access, so the
-// serialiser takes its path through virtual calls: the reference for the direct path over memory archives.
-class FIndirectBytesArchive : public FArchive
-{
-public:
-	FIndirectBytesArchive(std::vector<uint8>& InBytes, bool bLoading)
-		: Bytes(InBytes)
-	{
-		SetIsLoading(bLoading);
-		SetIsPersistent(true);
-	}
-
-	void Serialize(void* Data, int64 NumBytes) override
-	{
-		if (NumBytes < 0 || (IsLoading() && (IsError() || NumBytes > TotalSize() - Offset)))
-		{
-			SetError();
-			if (NumBytes > 0)
-			{
-				std::memset(Data, 0, static_cast<size_t>(NumBytes));
-			}
-			return;
-		}
-		uint8* const Raw = static_cast<uint8*>(Data);
-		if (IsLoading())
-		{
-			std::copy(Bytes.begin() + Offset, Bytes.begin() + Offset + NumBytes, Raw);
-		}
-		else
-		{
-			Bytes.resize(std::max(Bytes.size(), static_cast<size_t>(Offset + NumBytes)));
-			std::copy(Raw, Raw + NumBytes, Bytes.begin() + Offset);
-		}
-		Offset += NumBytes;
-	}
-	int64 Tell() override { return Offset; }
-	int64 TotalSize() override { return static_cast<int64>(Bytes.size()); }
-	void Seek(int64 Position) override
-	{
-		if (Position < 0 || Position > TotalSize())
-		{
-			SetError();
-			return;
-		}
-		Offset = Position;
-	}
-
-private:
-	std::vector<uint8>& Bytes;
-	int64 Offset = 0;
 };
 
 void ExpectSameSavedFields(const UTestSaveGame& Loaded, const UTestSaveGame& Source)
