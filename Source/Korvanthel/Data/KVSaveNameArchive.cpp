@@ -51,6 +51,7 @@ FKVSaveNameArchive::FKVSaveNameArchive(FArchive& InInner, FKVNameWireCache* InCa
 	: FArchiveProxy(InInner)
 	, Cache(InCache)
 	, bCacheAllowed(bInCacheAllowed && InCache != nullptr)
+	, DirectWriter(InInner.IsSaving() ? InInner.GetDirectMemoryWriter() : nullptr)
 {
 }
 
@@ -83,7 +84,15 @@ FArchive& FKVSaveNameArchive::operator<<(FName& Value)
 		const TArray<uint8>& Bytes = FindOrEncode(Value);
 		Slot = FRecentName{Value, &Bytes, RecentGeneration};
 	}
-	Inner.Serialize(const_cast<uint8*>(Slot.Bytes->GetData()), Slot.Bytes->Num());
+	uint8* const Bytes = const_cast<uint8*>(Slot.Bytes->GetData());
+	if (DirectWriter != nullptr)
+	{
+		DirectWriter->Serialize(Bytes, Slot.Bytes->Num());
+	}
+	else
+	{
+		Inner.Serialize(Bytes, Slot.Bytes->Num());
+	}
 	return *this;
 }
 

@@ -10,6 +10,7 @@
 #include "Core/Map.h"
 #include "Core/Name.h"
 #include "CoreUObject/ArchiveProxy.h"
+#include "CoreUObject/MemoryWriter.h"
 
 #include <array>
 
@@ -60,6 +61,9 @@ private:
 	std::array<FRecentName, RecentSlots> Recent{};
 	uint32 RecentGeneration = 1;
 	int32 RecentCacheEntries = 0; // the cache's size when the generation started
+	// The memory writer under the inner archive's proxies, when there is one: cached bytes go to it without the
+	// virtual calls of each proxy on the way (the same bytes at the same position).
+	FMemoryWriter* DirectWriter = nullptr;
 };
 
 // Self-check of the name writer: in four modes (persistent; persistent forcing UTF-16; persistent swapping bytes;
