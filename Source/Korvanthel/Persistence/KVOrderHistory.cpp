@@ -134,11 +134,19 @@ EKVOrderRecordRead FKVOrderHistory::ReadRecord(FKVByteCursor& Cursor, FKVOrder& 
 	OutOrder.StartUtc = GetDouble();
 	OutOrder.EndUtc = GetDouble();
 	static_cast<void>(Get32()); // the cost count, measured above
+	// The entries are copied as they lie (little-endian, as this processor holds them), in one fixed-size copy for
+	// the usual record of all six.
+	static_assert(std::endian::native == std::endian::little, "cost entries are copied in place");
 	int32 Amounts[MaxCostEntries] = {};
-	for (int32 Index = 0; Index < CostCount; ++Index)
+	if (CostCount == MaxCostEntries) [[likely]]
 	{
-		Amounts[Index] = static_cast<int32>(Get32());
+		std::memcpy(Amounts, In, sizeof(Amounts));
 	}
+	else
+	{
+		std::memcpy(Amounts, In, static_cast<size_t>(CostCount) * CostEntryBytes);
+	}
+	In += static_cast<int64>(CostCount) * CostEntryBytes;
 	OutOrder.Cost = TArray<int32>(Amounts, CostCount); // one allocation of exactly the count
 	const uint8 State = *In;
 	// Cannot fail: the bytes were counted above.

@@ -34,8 +34,8 @@ public:
 	static bool CanWriteRecord(const FKVOrder& Order);
 	// Appends the record of Order (the caller checked CanWriteRecord).
 	static void AppendRecord(const FKVOrder& Order, TArray<uint8>& OutBytes);
-	// Reads one record at the cursor into OutOrder. On anything but Read the cursor position and OutOrder are
-	// unspecified; the caller discards both.
+	// Reads one record at the cursor into OutOrder, setting every field (an order may be reused for the next
+	// record). On anything but Read the cursor position and OutOrder are unspecified; the caller discards both.
 	[[nodiscard]] static EKVOrderRecordRead ReadRecord(FKVByteCursor& Cursor, FKVOrder& OutOrder);
 	// Moves the cursor over Count records without reading their fields; false (the cursor unmoved) where
 	// ReadRecord would report Truncated for any of them. The state bytes are not examined.

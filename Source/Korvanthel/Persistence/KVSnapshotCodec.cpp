@@ -280,12 +280,15 @@ bool FKVSnapshotCodec::DecodeContainer(const uint8* Data, int64 NumBytes, FKVSna
 		return Refuse(OutReason, HistoryInvalidText);
 	}
 	OutContents.Orders.Reserve(OrderCount);
+	// Each record is read into one order on the stack and moved into the array, so no slot of the array is cleared
+	// only to be overwritten (a clear of each order cost more than the rest of the walk).
+	FKVOrder Order;
 	for (int32 Index = 0; Index < OrderCount; ++Index)
 	{
-		FKVOrder& Order = OutContents.Orders.AddDefaulted_GetRef();
 		switch (FKVOrderHistory::ReadRecord(Cursor, Order))
 		{
 			case EKVOrderRecordRead::Read:
+				OutContents.Orders.Add(std::move(Order));
 				break;
 			case EKVOrderRecordRead::Truncated:
 				return Refuse(OutReason, OrderTruncatedText);
