@@ -1,5 +1,7 @@
 #include "Core/JsonSerializer.h"
 
+#include "Core/JsonStreamWriter.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -162,6 +164,113 @@ char* WriteSeventeenDigits(double Value, char* Out)
 
 } // namespace
 
+// Number and string text for both writers, through any buffer with Claim (room for that many units at the
+// returned cursor) and Commit (how far it got).
+struct FJsonTextUnits
+{
+	template <typename TBuffer>
+	static void WriteAscii(TBuffer& Out, const char* Text, size_t Count)
+	{
+		char16_t* Cursor = Out.Claim(Count);
+		for (size_t Position = 0; Position < Count; ++Position)
+		{
+			Cursor[Position] = static_cast<char16_t>(Text[Position]);
+		}
+		Out.Commit(Cursor + Count);
+	}
+
+	// A whole number below WholeNumberLimit prints as its integer digits, exactly what "%.17g" gives for it
+	// (-0.0 keeps its sign); a fraction goes through WriteSeventeenDigits where it can, else to_chars with 17
+	// significant digits (the same text, found more slowly).
+	template <typename TBuffer>
+	static void WriteNumber(TBuffer& Out, double Value)
+	{
+		if (!std::isfinite(Value))
+		{
+			WriteAscii(Out, "null", 4);
+			return;
+		}
+		char Digits[NumberTextChars];
+		char* DigitsEnd = Digits;
+		if (std::fabs(Value) < WholeNumberLimit && std::trunc(Value) == Value)
+		{
+			if (Value == 0.0 && std::signbit(Value))
+			{
+				*DigitsEnd++ = '-';
+			}
+			DigitsEnd = std::to_chars(DigitsEnd, Digits + sizeof(Digits), static_cast<int64>(Value)).ptr;
+		}
+		else if ((DigitsEnd = WriteSeventeenDigits(Value, Digits)) == nullptr)
+		{
+			DigitsEnd =
+				std::to_chars(Digits, Digits + sizeof(Digits), Value, std::chars_format::general, SignificantDigits)
+					.ptr;
+		}
+		WriteAscii(Out, Digits, static_cast<size_t>(DigitsEnd - Digits));
+	}
+
+	// One pass: plain units are copied as they are checked; only '"', '\\' and controls are escaped, claiming
+	// room for the escape and the rest of the text.
+	template <typename TBuffer>
+	static void WriteString(TBuffer& Out, const char16_t* Next, size_t Count)
+	{
+		const char16_t* const Last = Next + Count;
+		char16_t* Cursor = Out.Claim(Count + 2);
+		*Cursor++ = u'"';
+		for (; Next != Last; ++Next)
+		{
+			const char16_t Unit = *Next;
+			if (Unit >= 0x20 && Unit != u'"' && Unit != u'\\')
+			{
+				*Cursor++ = Unit;
+				continue;
+			}
+			Out.Commit(Cursor);
+			Cursor = Out.Claim(static_cast<size_t>(Last - Next) + MaxEscapeUnits + 1);
+			Cursor = WriteEscape(Unit, Cursor);
+		}
+		*Cursor++ = u'"';
+		Out.Commit(Cursor);
+	}
+
+	static char16_t* WriteEscape(char16_t Unit, char16_t* Out)
+	{
+		*Out++ = u'\\';
+		switch (Unit)
+		{
+			case u'"':
+				*Out++ = u'"';
+				break;
+			case u'\\':
+				*Out++ = u'\\';
+				break;
+			case u'\b':
+				*Out++ = u'b';
+				break;
+			case u'\f':
+				*Out++ = u'f';
+				break;
+			case u'\n':
+				*Out++ = u'n';
+				break;
+			case u'\r':
+				*Out++ = u'r';
+				break;
+			case u'\t':
+				*Out++ = u't';
+				break;
+			default:
+				*Out++ = u'u';
+				*Out++ = u'0';
+				*Out++ = u'0';
+				*Out++ = HexDigits[(Unit >> 4) & 0xF];
+				*Out++ = HexDigits[Unit & 0xF];
+				break;
+		}
+		return Out;
+	}
+};
+
 // One UTF-16 buffer written through a cursor: each step claims the most units it may write, writes them and
 // commits how far it got, so the buffer grows (doubling) only at a claim.
 class FJsonTextWriter
@@ -310,61 +419,17 @@ public:
 		return true;
 	}
 
-	// A whole number below WholeNumberLimit prints as its integer digits, exactly what "%.17g" gives for it
-	// (-0.0 keeps its sign); a fraction goes through WriteSeventeenDigits where it can, else to_chars with 17
-	// significant digits (the same text, found more slowly).
-	void WriteNumber(double Value)
-	{
-		if (!std::isfinite(Value))
-		{
-			WriteAscii("null", 4);
-			return;
-		}
-		char Digits[NumberTextChars];
-		char* DigitsEnd = Digits;
-		if (std::fabs(Value) < WholeNumberLimit && std::trunc(Value) == Value)
-		{
-			if (Value == 0.0 && std::signbit(Value))
-			{
-				*DigitsEnd++ = '-';
-			}
-			DigitsEnd = std::to_chars(DigitsEnd, Digits + sizeof(Digits), static_cast<int64>(Value)).ptr;
-		}
-		else if ((DigitsEnd = WriteSeventeenDigits(Value, Digits)) == nullptr)
-		{
-			DigitsEnd =
-				std::to_chars(Digits, Digits + sizeof(Digits), Value, std::chars_format::general, SignificantDigits)
-					.ptr;
-		}
-		WriteAscii(Digits, static_cast<size_t>(DigitsEnd - Digits));
-	}
+	void WriteNumber(double Value) { FJsonTextUnits::WriteNumber(*this, Value); }
 
-	// One pass: plain units are copied as they are checked; only '"', '\\' and controls are escaped, claiming
-	// room for the escape and the rest of the text.
 	void WriteString(const FString& Text)
 	{
 		const std::u16string& Units = Text.GetStdString();
-		const char16_t* Next = Units.data();
-		const char16_t* const Last = Next + Units.size();
-		char16_t* Out = Claim(Units.size() + 2);
-		*Out++ = u'"';
-		for (; Next != Last; ++Next)
-		{
-			const char16_t Unit = *Next;
-			if (Unit >= 0x20 && Unit != u'"' && Unit != u'\\')
-			{
-				*Out++ = Unit;
-				continue;
-			}
-			Commit(Out);
-			Out = Claim(static_cast<size_t>(Last - Next) + MaxEscapeUnits + 1);
-			Out = WriteEscape(Unit, Out);
-		}
-		*Out++ = u'"';
-		Commit(Out);
+		FJsonTextUnits::WriteString(*this, Units.data(), Units.size());
 	}
 
 private:
+	friend struct FJsonTextUnits;
+
 	static const FJsonObject* ObjectOf(const FJsonValue& Value)
 	{
 		const TSharedPtr<FJsonObject>* Object = std::get_if<TSharedPtr<FJsonObject>>(&Value.Storage);
@@ -395,43 +460,6 @@ private:
 		}
 	}
 
-	static char16_t* WriteEscape(char16_t Unit, char16_t* Out)
-	{
-		*Out++ = u'\\';
-		switch (Unit)
-		{
-			case u'"':
-				*Out++ = u'"';
-				break;
-			case u'\\':
-				*Out++ = u'\\';
-				break;
-			case u'\b':
-				*Out++ = u'b';
-				break;
-			case u'\f':
-				*Out++ = u'f';
-				break;
-			case u'\n':
-				*Out++ = u'n';
-				break;
-			case u'\r':
-				*Out++ = u'r';
-				break;
-			case u'\t':
-				*Out++ = u't';
-				break;
-			default:
-				*Out++ = u'u';
-				*Out++ = u'0';
-				*Out++ = u'0';
-				*Out++ = HexDigits[(Unit >> 4) & 0xF];
-				*Out++ = HexDigits[Unit & 0xF];
-				break;
-		}
-		return Out;
-	}
-
 	// Room for MaxUnits more units at the returned cursor.
 	char16_t* Claim(size_t MaxUnits)
 	{
@@ -456,15 +484,7 @@ private:
 		Commit(Out + 1);
 	}
 
-	void WriteAscii(const char* Text, size_t Count)
-	{
-		char16_t* Out = Claim(Count);
-		for (size_t Position = 0; Position < Count; ++Position)
-		{
-			Out[Position] = static_cast<char16_t>(Text[Position]);
-		}
-		Commit(Out + Count);
-	}
+	void WriteAscii(const char* Text, size_t Count) { FJsonTextUnits::WriteAscii(*this, Text, Count); }
 
 	// Pretty style only: CR LF, then one tab per level.
 	void NewLine(int32 Indent)
@@ -550,4 +570,137 @@ FString FJsonSerializer::NumberToText(double Value)
 	FJsonTextWriter Writer(EJsonPrintStyle::Condensed);
 	Writer.WriteNumber(Value);
 	return FString(Writer.TakeText());
+}
+
+void FJsonStreamWriter::Reset()
+{
+	Used = 0;
+	bAfterValue = false;
+}
+
+void FJsonStreamWriter::BeginObject()
+{
+	Separate();
+	WriteUnit(u'{');
+	bAfterValue = false;
+}
+
+void FJsonStreamWriter::EndObject()
+{
+	WriteUnit(u'}');
+	bAfterValue = true;
+}
+
+void FJsonStreamWriter::BeginArray()
+{
+	Separate();
+	WriteUnit(u'[');
+	bAfterValue = false;
+}
+
+void FJsonStreamWriter::EndArray()
+{
+	WriteUnit(u']');
+	bAfterValue = true;
+}
+
+void FJsonStreamWriter::Key(const TCHAR* Name)
+{
+	Separate();
+	FJsonTextUnits::WriteString(*this, Name, std::char_traits<char16_t>::length(Name));
+	WriteUnit(u':');
+	bAfterValue = false;
+}
+
+void FJsonStreamWriter::Number(double Value)
+{
+	Separate();
+	FJsonTextUnits::WriteNumber(*this, Value);
+	bAfterValue = true;
+}
+
+void FJsonStreamWriter::Bool(bool bValue)
+{
+	Separate();
+	if (bValue)
+	{
+		FJsonTextUnits::WriteAscii(*this, "true", 4);
+	}
+	else
+	{
+		FJsonTextUnits::WriteAscii(*this, "false", 5);
+	}
+	bAfterValue = true;
+}
+
+void FJsonStreamWriter::String(const FString& Value)
+{
+	Separate();
+	const std::u16string& Units = Value.GetStdString();
+	FJsonTextUnits::WriteString(*this, Units.data(), Units.size());
+	bAfterValue = true;
+}
+
+void FJsonStreamWriter::String(const TCHAR* Value)
+{
+	Separate();
+	FJsonTextUnits::WriteString(*this, Value, std::char_traits<char16_t>::length(Value));
+	bAfterValue = true;
+}
+
+void FJsonStreamWriter::Raw(std::u16string_view JsonText)
+{
+	Separate();
+	char16_t* Out = Claim(JsonText.size());
+	std::copy(JsonText.begin(), JsonText.end(), Out);
+	Commit(Out + JsonText.size());
+	bAfterValue = true;
+}
+
+void FJsonStreamWriter::NumberMember(const TCHAR* Name, double Value)
+{
+	Key(Name);
+	Number(Value);
+}
+
+void FJsonStreamWriter::BoolMember(const TCHAR* Name, bool bValue)
+{
+	Key(Name);
+	Bool(bValue);
+}
+
+void FJsonStreamWriter::StringMember(const TCHAR* Name, const FString& Value)
+{
+	Key(Name);
+	String(Value);
+}
+
+void FJsonStreamWriter::StringMember(const TCHAR* Name, const TCHAR* Value)
+{
+	Key(Name);
+	String(Value);
+}
+
+void FJsonStreamWriter::Separate()
+{
+	if (bAfterValue)
+	{
+		WriteUnit(u',');
+	}
+}
+
+char16_t* FJsonStreamWriter::Claim(size_t MaxUnits)
+{
+	if (Buffer.size() - Used < MaxUnits) [[unlikely]]
+	{
+		Buffer.resize(std::max({Buffer.size() * 2, Used + MaxUnits, InitialBufferUnits}));
+	}
+	return Buffer.data() + Used;
+}
+
+void FJsonStreamWriter::WriteUnit(char16_t Unit)
+{
+	char16_t* Out = Claim(1);
+	*Out = Unit;
+	Commit(Out + 1);
 }

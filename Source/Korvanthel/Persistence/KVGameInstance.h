@@ -333,6 +333,7 @@ private:
 
 	bool bProfileFolderReadOnly = false;       // Init could not take profile.lock; see IsProfileFolderReadOnly
 	FKVReportSplice ReportSplice;              // the run report's file bytes with its sections converted once
+	FJsonStreamWriter ReportHeadWriter;        // the run report's members before its sections, streamed
 	FKVSnapshotFolder SnapshotFolder;          // the file rules of SaveDir (see GetSnapshotFolder)
 	FKVSaveFaultInjector FaultInjector{*this}; // the save phase observer under automation
 	const IPlatformClock* Clock = nullptr;     // the store's clock; nullptr: the process clock

@@ -19,16 +19,6 @@
 
 namespace
 {
-// Sets a number member; a value that is not finite is written as null by the writer and noted for one warning.
-void SetReportNumber(FJsonObject& Report, const TCHAR* Key, double Value, bool& bInOutNonFinite)
-{
-	if (!FMath::IsFinite(Value))
-	{
-		bInOutNonFinite = true;
-	}
-	Report.SetNumberField(Key, Value);
-}
-
 // Whether a number the report prints from these records is not finite (the writer puts null in its place).
 bool HasNonFiniteObjective(const TArray<FKVObjective>& Objectives)
 {
@@ -75,6 +65,134 @@ FString ReportOutcome(const FKVRun& Run)
 	}
 	return Run.Resolution.IsEmpty() ? FString(TEXT("UNKNOWN_LEGACY")) : Run.Resolution;
 }
+
+// What the run members of a report are computed from, gathered once per write.
+struct FReportFacts
+{
+	const FKVRun& Run;
+	const FString& Outcome;
+	const FString& RunId;
+	int64 Sequence = 0;
+	FString Utc;
+	bool bAutomated = false;
+	int32 Geometry = 0;
+	int32 Behavior = 0;
+	FString StatusCode;
+	FString SummaryText;
+	bool bResumed = false;
+};
+
+// The report's members before the orders members, in the report's order. This list is the report's one rule
+// for them: a fresh report streams them (FStreamSink) and a reused parsed report sets them (FObjectSink).
+template <typename TSink>
+void VisitRunMembers(const FReportFacts& Facts, TSink& Sink)
+{
+	const FKVRun& Run = Facts.Run;
+	Sink.Number(TEXT("schema"), 1);
+	Sink.String(TEXT("version"), KVRunReport::Version);
+	Sink.String(TEXT("origin"), Facts.bAutomated ? TEXT("AUTOMATED") : TEXT("HUMAN_UNREVIEWED"));
+	Sink.Bool(TEXT("laboratory"), Run.Lab);
+	Sink.String(TEXT("humanAcceptance"), TEXT("PENDING"));
+	Sink.String(TEXT("runId"), Facts.RunId);
+	Sink.Number(TEXT("seed"), Run.Seed);
+	Sink.Number(TEXT("durableSequence"), static_cast<double>(Facts.Sequence));
+	Sink.String(TEXT("utc"), Facts.Utc);
+	Sink.Number(TEXT("generatorRevision"), Run.GeneratorRevision);
+	Sink.Number(TEXT("routeVariant"), Run.RouteVariant);
+	Sink.Bool(TEXT("technicalSamples"), Run.TechnicalSamples);
+	Sink.Number(TEXT("elapsedSeconds"), Run.Elapsed);
+	Sink.Number(TEXT("shots"), Run.ShotsFired);
+	Sink.Number(TEXT("meleeFinishes"), Run.MeleeKills);
+	Sink.Number(TEXT("heatLocks"), Run.HeatLocks);
+	Sink.Number(TEXT("damageTaken"), Run.DamageTaken);
+	Sink.String(TEXT("outcome"), Facts.Outcome);
+	Sink.Number(TEXT("defeats"), Facts.Outcome.Equals(TEXT("FAILED"), ESearchCase::IgnoreCase) ? 1 : 0);
+	// Widened so that no stored count, however corrupt, can overflow the subtraction.
+	const int64 ReactivationsUsed = std::max<int64>(0, 1 - static_cast<int64>(Run.Player.Reactivations));
+	Sink.Number(TEXT("reactivationsUsed"), static_cast<double>(ReactivationsUsed));
+	Sink.Number(TEXT("geometry"), Facts.Geometry);
+	Sink.Number(TEXT("behavior"), Facts.Behavior);
+	Sink.Objectives(TEXT("objectives"), Run.Objectives, Run.Elapsed);
+	Sink.Amounts(TEXT("acquiredResources"), Run.Loot);
+	Sink.Bool(TEXT("resourcesDelivered"), Facts.Outcome.Equals(TEXT("EXTRACTED"), ESearchCase::IgnoreCase));
+	Sink.String(TEXT("narrativeRevision"), KVRunReport::NarrativeRevision);
+	Sink.String(TEXT("narrativeResult"), Facts.StatusCode);
+	Sink.String(TEXT("narrativeText"), Facts.SummaryText);
+	Sink.Bool(TEXT("resumedThisProcess"), Facts.bResumed);
+}
+
+// The orders members, which a frozen report refreshes too; the orders section itself follows them at the end.
+template <typename TSink>
+void VisitOrdersMembers(int64 Sequence, TSink& Sink)
+{
+	Sink.Number(TEXT("ordersSnapshotSequence"), static_cast<double>(Sequence));
+	Sink.String(TEXT("ordersScope"), KVRunReport::OrdersScope);
+}
+
+// An array of whole numbers as the next value of Writer.
+void WriteAmounts(FJsonStreamWriter& Writer, const TArray<int32>& Amounts)
+{
+	Writer.BeginArray();
+	for (const int32 Amount : Amounts)
+	{
+		Writer.Number(Amount);
+	}
+	Writer.EndArray();
+}
+
+// Streams members into a report written from nothing. A number that is not finite is written as null and noted.
+struct FStreamSink
+{
+	FJsonStreamWriter& Writer;
+	bool& bNonFinite;
+
+	void Number(const TCHAR* Key, double Value)
+	{
+		bNonFinite = bNonFinite || !FMath::IsFinite(Value);
+		Writer.NumberMember(Key, Value);
+	}
+	void Bool(const TCHAR* Key, bool bValue) { Writer.BoolMember(Key, bValue); }
+	void String(const TCHAR* Key, const FString& Value) { Writer.StringMember(Key, Value); }
+	void String(const TCHAR* Key, const TCHAR* Value) { Writer.StringMember(Key, Value); }
+	void Objectives(const TCHAR* Key, const TArray<FKVObjective>& Objectives, float Elapsed)
+	{
+		Writer.Key(Key);
+		KVWriteReportObjectives(Writer, Objectives, Elapsed);
+	}
+	void Amounts(const TCHAR* Key, const TArray<int32>& Amounts)
+	{
+		Writer.Key(Key);
+		WriteAmounts(Writer, Amounts);
+	}
+};
+
+// Sets members on a parsed report: a member it holds keeps its place and takes the new value, a new one is
+// appended. The two arrays are streamed as FStreamSink streams them and set as raw text.
+struct FObjectSink
+{
+	FJsonObject& Report;
+	bool& bNonFinite;
+
+	void Number(const TCHAR* Key, double Value)
+	{
+		bNonFinite = bNonFinite || !FMath::IsFinite(Value);
+		Report.SetNumberField(Key, Value);
+	}
+	void Bool(const TCHAR* Key, bool bValue) { Report.SetBoolField(Key, bValue); }
+	void String(const TCHAR* Key, const FString& Value) { Report.SetStringField(Key, Value); }
+	void Objectives(const TCHAR* Key, const TArray<FKVObjective>& Objectives, float Elapsed)
+	{
+		FJsonStreamWriter Writer;
+		KVWriteReportObjectives(Writer, Objectives, Elapsed);
+		Report.SetRawField(Key, FString(Writer.GetText()));
+	}
+	void Amounts(const TCHAR* Key, const TArray<int32>& Amounts)
+	{
+		FJsonStreamWriter Writer;
+		WriteAmounts(Writer, Amounts);
+		Report.SetRawField(Key, FString(Writer.GetText()));
+	}
+};
 
 } // namespace
 
@@ -123,48 +241,25 @@ bool UKVGameInstance::WriteRunReport()
 	const FString RunId = Run.Id.ToString();
 	const FString Path = KVRunReportPath(SaveDir, Run.Id);
 
-	TSharedPtr<FJsonObject> Report = MakeShared<FJsonObject>();
+	// A settled run reuses its existing report when that holds the same outcome; every other write starts from
+	// nothing and streams its members.
+	TSharedPtr<FJsonObject> Existing;
 	bool bFrozen = false;
 	if (!Run.Active)
 	{
-		const TSharedPtr<FJsonObject> Existing = KVReadRunReportFile(Path);
+		TSharedPtr<FJsonObject> Parsed = KVReadRunReportFile(Path);
 		FString ExistingOutcome;
-		if (Existing.IsValid() && Existing->TryGetStringField(TEXT("outcome"), ExistingOutcome)
+		if (Parsed.IsValid() && Parsed->TryGetStringField(TEXT("outcome"), ExistingOutcome)
 			&& ExistingOutcome.Equals(Outcome, ESearchCase::IgnoreCase))
 		{
-			Report = Existing;
-			bFrozen = Report->HasField(TEXT("runId"));
+			Existing = std::move(Parsed);
+			bFrozen = Existing->HasField(TEXT("runId"));
 		}
 	}
 
 	bool bNonFinite = false;
 	if (!bFrozen)
 	{
-		const bool bAutomated = bAutomation || FKVProcessSwitches::Get().bAutoTest;
-		Report->SetNumberField(TEXT("schema"), 1);
-		Report->SetStringField(TEXT("version"), KVRunReport::Version);
-		Report->SetStringField(TEXT("origin"), bAutomated ? TEXT("AUTOMATED") : TEXT("HUMAN_UNREVIEWED"));
-		Report->SetBoolField(TEXT("laboratory"), Run.Lab);
-		Report->SetStringField(TEXT("humanAcceptance"), TEXT("PENDING"));
-		Report->SetStringField(TEXT("runId"), RunId);
-		Report->SetNumberField(TEXT("seed"), Run.Seed);
-		Report->SetNumberField(TEXT("durableSequence"), static_cast<double>(Profile->Sequence));
-		Report->SetStringField(TEXT("utc"),
-			FDateTime::FromUnixMilliseconds(GetClock().GetUtcUnixMilliseconds()).ToIso8601());
-		Report->SetNumberField(TEXT("generatorRevision"), Run.GeneratorRevision);
-		Report->SetNumberField(TEXT("routeVariant"), Run.RouteVariant);
-		Report->SetBoolField(TEXT("technicalSamples"), Run.TechnicalSamples);
-		SetReportNumber(*Report, TEXT("elapsedSeconds"), Run.Elapsed, bNonFinite);
-		Report->SetNumberField(TEXT("shots"), Run.ShotsFired);
-		Report->SetNumberField(TEXT("meleeFinishes"), Run.MeleeKills);
-		Report->SetNumberField(TEXT("heatLocks"), Run.HeatLocks);
-		SetReportNumber(*Report, TEXT("damageTaken"), Run.DamageTaken, bNonFinite);
-		Report->SetStringField(TEXT("outcome"), Outcome);
-		Report->SetNumberField(TEXT("defeats"), Outcome.Equals(TEXT("FAILED"), ESearchCase::IgnoreCase) ? 1 : 0);
-		// Widened so that no stored count, however corrupt, can overflow the subtraction.
-		const int64 ReactivationsUsed = std::max<int64>(0, 1 - static_cast<int64>(Run.Player.Reactivations));
-		Report->SetNumberField(TEXT("reactivationsUsed"), static_cast<double>(ReactivationsUsed));
-
 		if (ReportLoadoutJson.IsEmpty()
 			|| !KVReportLoadoutKeyMatches(ReportLoadoutKey, ReportModsKey, Run.Loadout, Profile->Mods))
 		{
@@ -182,12 +277,6 @@ bool UKVGameInstance::WriteRunReport()
 			ReportModsKey = Profile->Mods;
 			++ReportLoadoutBuilds;
 		}
-		Report->SetNumberField(TEXT("geometry"), ReportGeometry);
-		Report->SetNumberField(TEXT("behavior"), ReportBehavior);
-
-		// A segment is finite whenever Elapsed and every FinishedAt are, so the objectives are checked alone.
-		bNonFinite = bNonFinite || HasNonFiniteObjective(Run.Objectives);
-		Report->SetArrayField(TEXT("objectives"), KVBuildReportObjectives(Run.Objectives, Run.Elapsed));
 		if (ReportRouteJson.IsEmpty() || !KVReportRouteKeyMatches(ReportChunksKey, Run.Chunks))
 		{
 			FString RouteJson;
@@ -214,20 +303,7 @@ bool UKVGameInstance::WriteRunReport()
 			ReportEnemiesKey = Run.Enemies;
 			++ReportEncountersBuilds;
 		}
-
-		FJsonValueArray Acquired;
-		for (const int32 Amount : Run.Loot)
-		{
-			Acquired.Add(FJsonValue::MakeNumber(Amount));
-		}
-		Report->SetArrayField(TEXT("acquiredResources"), std::move(Acquired));
-		Report->SetBoolField(TEXT("resourcesDelivered"), Outcome.Equals(TEXT("EXTRACTED"), ESearchCase::IgnoreCase));
-		Report->SetStringField(TEXT("narrativeRevision"), KVRunReport::NarrativeRevision);
-		Report->SetStringField(TEXT("narrativeResult"), GetExpeditionStatusCode());
-		Report->SetStringField(TEXT("narrativeText"), GetExpeditionSummaryText());
-		Report->SetBoolField(TEXT("resumedThisProcess"), ResumedRunId == Run.Id);
 	}
-
 	if (ReportOrdersJson.IsEmpty() || !KVReportOrdersKeyMatches(ReportOrdersKey, Profile->Orders))
 	{
 		FString OrdersJson;
@@ -237,54 +313,78 @@ bool UKVGameInstance::WriteRunReport()
 		}
 		bNonFinite = bNonFinite || HasNonFiniteOrder(Profile->Orders);
 		ReportOrdersJson = std::move(OrdersJson);
-		ReportSplice.SetSection(3, ReportOrdersJson);
+		ReportSplice.SetSection(KVRunReport::OrdersSection, ReportOrdersJson);
 		ReportOrdersKey = Profile->Orders;
 		++ReportOrdersBuilds;
 	}
-	Report->SetNumberField(TEXT("ordersSnapshotSequence"), static_cast<double>(Profile->Sequence));
-	Report->RemoveField(TEXT("profileOrdersAtSnapshot"));
-	Report->SetStringField(TEXT("ordersScope"), KVRunReport::OrdersScope);
-	if (!bFrozen)
-	{
-		// An older report of the same outcome may hold these members already; the cached sections replace them
-		// at the end so no key appears twice.
-		Report->RemoveField(TEXT("loadout"));
-		Report->RemoveField(TEXT("route"));
-		Report->RemoveField(TEXT("encounters"));
-	}
 
-	// The other members are written by the condensed writer; the cached sections are spliced in behind them,
-	// into ReportText (the whole report) and into the file's bytes, whose sections were converted once.
+	// The head: every member before the cached sections, from the "{" (without the closing brace, which follows
+	// the sections). The orders members are always among them, so it never is an empty object.
 	ReportText.Reset();
 	ReportText.Reserve(ReportLoadoutJson.Len() + ReportRouteJson.Len() + ReportEncountersJson.Len()
 		+ ReportOrdersJson.Len() + KVRunReport::ReportSlackChars);
-	if (!FJsonSerializer::AppendObject(*Report, ReportText, EJsonPrintStyle::Condensed))
-	{
-		return false;
-	}
-	ReportSplice.Begin(ReportText, ReportSplice.CachedBytes() + KVRunReport::ReportSlackChars);
-	const auto Splice = [this](int32 Slot, const TCHAR* Key, const FString& Section)
-	{
-		const bool bEmptyObject = ReportText.Len() == 2;
-		ReportText.LeftChopInline(1);
-		if (!bEmptyObject)
-		{
-			ReportText.AppendChar(TEXT(','));
-		}
-		ReportText += TEXT("\"");
-		ReportText += Key;
-		ReportText += TEXT("\":");
-		ReportText += Section;
-		ReportText.AppendChar(TEXT('}'));
-		ReportSplice.AppendSection(Slot, Key, Section);
-	};
 	if (!bFrozen)
 	{
-		Splice(0, TEXT("loadout"), ReportLoadoutJson);
-		Splice(1, TEXT("route"), ReportRouteJson);
-		Splice(2, TEXT("encounters"), ReportEncountersJson);
+		// A segment is finite whenever Elapsed and every FinishedAt are, so the objectives are checked alone.
+		bNonFinite = bNonFinite || HasNonFiniteObjective(Run.Objectives);
 	}
-	Splice(3, TEXT("profileOrdersAtSnapshot"), ReportOrdersJson);
+	const auto RunFacts = [&]()
+	{
+		return FReportFacts{Run, Outcome, RunId, Profile->Sequence,
+			FDateTime::FromUnixMilliseconds(GetClock().GetUtcUnixMilliseconds()).ToIso8601(),
+			bAutomation || FKVProcessSwitches::Get().bAutoTest, ReportGeometry, ReportBehavior,
+			GetExpeditionStatusCode(), GetExpeditionSummaryText(), ResumedRunId == Run.Id};
+	};
+	if (Existing.IsValid())
+	{
+		FObjectSink Sink{*Existing, bNonFinite};
+		if (!bFrozen)
+		{
+			VisitRunMembers(RunFacts(), Sink);
+			// An older report of the same outcome may hold these members already; the cached sections replace
+			// them at the end so no key appears twice.
+			for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
+			{
+				Existing->RemoveField(KVRunReport::SectionKeys[Slot]);
+			}
+		}
+		else
+		{
+			Existing->RemoveField(KVRunReport::SectionKeys[KVRunReport::OrdersSection]);
+		}
+		VisitOrdersMembers(Profile->Sequence, Sink);
+		if (!FJsonSerializer::AppendObject(*Existing, ReportText, EJsonPrintStyle::Condensed))
+		{
+			return false;
+		}
+		ReportText.LeftChopInline(1);
+	}
+	else
+	{
+		FJsonStreamWriter& Writer = ReportHeadWriter;
+		Writer.Reset();
+		Writer.BeginObject();
+		FStreamSink Sink{Writer, bNonFinite};
+		VisitRunMembers(RunFacts(), Sink);
+		VisitOrdersMembers(Profile->Sequence, Sink);
+		ReportText.Append(FString(Writer.GetText()));
+	}
+	const std::string HeadUtf8 = ReportText.ToUtf8();
+	const bool bRunSections = !bFrozen;
+	const FString* const Sections[KVRunReport::SectionCount] = {&ReportLoadoutJson, &ReportRouteJson,
+		&ReportEncountersJson, &ReportOrdersJson};
+	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
+	{
+		if (bRunSections || Slot == KVRunReport::OrdersSection)
+		{
+			ReportText += TEXT(",\"");
+			ReportText += KVRunReport::SectionKeys[Slot];
+			ReportText += TEXT("\":");
+			ReportText += *Sections[Slot];
+		}
+	}
+	ReportText.AppendChar(TEXT('}'));
+	ReportSplice.Build(HeadUtf8, bRunSections, Sections);
 	if (bNonFinite)
 	{
 		UE_LOG(LogTemp, Warning, TEXT("Run report %s: a number was not finite and is written as null."), *RunId);
@@ -305,8 +405,8 @@ bool UKVGameInstance::WriteRunReport()
 	// (atomically, also over a read-only file, without retrying) but not flushed to disk, which keeps the
 	// save's cost down; the snapshot the save just published is what survives a power loss. The move defers the
 	// writeback, so a save does not start writing the report to disk, nor a later save write one it replaces.
-	const TArray<uint8>& Bytes = ReportSplice.GetBytes();
-	if (!FFileHelper::SaveBytesToFile(Bytes.GetData(), Bytes.Num(), StagedPath, EFileWriteFlags::ReplaceEntry))
+	if (!FFileHelper::SaveBytesToFile(ReportSplice.GetData(), ReportSplice.Num(), StagedPath,
+			EFileWriteFlags::ReplaceEntry))
 	{
 		return false;
 	}

@@ -9,22 +9,14 @@
 
 #include "Korvanthel/Data/KVCatalogue.h"
 
+#include <cstring>
+#include <string>
+
 namespace
 {
-bool SerializeArray(const FJsonValueArray& Items, FString& OutJson)
+FString TextOf(const FJsonStreamWriter& Writer)
 {
-	FString Text;
-	if (!FJsonSerializer::SerializeValue(*FJsonValue::MakeArray(Items), Text, EJsonPrintStyle::Condensed))
-	{
-		return false;
-	}
-	OutJson = std::move(Text);
-	return true;
-}
-
-TSharedPtr<FJsonValue> ObjectValue(const TSharedPtr<FJsonObject>& Object)
-{
-	return FJsonValue::MakeObject(Object);
+	return FString(Writer.GetText());
 }
 } // namespace
 
@@ -143,7 +135,8 @@ bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy
 	}
 	const TArray<FString>& SlotNames = GetSlotNames();
 	const TArray<FKVPieceDesign>& Designs = GetPieceDesigns();
-	FJsonValueArray Entries;
+	FJsonStreamWriter Writer;
+	Writer.BeginArray();
 	for (int32 SlotIndex = 0; SlotIndex < Loadout.Slots.Num(); ++SlotIndex)
 	{
 		const FKVSlot& Slot = Loadout.Slots[SlotIndex];
@@ -151,73 +144,85 @@ bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy
 		{
 			return false;
 		}
-		FJsonValueArray ModKinds;
+		Writer.BeginObject();
+		Writer.NumberMember(TEXT("slot"), SlotIndex);
+		Writer.StringMember(TEXT("name"), SlotNames[SlotIndex]);
+		Writer.StringMember(TEXT("part"), Designs[Slot.Part].Id);
+		Writer.Key(TEXT("modKinds"));
+		Writer.BeginArray();
 		for (const FGuid& ModId : Slot.Mods)
 		{
 			if (const int32* Kind = KindById.Find(ModId))
 			{
-				ModKinds.Add(FJsonValue::MakeNumber(*Kind));
+				Writer.Number(*Kind);
 			}
 		}
-		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
-		Entry->SetNumberField(TEXT("slot"), SlotIndex);
-		Entry->SetStringField(TEXT("name"), SlotNames[SlotIndex]);
-		Entry->SetStringField(TEXT("part"), Designs[Slot.Part].Id);
-		Entry->SetArrayField(TEXT("modKinds"), std::move(ModKinds));
-		Entries.Add(ObjectValue(Entry));
+		Writer.EndArray();
+		Writer.EndObject();
 	}
-	return SerializeArray(Entries, OutJson);
+	Writer.EndArray();
+	OutJson = TextOf(Writer);
+	return true;
 }
 
 bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson)
 {
-	FJsonValueArray Entries;
+	FJsonStreamWriter Writer;
+	Writer.BeginArray();
 	for (const FKVChunk& Chunk : Chunks)
 	{
-		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
-		Entry->SetNumberField(TEXT("style"), Chunk.Style);
-		Entry->SetNumberField(TEXT("slope"), Chunk.Slope);
-		Entry->SetNumberField(TEXT("z"), Chunk.Center.Z);
-		Entries.Add(ObjectValue(Entry));
+		Writer.BeginObject();
+		Writer.NumberMember(TEXT("style"), Chunk.Style);
+		Writer.NumberMember(TEXT("slope"), Chunk.Slope);
+		Writer.NumberMember(TEXT("z"), Chunk.Center.Z);
+		Writer.EndObject();
 	}
-	return SerializeArray(Entries, OutJson);
+	Writer.EndArray();
+	OutJson = TextOf(Writer);
+	return true;
 }
 
 bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& OutJson)
 {
-	FJsonValueArray Entries;
+	FJsonStreamWriter Writer;
+	Writer.BeginArray();
 	for (const FKVEnemyState& Enemy : Enemies)
 	{
-		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
-		Entry->SetNumberField(TEXT("kind"), Enemy.Kind);
-		Entry->SetNumberField(TEXT("room"), Enemy.Room);
-		Entry->SetNumberField(TEXT("wave"), Enemy.Wave);
-		Entry->SetBoolField(TEXT("dead"), Enemy.Dead);
-		Entries.Add(ObjectValue(Entry));
+		Writer.BeginObject();
+		Writer.NumberMember(TEXT("kind"), Enemy.Kind);
+		Writer.NumberMember(TEXT("room"), Enemy.Room);
+		Writer.NumberMember(TEXT("wave"), Enemy.Wave);
+		Writer.BoolMember(TEXT("dead"), Enemy.Dead);
+		Writer.EndObject();
 	}
-	return SerializeArray(Entries, OutJson);
+	Writer.EndArray();
+	OutJson = TextOf(Writer);
+	return true;
 }
 
 bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson)
 {
-	FJsonValueArray Entries;
+	FJsonStreamWriter Writer;
+	Writer.BeginArray();
 	for (const FKVOrder& Order : Orders)
 	{
-		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
-		Entry->SetStringField(TEXT("id"), Order.Id.ToString());
-		Entry->SetNumberField(TEXT("design"), Order.Design);
-		Entry->SetNumberField(TEXT("startUtc"), Order.StartUtc);
-		Entry->SetNumberField(TEXT("endUtc"), Order.EndUtc);
-		Entry->SetBoolField(TEXT("delivered"), Order.Delivered);
-		Entry->SetBoolField(TEXT("cancelled"), Order.Cancelled);
-		Entries.Add(ObjectValue(Entry));
+		Writer.BeginObject();
+		Writer.StringMember(TEXT("id"), Order.Id.ToString());
+		Writer.NumberMember(TEXT("design"), Order.Design);
+		Writer.NumberMember(TEXT("startUtc"), Order.StartUtc);
+		Writer.NumberMember(TEXT("endUtc"), Order.EndUtc);
+		Writer.BoolMember(TEXT("delivered"), Order.Delivered);
+		Writer.BoolMember(TEXT("cancelled"), Order.Cancelled);
+		Writer.EndObject();
 	}
-	return SerializeArray(Entries, OutJson);
+	Writer.EndArray();
+	OutJson = TextOf(Writer);
+	return true;
 }
 
-FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, float Elapsed)
+void KVWriteReportObjectives(FJsonStreamWriter& Writer, const TArray<FKVObjective>& Objectives, float Elapsed)
 {
-	FJsonValueArray Entries;
+	Writer.BeginArray();
 	float PreviousFinish = 0.0f;
 	bool bHavePrevious = false;
 	for (const FKVObjective& Objective : Objectives)
@@ -226,20 +231,20 @@ FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, 
 		// Measured from the last objective completed before this one, or from the start of the run.
 		float Segment = End - (bHavePrevious ? PreviousFinish : 0.0f);
 		Segment = Segment < 0.0f ? 0.0f : Segment;
-		const TSharedPtr<FJsonObject> Entry = MakeShared<FJsonObject>();
-		Entry->SetNumberField(TEXT("family"), Objective.Family);
-		Entry->SetBoolField(TEXT("complete"), Objective.Complete);
-		Entry->SetNumberField(TEXT("finishedAtSeconds"), Objective.FinishedAt);
-		Entry->SetNumberField(TEXT("segmentSeconds"), Segment);
-		Entry->SetStringField(TEXT("timingScope"), KVRunReport::TimingScope);
-		Entries.Add(ObjectValue(Entry));
+		Writer.BeginObject();
+		Writer.NumberMember(TEXT("family"), Objective.Family);
+		Writer.BoolMember(TEXT("complete"), Objective.Complete);
+		Writer.NumberMember(TEXT("finishedAtSeconds"), Objective.FinishedAt);
+		Writer.NumberMember(TEXT("segmentSeconds"), Segment);
+		Writer.StringMember(TEXT("timingScope"), KVRunReport::TimingScope);
+		Writer.EndObject();
 		if (Objective.Complete)
 		{
 			PreviousFinish = Objective.FinishedAt;
 			bHavePrevious = true;
 		}
 	}
-	return Entries;
+	Writer.EndArray();
 }
 
 void FKVReportSplice::SetSection(int32 Slot, const FString& Section)
@@ -248,47 +253,70 @@ void FKVReportSplice::SetSection(int32 Slot, const FString& Section)
 	Cached.Source = *Section;
 	Cached.SourceLen = Section.Len();
 	Cached.Utf8 = Section.ToUtf8();
+	++Cached.Conversion;
 }
 
-int64 FKVReportSplice::CachedBytes() const
+void FKVReportSplice::Build(const std::string& HeadUtf8, bool bRunSections,
+	const FString* const (&Texts)[KVRunReport::SectionCount])
 {
-	int64 Total = 0;
-	for (const FSection& Section : Sections)
+	bool bTailCurrent = TailStart >= 0 && bTailRunSections == bRunSections;
+	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
 	{
-		Total += static_cast<int64>(Section.Utf8.size());
+		if (!bRunSections && Slot != KVRunReport::OrdersSection)
+		{
+			continue;
+		}
+		const FString& Text = *Texts[Slot];
+		FSection& Cached = Sections[Slot];
+		if (Cached.Source != *Text || Cached.SourceLen != Text.Len())
+		{
+			SetSection(Slot, Text);
+		}
+		bTailCurrent = bTailCurrent && TailConversions[Slot] == Cached.Conversion;
 	}
-	return Total;
+	const int32 HeadBytes = static_cast<int32>(HeadUtf8.size());
+	if (!bTailCurrent || HeadBytes > TailStart)
+	{
+		LayOutTail(HeadBytes, bRunSections);
+	}
+	HeadStart = TailStart - HeadBytes;
+	std::memcpy(Bytes.GetData() + HeadStart, HeadUtf8.data(), HeadUtf8.size());
 }
 
-void FKVReportSplice::Begin(const FString& Head, int64 ExtraBytes)
+void FKVReportSplice::LayOutTail(int32 HeadBytes, bool bRunSections)
 {
-	const std::string Utf8 = Head.ToUtf8();
+	int64 TailBytes = 1;
+	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
+	{
+		if (bRunSections || Slot == KVRunReport::OrdersSection)
+		{
+			// ,"key": and the section
+			TailBytes += 4 + std::char_traits<char16_t>::length(KVRunReport::SectionKeys[Slot])
+				+ static_cast<int64>(Sections[Slot].Utf8.size());
+		}
+	}
+	TailStart = HeadBytes + KVRunReport::ReportSlackChars;
 	Bytes.Reset();
-	Bytes.Reserve(static_cast<int32>(static_cast<int64>(Utf8.size()) + ExtraBytes));
-	Bytes.Append(reinterpret_cast<const uint8*>(Utf8.data()), static_cast<int32>(Utf8.size()));
-}
-
-void FKVReportSplice::AppendSection(int32 Slot, const TCHAR* Key, const FString& Section)
-{
-	const FSection& Cached = Sections[Slot];
-	if (Cached.Source != *Section || Cached.SourceLen != Section.Len())
+	Bytes.Reserve(static_cast<int32>(TailStart + TailBytes));
+	Bytes.SetNum(TailStart);
+	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
 	{
-		SetSection(Slot, Section);
-	}
-	// The closing brace moves behind the new member; an empty object takes no comma.
-	const bool bEmptyObject = Bytes.Num() == 2;
-	Bytes.Pop();
-	if (!bEmptyObject)
-	{
+		TailConversions[Slot] = Sections[Slot].Conversion;
+		if (!bRunSections && Slot != KVRunReport::OrdersSection)
+		{
+			continue;
+		}
 		Bytes.Add(static_cast<uint8>(','));
+		Bytes.Add(static_cast<uint8>('"'));
+		for (const TCHAR* Unit = KVRunReport::SectionKeys[Slot]; *Unit != 0; ++Unit)
+		{
+			Bytes.Add(static_cast<uint8>(*Unit));
+		}
+		Bytes.Add(static_cast<uint8>('"'));
+		Bytes.Add(static_cast<uint8>(':'));
+		const std::string& Utf8 = Sections[Slot].Utf8;
+		Bytes.Append(reinterpret_cast<const uint8*>(Utf8.data()), static_cast<int32>(Utf8.size()));
 	}
-	Bytes.Add(static_cast<uint8>('"'));
-	for (const TCHAR* Unit = Key; *Unit != 0; ++Unit)
-	{
-		Bytes.Add(static_cast<uint8>(*Unit));
-	}
-	Bytes.Add(static_cast<uint8>('"'));
-	Bytes.Add(static_cast<uint8>(':'));
-	Bytes.Append(reinterpret_cast<const uint8*>(Cached.Utf8.data()), static_cast<int32>(Cached.Utf8.size()));
 	Bytes.Add(static_cast<uint8>('}'));
+	bTailRunSections = bRunSections;
 }

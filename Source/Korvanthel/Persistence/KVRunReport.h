@@ -6,7 +6,7 @@
 #include "Core/Array.h"
 #include "Core/Guid.h"
 #include "Core/JsonObject.h"
-#include "Core/JsonValue.h"
+#include "Core/JsonStreamWriter.h"
 #include "Core/SharedPointer.h"
 #include "Core/String.h"
 
@@ -26,6 +26,15 @@ constexpr const TCHAR* PartialFaultPhase = TEXT("report-partial");
 constexpr int64 MaxExistingReportBytes = 16 * 1024 * 1024;
 // Room reserved in the writer's buffer beyond the four cached sections.
 constexpr int32 ReportSlackChars = 16384;
+// The members the cached sections are written as, in the report's order after every other member.
+constexpr int32 SectionCount = 4;
+constexpr const TCHAR* SectionKeys[SectionCount] = {
+	TEXT("loadout"),
+	TEXT("route"),
+	TEXT("encounters"),
+	TEXT("profileOrdersAtSnapshot"),
+};
+constexpr int32 OrdersSection = 3; // the one section a frozen report still writes
 } // namespace KVRunReport
 
 // The three parts joined by the engine's path combination (FPaths::Combine): one "/" between two parts, unless
@@ -52,38 +61,46 @@ bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder
 [[nodiscard]] bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson);
 [[nodiscard]] bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& OutJson);
 [[nodiscard]] bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson);
-// The "objectives" array: one entry per objective with its segment since the last complete one before it.
-FJsonValueArray KVBuildReportObjectives(const TArray<FKVObjective>& Objectives, float Elapsed);
+// The "objectives" array as the next value of Writer: one entry per objective with its segment since the last
+// complete one before it.
+void KVWriteReportObjectives(FJsonStreamWriter& Writer, const TArray<FKVObjective>& Objectives, float Elapsed);
 
-// The report file's bytes, built at every write from a head converted to UTF-8 and the cached sections spliced in
-// as the UTF-8 they were converted to once. A section is converted when the writer hands it a rebuilt text
-// (SetSection); AppendSection converts again only when the text it is given is not the one converted (another
-// storage or length, as when a section text was replaced outside the writer), never by comparing the texts.
+// The report file's bytes: a head (the report's other members from its "{", converted at every write) and behind
+// it a tail of the cached sections as members, in the UTF-8 they were converted to once, and the closing "}". The
+// tail stays from one write to the next and is laid out again only when a section was converted again or the
+// set of sections changed; the head is written into room kept in front of it, so a write copies no section.
+// A section is converted when the writer hands it a rebuilt text (SetSection), and again only when the text
+// given to Build is not the one converted (another storage or length, as when a section text was replaced
+// outside the writer), never by comparing the texts.
 class FKVReportSplice
 {
 public:
-	static constexpr int32 SectionCount = 4; // loadout, route, encounters, orders
-
 	// Converts a section text that was just rebuilt into the cache of Slot (0 to SectionCount - 1).
 	void SetSection(int32 Slot, const FString& Section);
-	// Starts the file with Head, the condensed text of the report's other members including its closing "}", with
-	// room for ExtraBytes more.
-	void Begin(const FString& Head, int64 ExtraBytes);
-	// Adds the member Key (plain ASCII) with Section as its raw value, before the closing "}".
-	void AppendSection(int32 Slot, const TCHAR* Key, const FString& Section);
-	// The UTF-8 bytes of every cached section together (for reserving).
-	int64 CachedBytes() const;
-	// The whole file, valid until the next Begin.
-	const TArray<uint8>& GetBytes() const { return Bytes; }
+	// Lays out the file: HeadUtf8 (at least one member after its "{"), then the members KVRunReport::SectionKeys
+	// with Sections as their raw values (only the orders section unless bRunSections), then "}".
+	void Build(const std::string& HeadUtf8, bool bRunSections,
+		const FString* const (&Sections)[KVRunReport::SectionCount]);
+	// The whole file, valid until the next Build.
+	const uint8* GetData() const { return Bytes.GetData() + HeadStart; }
+	int32 Num() const { return Bytes.Num() - HeadStart; }
 
 private:
 	struct FSection
 	{
 		const TCHAR* Source = nullptr; // the storage of the text the bytes came from
 		int32 SourceLen = -1;          // and its length
+		uint32 Conversion = 0;         // how many times this slot was converted
 		std::string Utf8;              // its UTF-8
 	};
 
-	FSection Sections[SectionCount];
-	TArray<uint8> Bytes;
+	// Lays the tail out again behind room for HeadBytes and the slack.
+	void LayOutTail(int32 HeadBytes, bool bRunSections);
+
+	FSection Sections[KVRunReport::SectionCount];
+	TArray<uint8> Bytes;           // [0, TailStart): room for the head, which ends at TailStart; then the tail
+	int32 TailStart = -1;          // -1: no tail laid out
+	int32 HeadStart = 0;           // where the last head begins
+	bool bTailRunSections = false; // the tail holds the three run sections
+	uint32 TailConversions[KVRunReport::SectionCount] = {}; // each slot's Conversion when the tail was laid out
 };

@@ -229,6 +229,204 @@ TEST_F(KVRunReportTest, WritesTheActiveReportByteForByte)
 	EXPECT_EQ(Instance->ReportText.ToUtf8(), ExpectedActiveReport);
 }
 
+// Pieces of the fixture's report as its members print them, for the whole texts below.
+const std::string GoldenRunHead =
+	"\"schema\":1,\"version\":\"0.3.14\",\"origin\":\"HUMAN_UNREVIEWED\",\"laboratory\":false,"
+	"\"humanAcceptance\":\"PENDING\",\"runId\":\"A0000001111111112222222233333333\",\"seed\":4242,"
+	"\"durableSequence\":7,\"utc\":\"2025-12-06T05:46:40.123Z\",\"generatorRevision\":2,\"routeVariant\":1,"
+	"\"technicalSamples\":false,";
+const std::string GoldenCounts = "\"elapsedSeconds\":130,\"shots\":12,\"meleeFinishes\":1,\"heatLocks\":2,"
+								 "\"damageTaken\":15.5,";
+const std::string GoldenStats = "\"reactivationsUsed\":1,\"geometry\":1,\"behavior\":2,";
+const std::string GoldenObjectivesOpenAt35 =
+	"\"objectives\":[{\"family\":0,\"complete\":true,\"finishedAtSeconds\":40,\"segmentSeconds\":40,"
+	"\"timingScope\":\"SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL\"},"
+	"{\"family\":3,\"complete\":true,\"finishedAtSeconds\":95,\"segmentSeconds\":55,"
+	"\"timingScope\":\"SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL\"},"
+	"{\"family\":5,\"complete\":false,\"finishedAtSeconds\":0,\"segmentSeconds\":35,"
+	"\"timingScope\":\"SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL\"}],";
+const std::string GoldenLoot = "\"acquiredResources\":[10,0,5,0,0,0],";
+const std::string GoldenRevision = "\"narrativeRevision\":\"cuenca-2026.11.25-r1\",";
+const std::string GoldenIncomplete = "\"narrativeResult\":\"INCOMPLETE\",\"narrativeText\":\"MISIÓN INCOMPLETA. El "
+									 "botín sigue pendiente; no se ha depositado en el almacén.\",";
+const std::string GoldenFailed = "\"narrativeResult\":\"FAILED\",\"narrativeText\":\"EXPEDICIÓN FALLIDA. El botín de "
+								 "la salida no se depositó; la caída no acredita muerte humana ni Retorno.\",";
+const std::string GoldenOrdersMembers7 =
+	"\"ordersSnapshotSequence\":7,\"ordersScope\":\"PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION\",";
+const std::string GoldenRoute =
+	"\"route\":[{\"style\":1,\"slope\":5.5,\"z\":12.5},{\"style\":2,\"slope\":0,\"z\":-40}],";
+const std::string GoldenEncounters = "\"encounters\":[{\"kind\":1,\"room\":1,\"wave\":-1,\"dead\":false},{\"kind\":5,"
+									 "\"room\":1,\"wave\":2,\"dead\":true}],";
+const std::string GoldenOrder =
+	"{\"id\":\"A00000C8111111112222222233333333\",\"design\":34,\"startUtc\":1765000000.5,\"endUtc\":1765001200.5,"
+	"\"delivered\":false,\"cancelled\":false}";
+
+// The 25-slot loadout member of the hand-written report above, with its trailing comma.
+std::string GoldenLoadout()
+{
+	const std::string Whole = ExpectedActiveReport;
+	const size_t From = Whole.find("\"loadout\":[");
+	const size_t To = Whole.find("\"route\":[");
+	return Whole.substr(From, To - From);
+}
+
+// Whole reports written from hand for representative runs: a fresh report streamed from nothing (active,
+// resumed, settled, with numbers that are not finite, without orders, objectives or enemies), a frozen one
+// refreshed from its file, and an older report of the same outcome completed from its file.
+TEST_F(KVRunReportTest, WritesRepresentativeReportsByteForByte)
+{
+	struct FGoldenCase
+	{
+		const char* Name;
+		std::function<void(UKVGameInstance&)> Prepare;
+		std::string ExistingReport;                    // the file before the first write, or empty
+		std::function<void(UKVGameInstance&)> Between; // when set: a first write, this, then the write checked
+		std::string Expected;
+		bool bWarnsNonFinite;
+	};
+	const auto Settle = [](const TCHAR* Resolution)
+	{
+		return [Resolution](UKVGameInstance& Of)
+		{
+			Of.Profile->Run.Active = false;
+			Of.Profile->Run.Resolution = Resolution;
+		};
+	};
+	const std::string Loadout = GoldenLoadout();
+	// An older report of the same outcome without "runId", and what the writer completes it to.
+	const auto OlderReport = [](const std::string& Note)
+	{
+		return "{\"outcome\":\"extracted\",\"note\":\"" + Note
+			+ "\",\"loadout\":[],\"route\":[1],\"encounters\":{},\"profileOrdersAtSnapshot\":[],\"ordersScope\":\"x\"}";
+	};
+	const auto CompletedOlderReport = [&](const std::string& Note)
+	{
+		return "{\"outcome\":\"EXTRACTED\",\"note\":\"" + Note
+			+ "\",\"ordersScope\":\"PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION\"," + GoldenRunHead + GoldenCounts
+			+ "\"defeats\":0," + GoldenStats + GoldenObjectivesOpenAt35 + GoldenLoot + "\"resourcesDelivered\":true,"
+			+ GoldenRevision
+			+ "\"narrativeResult\":\"EXTRACTED\",\"narrativeText\":\"EXTRACCIÓN CONFIRMADA. Se depositaron 15 "
+			  "unidades de recursos y 1 mods de esta expedición. Lo depositado corresponde solo a esta salida; no "
+			  "acredita control territorial ni el destino de Tesmari.\",\"resumedThisProcess\":false,"
+			  "\"ordersSnapshotSequence\":7,"
+			+ Loadout + GoldenRoute + GoldenEncounters + "\"profileOrdersAtSnapshot\":[" + GoldenOrder + "]}";
+	};
+	const std::string LongNote(40000, 'n');
+	// The same report written a minute after the fixture's time, as the second write of a case is.
+	const auto LaterByAMinute = [](std::string Report)
+	{
+		const std::string Utc = "\"utc\":\"2025-12-06T05:46:40.123Z\"";
+		return Report.replace(Report.find(Utc), Utc.size(), "\"utc\":\"2025-12-06T05:47:40.123Z\"");
+	};
+	const std::string FailedReport = "{" + GoldenRunHead + GoldenCounts + "\"outcome\":\"FAILED\",\"defeats\":1,"
+		+ GoldenStats + GoldenObjectivesOpenAt35 + GoldenLoot + "\"resourcesDelivered\":false," + GoldenRevision
+		+ GoldenFailed + "\"resumedThisProcess\":false,";
+	const FGoldenCase Cases[] = {
+		{"Resumed", [](UKVGameInstance& Of) { Of.ResumedRunId = Of.Profile->Run.Id; }, "", nullptr,
+			"{" + GoldenRunHead + GoldenCounts + "\"outcome\":\"IN_PROGRESS\",\"defeats\":0," + GoldenStats
+				+ GoldenObjectivesOpenAt35 + GoldenLoot + "\"resourcesDelivered\":false," + GoldenRevision
+				+ "\"narrativeResult\":\"INCOMPLETE\",\"narrativeText\":\"EXPEDICIÓN REANUDADA. Conserva su "
+				  "semilla y estado; la extracción debe confirmarse de nuevo.\\nMISIÓN INCOMPLETA. El botín sigue "
+				  "pendiente; no se ha depositado en el almacén.\",\"resumedThisProcess\":true,"
+				+ GoldenOrdersMembers7 + Loadout + GoldenRoute + GoldenEncounters + "\"profileOrdersAtSnapshot\":["
+				+ GoldenOrder + "]}",
+			false},
+		{"SettledFresh", Settle(TEXT("FAILED")), "", nullptr,
+			FailedReport + GoldenOrdersMembers7 + Loadout + GoldenRoute + GoldenEncounters
+				+ "\"profileOrdersAtSnapshot\":[" + GoldenOrder + "]}",
+			false},
+		{"SettledFrozen", Settle(TEXT("FAILED")), "",
+			[](UKVGameInstance& Of)
+			{
+				Of.Profile->Sequence = 9;
+				++Of.Profile->Run.ShotsFired;
+				Of.Profile->Run.Chunks[0].Style = 0;
+				FKVOrder Order;
+				Order.Id = MakeId(202);
+				Order.Design = 3;
+				Order.Cancelled = true;
+				Of.Profile->Orders.Add(Order);
+			},
+			FailedReport + "\"ordersSnapshotSequence\":9,\"ordersScope\":\"PROFILE_SNAPSHOT_NOT_CAUSAL_ATTRIBUTION\","
+				+ Loadout + GoldenRoute + GoldenEncounters + "\"profileOrdersAtSnapshot\":[" + GoldenOrder
+				+ ",{\"id\":\"A00000CA111111112222222233333333\",\"design\":3,\"startUtc\":0,\"endUtc\":0,"
+				  "\"delivered\":false,\"cancelled\":true}]}",
+			false},
+		{"NotFinite",
+			[](UKVGameInstance& Of)
+			{
+				Of.Profile->Run.DamageTaken = std::numeric_limits<float>::infinity();
+				Of.Profile->Run.Elapsed = std::numeric_limits<float>::quiet_NaN();
+				Of.Profile->Run.Chunks[1].Slope = -std::numeric_limits<float>::infinity();
+				Of.Profile->Orders[0].StartUtc = std::numeric_limits<double>::quiet_NaN();
+			},
+			"", nullptr,
+			"{" + GoldenRunHead
+				+ "\"elapsedSeconds\":null,\"shots\":12,\"meleeFinishes\":1,\"heatLocks\":2,\"damageTaken\":null,"
+				  "\"outcome\":\"IN_PROGRESS\",\"defeats\":0,"
+				+ GoldenStats
+				+ "\"objectives\":[{\"family\":0,\"complete\":true,\"finishedAtSeconds\":40,\"segmentSeconds\":40,"
+				  "\"timingScope\":\"SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL\"},"
+				  "{\"family\":3,\"complete\":true,\"finishedAtSeconds\":95,\"segmentSeconds\":55,"
+				  "\"timingScope\":\"SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL\"},"
+				  "{\"family\":5,\"complete\":false,\"finishedAtSeconds\":0,\"segmentSeconds\":null,"
+				  "\"timingScope\":\"SINCE_PREVIOUS_OBJECTIVE_INCLUDES_TRAVEL\"}],"
+				+ GoldenLoot + "\"resourcesDelivered\":false," + GoldenRevision + GoldenIncomplete
+				+ "\"resumedThisProcess\":false," + GoldenOrdersMembers7 + Loadout
+				+ "\"route\":[{\"style\":1,\"slope\":5.5,\"z\":12.5},{\"style\":2,\"slope\":null,\"z\":-40}],"
+				+ GoldenEncounters
+				+ "\"profileOrdersAtSnapshot\":[{\"id\":\"A00000C8111111112222222233333333\",\"design\":34,"
+				  "\"startUtc\":null,\"endUtc\":1765001200.5,\"delivered\":false,\"cancelled\":false}]}",
+			true},
+		{"NothingListed",
+			[](UKVGameInstance& Of)
+			{
+				Of.Profile->Orders.Empty();
+				Of.Profile->Run.Objectives.Empty();
+				Of.Profile->Run.Enemies.Empty();
+				Of.Profile->Run.Loot.Empty();
+			},
+			"", nullptr,
+			"{" + GoldenRunHead + GoldenCounts + "\"outcome\":\"IN_PROGRESS\",\"defeats\":0," + GoldenStats
+				+ "\"objectives\":[],\"acquiredResources\":[],\"resourcesDelivered\":false," + GoldenRevision
+				+ GoldenIncomplete + "\"resumedThisProcess\":false," + GoldenOrdersMembers7 + Loadout + GoldenRoute
+				+ "\"encounters\":[],\"profileOrdersAtSnapshot\":[]}",
+			false},
+		{"OlderReportCompleted", Settle(TEXT("EXTRACTED")), OlderReport("kept"), nullptr, CompletedOlderReport("kept"),
+			false},
+		// The older report's head outgrows the room the writer keeps in front of the sections it wrote before.
+		{"LargerOlderReportAfterAnActiveOne", [](UKVGameInstance&) {}, "",
+			[&](UKVGameInstance& Of)
+			{
+				Settle(TEXT("EXTRACTED"))(Of);
+				FKVTestFolder::WriteFile(ReportPathOf(Of).ToUtf8(), OlderReport(LongNote));
+			},
+			LaterByAMinute(CompletedOlderReport(LongNote)), false},
+	};
+	for (const FGoldenCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Clock.SetUtcUnixMilliseconds(FixedUtcMs);
+		UKVGameInstance* const Writer = MakeInstance(Case.Name);
+		Case.Prepare(*Writer);
+		if (!Case.ExistingReport.empty())
+		{
+			FKVTestFolder::WriteFile(ReportPathOf(*Writer).ToUtf8(), Case.ExistingReport);
+		}
+		if (Case.Between)
+		{
+			ASSERT_TRUE(Writer->WriteRunReport());
+			Clock.AdvanceMilliseconds(60000);
+			Case.Between(*Writer);
+		}
+		FKVLogCapture Capture;
+		ASSERT_TRUE(Writer->WriteRunReport());
+		EXPECT_EQ(ReadBytes(ReportPathOf(*Writer)), Case.Expected);
+		EXPECT_EQ(Writer->ReportText.ToUtf8(), Case.Expected);
+		EXPECT_EQ(Capture.Lines().size(), Case.bWarnsNonFinite ? 1u : 0u);
+	}
+}
+
 // Each step changes the profile and writes again: only the sections whose keyed data changed are rebuilt, and
 // a report made from the caches equals one made by a game instance whose caches are empty.
 TEST_F(KVRunReportTest, RebuildsOnlyTheSectionsWhoseDataChanged)
