@@ -102,31 +102,21 @@ struct FArrayReadTarget
 	}
 };
 
-// Where ReadWholeFile opens: a whole path (resolved from the working folder) or a name inside an open folder.
-struct FReadAt
-{
-	int FolderDescriptor = AT_FDCWD;
-	const FString& Name;          // the whole path, or the name inside the folder
-	const FString* Dir = nullptr; // the folder's path when Name is inside one (only the log lines need it)
-
-	FString Path() const { return Dir != nullptr ? FPaths::Combine(*Dir, Name) : Name; }
-};
-
 template <typename TTarget>
-EFileReadResult ReadWholeFile(const TCHAR* Function, TTarget OutBytes, const FReadAt& At, int64 MaxSizeBytes,
+EFileReadResult ReadWholeFile(const TCHAR* Function, TTarget OutBytes, const FString& Path, int64 MaxSizeBytes,
 	EMissingFileLog MissingLog, EFileReadFlags Flags = EFileReadFlags::None)
 {
 	OutBytes.Reset();
 	const int64 Cap = std::clamp<int64>(MaxSizeBytes, 0, FFileHelper::MaxReadSizeBytes);
-	if (At.Name.IsEmpty())
+	if (Path.IsEmpty())
 	{
-		LogFailure(Function, TEXT("read"), At.Path(), TEXT("empty path"));
+		LogFailure(Function, TEXT("read"), Path, TEXT("empty path"));
 		return EFileReadResult::NotFound;
 	}
 	// Never blocks: a FIFO opened for reading would wait for a writer; the type is checked once it is open.
 	const bool bNoFollow = HasFlag(Flags, EFileReadFlags::NoFollowLinks);
-	FScopedDescriptor File(openat(At.FolderDescriptor, At.Name.ToUtf8().c_str(),
-		O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bNoFollow ? O_NOFOLLOW : 0)));
+	FScopedDescriptor File(
+		open(Path.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bNoFollow ? O_NOFOLLOW : 0)));
 	if (File.Descriptor < 0)
 	{
 		const int Errno = errno;
@@ -134,23 +124,23 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TTarget OutBytes, const FRe
 		{
 			if (MissingLog == EMissingFileLog::Warn)
 			{
-				LogFailure(Function, TEXT("read"), At.Path(), ErrnoText(Errno));
+				LogFailure(Function, TEXT("read"), Path, ErrnoText(Errno));
 			}
 			return EFileReadResult::NotFound;
 		}
-		LogFailure(Function, TEXT("read"), At.Path(),
+		LogFailure(Function, TEXT("read"), Path,
 			bNoFollow && Errno == ELOOP ? FString(TEXT("it is a symbolic link")) : ErrnoText(Errno));
 		return EFileReadResult::Failed;
 	}
 	struct stat Info = {};
 	if (fstat(File.Descriptor, &Info) != 0)
 	{
-		LogFailure(Function, TEXT("read"), At.Path(), ErrnoText(errno));
+		LogFailure(Function, TEXT("read"), Path, ErrnoText(errno));
 		return EFileReadResult::Failed;
 	}
 	if (!S_ISREG(Info.st_mode))
 	{
-		LogFailure(Function, TEXT("read"), At.Path(),
+		LogFailure(Function, TEXT("read"), Path,
 			S_ISDIR(Info.st_mode) ? TEXT("it is a directory") : TEXT("it is not a regular file"));
 		return EFileReadResult::Failed;
 	}
@@ -158,7 +148,7 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TTarget OutBytes, const FRe
 	const auto TooLarge = [&](int64 SeenBytes)
 	{
 		OutBytes.Empty();
-		LogFailure(Function, TEXT("read"), At.Path(),
+		LogFailure(Function, TEXT("read"), Path,
 			FString::Printf(TEXT("%lld bytes or more, above the limit of %lld"), static_cast<long long>(SeenBytes),
 				static_cast<long long>(Cap)));
 		return EFileReadResult::TooLarge;
@@ -190,7 +180,7 @@ EFileReadResult ReadWholeFile(const TCHAR* Function, TTarget OutBytes, const FRe
 		{
 			const int Errno = errno;
 			OutBytes.Empty();
-			LogFailure(Function, TEXT("read"), At.Path(), ErrnoText(Errno));
+			LogFailure(Function, TEXT("read"), Path, ErrnoText(Errno));
 			return EFileReadResult::Failed;
 		}
 		if (Got == 0)
@@ -335,75 +325,12 @@ bool ReplaceThroughStagedFile(const TCHAR* Function, const uint8* Data, int64 Nu
 			EMoveFlags::Replace | EMoveFlags::EvenIfReadOnly | (bRetryMove ? EMoveFlags::Retry : EMoveFlags::None))
 		&& Manager.FlushDirectoryToDisk(FPaths::GetPath(Path));
 }
-
-// The capped reads, by a whole path or inside a folder.
-bool ReadBufferCapped(const TCHAR* Function, FFileBytes& OutBytes, const FReadAt& At, int64 MaxSizeBytes,
-	EFileReadResult* OutResult, EFileReadFlags Flags)
-{
-	const EFileReadResult Result =
-		ReadWholeFile(Function, FBufferReadTarget{OutBytes}, At, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
-	if (OutResult != nullptr)
-	{
-		*OutResult = Result;
-	}
-	return Result == EFileReadResult::Success;
-}
-
-bool ReadStringCapped(const TCHAR* Function, FString& OutText, const FReadAt& At, int64 MaxSizeBytes,
-	EFileReadResult* OutResult, EFileReadFlags Flags)
-{
-	TArray<uint8> Bytes;
-	const EFileReadResult Result =
-		ReadWholeFile(Function, FArrayReadTarget{Bytes}, At, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
-	if (OutResult != nullptr)
-	{
-		*OutResult = Result;
-	}
-	if (Result != EFileReadResult::Success)
-	{
-		OutText.Empty();
-		return false;
-	}
-	OutText = FFileHelper::BufferToString(Bytes.GetData(), Bytes.Num());
-	return true;
-}
-
-// Name inside Folder: relative to its descriptor when it is open, else by the whole path. InOutPath keeps the
-// combined path alive for the second case.
-FReadAt InFolder(const FOpenFolder& Folder, int Descriptor, const FString& Name, FString& InOutPath)
-{
-	if (Descriptor >= 0)
-	{
-		return FReadAt{Descriptor, Name, &Folder.GetDir()};
-	}
-	InOutPath = FPaths::Combine(Folder.GetDir(), Name);
-	return FReadAt{AT_FDCWD, InOutPath};
-}
 } // namespace
-
-FOpenFolder::FOpenFolder(const FString& InDir)
-	: Dir(InDir)
-{
-	if (!Dir.IsEmpty())
-	{
-		// O_PATH: the folder is only a starting point for the names below it; opening it reads nothing and needs
-		// no permission on the folder itself (the reads still need to search it).
-		Descriptor = open(Dir.ToUtf8().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-	}
-}
-
-FOpenFolder::~FOpenFolder()
-{
-	if (Descriptor >= 0)
-	{
-		close(Descriptor);
-	}
-}
 
 bool FFileHelper::LoadFileToArray(TArray<uint8>& OutBytes, const FString& Path)
 {
-	return ReadWholeFile(TEXT("FFileHelper::LoadFileToArray"), FArrayReadTarget{OutBytes}, FReadAt{AT_FDCWD, Path},
-			   MaxReadSizeBytes, EMissingFileLog::Warn)
+	return ReadWholeFile(TEXT("FFileHelper::LoadFileToArray"), FArrayReadTarget{OutBytes}, Path, MaxReadSizeBytes,
+			   EMissingFileLog::Warn)
 		== EFileReadResult::Success;
 }
 
@@ -411,7 +338,7 @@ bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& 
 	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
 	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToArrayCapped"), FArrayReadTarget{OutBytes},
-		FReadAt{AT_FDCWD, Path}, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
+		Path, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
 	if (OutResult != nullptr)
 	{
 		*OutResult = Result;
@@ -422,23 +349,20 @@ bool FFileHelper::LoadFileToArrayCapped(TArray<uint8>& OutBytes, const FString& 
 bool FFileHelper::LoadFileToBufferCapped(FFileBytes& OutBytes, const FString& Path, int64 MaxSizeBytes,
 	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
-	return ReadBufferCapped(TEXT("FFileHelper::LoadFileToBufferCapped"), OutBytes, FReadAt{AT_FDCWD, Path},
-		MaxSizeBytes, OutResult, Flags);
-}
-
-bool FFileHelper::LoadFileInFolderToBufferCapped(FFileBytes& OutBytes, const FOpenFolder& Folder, const FString& Name,
-	int64 MaxSizeBytes, EFileReadResult* OutResult, EFileReadFlags Flags)
-{
-	FString Path;
-	return ReadBufferCapped(TEXT("FFileHelper::LoadFileInFolderToBufferCapped"), OutBytes,
-		InFolder(Folder, Folder.Descriptor, Name, Path), MaxSizeBytes, OutResult, Flags);
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToBufferCapped"),
+		FBufferReadTarget{OutBytes}, Path, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
+	if (OutResult != nullptr)
+	{
+		*OutResult = Result;
+	}
+	return Result == EFileReadResult::Success;
 }
 
 bool FFileHelper::LoadFileToString(FString& OutText, const FString& Path)
 {
 	TArray<uint8> Bytes;
-	if (ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), FArrayReadTarget{Bytes}, FReadAt{AT_FDCWD, Path},
-			MaxReadSizeBytes, EMissingFileLog::Warn)
+	if (ReadWholeFile(TEXT("FFileHelper::LoadFileToString"), FArrayReadTarget{Bytes}, Path, MaxReadSizeBytes,
+			EMissingFileLog::Warn)
 		!= EFileReadResult::Success)
 	{
 		OutText.Empty();
@@ -451,16 +375,20 @@ bool FFileHelper::LoadFileToString(FString& OutText, const FString& Path)
 bool FFileHelper::LoadFileToStringCapped(FString& OutText, const FString& Path, int64 MaxSizeBytes,
 	EFileReadResult* OutResult, EFileReadFlags Flags)
 {
-	return ReadStringCapped(TEXT("FFileHelper::LoadFileToStringCapped"), OutText, FReadAt{AT_FDCWD, Path}, MaxSizeBytes,
-		OutResult, Flags);
-}
-
-bool FFileHelper::LoadFileInFolderToStringCapped(FString& OutText, const FOpenFolder& Folder, const FString& Name,
-	int64 MaxSizeBytes, EFileReadResult* OutResult, EFileReadFlags Flags)
-{
-	FString Path;
-	return ReadStringCapped(TEXT("FFileHelper::LoadFileInFolderToStringCapped"), OutText,
-		InFolder(Folder, Folder.Descriptor, Name, Path), MaxSizeBytes, OutResult, Flags);
+	TArray<uint8> Bytes;
+	const EFileReadResult Result = ReadWholeFile(TEXT("FFileHelper::LoadFileToStringCapped"), FArrayReadTarget{Bytes},
+		Path, MaxSizeBytes, EMissingFileLog::Quiet, Flags);
+	if (OutResult != nullptr)
+	{
+		*OutResult = Result;
+	}
+	if (Result != EFileReadResult::Success)
+	{
+		OutText.Empty();
+		return false;
+	}
+	OutText = BufferToString(Bytes.GetData(), Bytes.Num());
+	return true;
 }
 
 FString FFileHelper::BufferToString(const uint8* Data, int64 NumBytes)

@@ -84,27 +84,6 @@ private:
 	int64 Capacity = 0;
 };
 
-// A folder held open so that reads of several files inside it resolve only each file's own name (openat), not the
-// whole path again. The folder is opened following links, as a path walk would (a save root reached through a
-// link keeps working); it holds one descriptor for its life and reads nothing itself. When the folder cannot be
-// opened the reads through it go by the whole path, with the same results.
-class FOpenFolder
-{
-public:
-	explicit FOpenFolder(const FString& InDir);
-	~FOpenFolder();
-	FOpenFolder(const FOpenFolder&) = delete;
-	FOpenFolder& operator=(const FOpenFolder&) = delete;
-
-	bool IsOpen() const { return Descriptor >= 0; }
-	const FString& GetDir() const { return Dir; }
-
-private:
-	friend struct FFileHelper;
-	FString Dir;
-	int Descriptor = -1;
-};
-
 struct FFileHelper
 {
 	// The largest file any read accepts (TArray counts in int32).
@@ -124,15 +103,6 @@ struct FFileHelper
 	// memory first (whole snapshots are read this way).
 	[[nodiscard]] static bool LoadFileToBufferCapped(FFileBytes& OutBytes, const FString& Path, int64 MaxSizeBytes,
 		EFileReadResult* OutResult = nullptr, EFileReadFlags Flags = EFileReadFlags::None);
-
-	// LoadFileToBufferCapped and LoadFileToStringCapped of the file Name inside Folder (Name is relative to it):
-	// the same checks, results and log lines, naming the path FPaths::Combine(Folder.GetDir(), Name).
-	[[nodiscard]] static bool LoadFileInFolderToBufferCapped(FFileBytes& OutBytes, const FOpenFolder& Folder,
-		const FString& Name, int64 MaxSizeBytes, EFileReadResult* OutResult = nullptr,
-		EFileReadFlags Flags = EFileReadFlags::None);
-	[[nodiscard]] static bool LoadFileInFolderToStringCapped(FString& OutText, const FOpenFolder& Folder,
-		const FString& Name, int64 MaxSizeBytes, EFileReadResult* OutResult = nullptr,
-		EFileReadFlags Flags = EFileReadFlags::None);
 
 	// Whole file decoded as text (see the conventions above); OutText is emptied on failure.
 	[[nodiscard]] static bool LoadFileToString(FString& OutText, const FString& Path);

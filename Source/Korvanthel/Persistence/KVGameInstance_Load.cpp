@@ -47,14 +47,6 @@ bool FoundNothing(EFileReadResult Result, const FString& Path)
 		|| (Result == EFileReadResult::Failed && !FKVSnapshotFolder::IsOccupied(Path));
 }
 
-// What a refused snapshot read means: its step's text, and whether anything is at Path.
-ESnapshotRead RefusedSnapshotRead(EFileReadResult ReadResult, const FString& Path, FString& OutReason)
-{
-	OutReason =
-		ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText : FKVSnapshotCodec::ReadFailedText;
-	return FoundNothing(ReadResult, Path) ? ESnapshotRead::Missing : ESnapshotRead::Refused;
-}
-
 // The whole file at Path in one read, its size checked before a byte is read, so an oversized file never
 // reaches memory. A link where a snapshot should be is not read through: the store reads only the folder's own
 // files. On Missing or Refused OutReason holds the read step's text.
@@ -66,20 +58,9 @@ ESnapshotRead ReadSnapshotBytes(const FString& Path, FFileBytes& OutBytes, FStri
 	{
 		return ESnapshotRead::Read;
 	}
-	return RefusedSnapshotRead(ReadResult, Path, OutReason);
-}
-
-// ReadSnapshotBytes of the file Name in the open Folder, whose whole path is Path.
-ESnapshotRead ReadSnapshotBytesInFolder(const FOpenFolder& Folder, const FString& Name, const FString& Path,
-	FFileBytes& OutBytes, FString& OutReason)
-{
-	EFileReadResult ReadResult = EFileReadResult::Failed;
-	if (FFileHelper::LoadFileInFolderToBufferCapped(OutBytes, Folder, Name, FKVSnapshotCodec::MaxFileBytes, &ReadResult,
-			EFileReadFlags::NoFollowLinks))
-	{
-		return ESnapshotRead::Read;
-	}
-	return RefusedSnapshotRead(ReadResult, Path, OutReason);
+	OutReason =
+		ReadResult == EFileReadResult::TooLarge ? FKVSnapshotCodec::SizeInvalidText : FKVSnapshotCodec::ReadFailedText;
+	return FoundNothing(ReadResult, Path) ? ESnapshotRead::Missing : ESnapshotRead::Refused;
 }
 
 void Discard(UKVProfile* Profile)
@@ -124,22 +105,13 @@ bool UKVGameInstance::LoadProfile()
 		&Folder.PreviousPath(),
 		&Folder.OlderPath(),
 	};
-	const TCHAR* const Names[CandidateCount] = {
-		FKVProfileStore::CurrentFile,
-		FKVProfileStore::StagedFile,
-		FKVProfileStore::PreviousFile,
-		FKVProfileStore::OlderFile,
-	};
-	// The five reads below resolve only their own names inside the folder, not the whole path each time.
-	const FOpenFolder Open(Folder.GetDir());
 
 	// The epoch is read at once: no look at the path before the open.
 	int64 CommittedEpoch = 0;
 	FString EpochText;
 	EFileReadResult EpochRead = EFileReadResult::Failed;
-	const bool bEpochRead =
-		FFileHelper::LoadFileInFolderToStringCapped(EpochText, Open, FString(FKVProfileStore::EpochFile),
-			FKVProfileStore::MaxEpochFileBytes, &EpochRead, EFileReadFlags::NoFollowLinks);
+	const bool bEpochRead = FFileHelper::LoadFileToStringCapped(EpochText, EpochPath,
+		FKVProfileStore::MaxEpochFileBytes, &EpochRead, EFileReadFlags::NoFollowLinks);
 	const bool bEpochExists = bEpochRead || !FoundNothing(EpochRead, EpochPath);
 	if (bEpochExists)
 	{
@@ -173,8 +145,7 @@ bool UKVGameInstance::LoadProfile()
 	bool bAnyFile = false;
 	for (int32 Index = 0; Index < CandidateCount; ++Index)
 	{
-		const ESnapshotRead Read =
-			ReadSnapshotBytesInFolder(Open, FString(Names[Index]), *Paths[Index], Bytes[Index], Reasons[Index]);
+		const ESnapshotRead Read = ReadSnapshotBytes(*Paths[Index], Bytes[Index], Reasons[Index]);
 		bOccupied[Index] = Read != ESnapshotRead::Missing;
 		bAnyFile = bAnyFile || bOccupied[Index];
 		bRead[Index] = Read == ESnapshotRead::Read;

@@ -31,15 +31,13 @@ enum class EEntry
 
 enum class EAccess
 {
-	Read,             // LoadFileToArrayCapped, links followed
-	ReadNoFollow,     // LoadFileToArrayCapped with NoFollowLinks
-	ReadBuffer,       // LoadFileToBufferCapped with NoFollowLinks
-	ReadInFolder,     // LoadFileInFolderToBufferCapped with NoFollowLinks, as the snapshots are read
-	ReadTextInFolder, // LoadFileInFolderToStringCapped with NoFollowLinks, as the epoch is read
-	WriteInPlace,     // SaveBytesToFile without flags
-	WriteReplacing,   // SaveBytesToFile with ReplaceEntry
-	WriteAtomic,      // SaveArrayToFileAtomic, whose staged file is the obstructed entry
-	Lock,             // FExclusiveFileLock::Acquire
+	Read,           // LoadFileToArrayCapped, links followed
+	ReadNoFollow,   // LoadFileToArrayCapped with NoFollowLinks
+	ReadBuffer,     // LoadFileToBufferCapped with NoFollowLinks, as the snapshots are read
+	WriteInPlace,   // SaveBytesToFile without flags
+	WriteReplacing, // SaveBytesToFile with ReplaceEntry
+	WriteAtomic,    // SaveArrayToFileAtomic, whose staged file is the obstructed entry
+	Lock,           // FExclusiveFileLock::Acquire
 };
 
 struct FEntryCase
@@ -62,12 +60,6 @@ const FEntryCase EntryCases[] = {
 	{"LinkReadNoFollow", EEntry::SymbolicLink, EAccess::ReadNoFollow, false, false},
 	{"LinkReadBuffer", EEntry::SymbolicLink, EAccess::ReadBuffer, false, false},
 	{"DirectoryReadBuffer", EEntry::Directory, EAccess::ReadBuffer, false, false},
-	{"FifoReadInFolder", EEntry::Fifo, EAccess::ReadInFolder, false, false},
-	{"LinkReadInFolder", EEntry::SymbolicLink, EAccess::ReadInFolder, false, false},
-	{"DirectoryReadInFolder", EEntry::Directory, EAccess::ReadInFolder, false, false},
-	{"FifoReadTextInFolder", EEntry::Fifo, EAccess::ReadTextInFolder, false, false},
-	{"LinkReadTextInFolder", EEntry::SymbolicLink, EAccess::ReadTextInFolder, false, false},
-	{"DirectoryReadTextInFolder", EEntry::Directory, EAccess::ReadTextInFolder, false, false},
 	{"LinkWriteReplacing", EEntry::SymbolicLink, EAccess::WriteReplacing, true, true},
 	{"LinkAtTheStagedPathOfAnAtomicWrite", EEntry::SymbolicLink, EAccess::WriteAtomic, true, false},
 	{"LinkLock", EEntry::SymbolicLink, EAccess::Lock, false, false},
@@ -127,8 +119,6 @@ TEST_P(FFileEntryKindTest, NeverBlocksAndNeverWritesThroughTheEntry)
 	bool bSucceeded = false;
 	TArray<uint8> Read;
 	FFileBytes ReadBuffer;
-	FString ReadText;
-	const FOpenFolder Folder(Temp.Path());
 	FExclusiveFileLock Lock;
 	switch (Case.Access)
 	{
@@ -141,14 +131,6 @@ TEST_P(FFileEntryKindTest, NeverBlocksAndNeverWritesThroughTheEntry)
 		case EAccess::ReadBuffer:
 			bSucceeded =
 				FFileHelper::LoadFileToBufferCapped(ReadBuffer, Path, 1024, nullptr, EFileReadFlags::NoFollowLinks);
-			break;
-		case EAccess::ReadInFolder:
-			bSucceeded = FFileHelper::LoadFileInFolderToBufferCapped(ReadBuffer, Folder, TEXT("entry"), 1024, nullptr,
-				EFileReadFlags::NoFollowLinks);
-			break;
-		case EAccess::ReadTextInFolder:
-			bSucceeded = FFileHelper::LoadFileInFolderToStringCapped(ReadText, Folder, TEXT("entry"), 1024, nullptr,
-				EFileReadFlags::NoFollowLinks);
 			break;
 		case EAccess::WriteInPlace:
 			bSucceeded = FFileHelper::SaveBytesToFile(NewBytes.GetData(), NewBytes.Num(), Path);
