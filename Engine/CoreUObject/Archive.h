@@ -45,6 +45,14 @@ public:
 	// bytes afterwards. False here and in proxies unless they say otherwise: an archive that overrides the name
 	// operator answers for itself.
 	virtual bool GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const;
+	// Saving, for an archive that writes names its own way: the exact bytes the name operator would write for Name
+	// now (valid until the next name is written or asked for), or null when it cannot say. A serialiser may then
+	// check bytes it prepared against them once per pass and write its own copy when they are equal.
+	virtual const TArray<uint8>* GetSavedNameBytes(const FName& Name)
+	{
+		static_cast<void>(Name);
+		return nullptr;
+	}
 
 	// The memory reader or writer that finally takes this archive's raw bytes, positions and error flag, when every
 	// archive on the way forwards them unchanged, so a serialiser may call it directly instead of through each

@@ -599,6 +599,14 @@ public:
 		bool bForceUnicode = false;
 		bool bNameByteSwapping = false;
 		bTextNames = Ar.GetNameTextMode(bForceUnicode, bNameByteSwapping);
+		if (!bTextNames && Ar.IsSaving() && Ar.GetSavedNameBytes(FWireNames::Get().None) != nullptr)
+		{
+			// Names the archive writes its own way but can show first: tags prepared in the archive's string mode,
+			// each structure's checked against the archive's bytes before this pass uses them.
+			bCheckedNames = true;
+			bForceUnicode = Ar.IsForcingUnicode();
+			bNameByteSwapping = Ar.IsByteSwapping();
+		}
 		Encoder = FNameTextEncoder(bForceUnicode, bNameByteSwapping);
 		NameMode = (bForceUnicode ? 2 : 0) + (bNameByteSwapping ? 1 : 0);
 	}
@@ -646,8 +654,13 @@ private:
 	// false, and the fields are read one by one.
 	bool LoadRun(const FFixedRun& Run, void* Data, int64 Limit);
 	void SaveRun(const FFixedRun& Run, const void* Data);
-	// The prepared tags of Struct, or null when names are not written as text.
+	// The prepared tags of Struct, or null when names are not written as text (or, for checked names, when the
+	// archive's bytes differ from them).
 	const FStructTags* GetTags(const UStruct* Struct);
+	// Checked names: the prepared tags of Struct when the archive would write the same bytes for every name in them
+	// and in the fixed-size structures inside their blocks; else null. Checked once per structure and pass.
+	const FStructTags* FindCheckedTags(const UStruct* Struct);
+	bool ArchiveWritesTags(const UStruct* Struct, const FStructTags& Tags);
 	// Reads the next Count bytes, all within Limit, when they begin with Expected (all but its last TrailingBytes),
 	// and returns them (valid until the next read); otherwise nullptr, with the position where it was.
 	const uint8* ReadExpected(const char* Expected, int32 Count, int64 Limit, int32 TrailingBytes = 0);
@@ -656,6 +669,8 @@ private:
 	TBytes& Bytes;
 	bool bByteSwapping = false;
 	bool bTextNames = false;
+	bool bCheckedNames = false;
+	std::unordered_map<const UStruct*, const FStructTags*> CheckedTags;
 	FNameTextEncoder Encoder{false, false};
 	int32 NameMode = 0;
 	// The tags of the structures this pass met last, by address: elements and the structures inside them take
@@ -673,7 +688,7 @@ private:
 template <typename TBytes>
 const FStructTags* FTaggedPass<TBytes>::GetTags(const UStruct* Struct)
 {
-	if (!bTextNames)
+	if (!bTextNames && !bCheckedNames)
 	{
 		return nullptr;
 	}
@@ -682,9 +697,68 @@ const FStructTags* FTaggedPass<TBytes>::GetTags(const UStruct* Struct)
 	if (Recent.Struct != Struct)
 	{
 		Recent.Struct = Struct;
-		Recent.Tags = &FindOrMakeTags(Struct, NameMode, Encoder);
+		Recent.Tags = bTextNames ? &FindOrMakeTags(Struct, NameMode, Encoder) : FindCheckedTags(Struct);
 	}
 	return Recent.Tags;
+}
+
+template <typename TBytes>
+const FStructTags* FTaggedPass<TBytes>::FindCheckedTags(const UStruct* Struct)
+{
+	const auto [Found, bNew] = CheckedTags.try_emplace(Struct, nullptr);
+	// A reference stays valid while the check adds the structures inside.
+	const FStructTags*& Checked = Found->second;
+	if (bNew)
+	{
+		const FStructTags& Tags = FindOrMakeTags(Struct, NameMode, Encoder);
+		Checked = ArchiveWritesTags(Struct, Tags) ? &Tags : nullptr;
+	}
+	return Checked;
+}
+
+template <typename TBytes>
+bool FTaggedPass<TBytes>::ArchiveWritesTags(const UStruct* Struct, const FStructTags& Tags)
+{
+	const auto Matches = [this](FName Name, const char* Expected, int32 Available, int32& InOutOffset)
+	{
+		const TArray<uint8>* const Written = Ar.GetSavedNameBytes(Name);
+		if (Written == nullptr || Written->Num() > Available - InOutOffset
+			|| std::memcmp(Expected + InOutOffset, Written->GetData(), static_cast<size_t>(Written->Num())) != 0)
+		{
+			return false;
+		}
+		InOutOffset += Written->Num();
+		return true;
+	};
+	const TArray<FProperty>& Properties = Struct->GetProperties();
+	for (int32 Index = 0; Index < Properties.Num(); ++Index)
+	{
+		const int32 NameBytes = Tags.TagBytes(Index) - FStructTags::SizeFieldBytes;
+		if (NameBytes <= 0)
+		{
+			continue;
+		}
+		const FProperty& Property = Properties[Index];
+		int32 Offset = 0;
+		bool bSame = true;
+		VisitTagNames(Property,
+			[&](FName Name) { bSame = bSame && Matches(Name, Tags.Tag(Index), NameBytes, Offset); });
+		if (!bSame || Offset != NameBytes)
+		{
+			return false;
+		}
+		// A block holds the whole image of a fixed-size structure inside it.
+		if (Property.GetKind() == EPropertyKind::Struct)
+		{
+			const UStruct* const Nested = Property.Value.GetStruct();
+			if (FindOrMakeTags(Nested, NameMode, Encoder).Whole != nullptr && FindCheckedTags(Nested) == nullptr)
+			{
+				return false;
+			}
+		}
+	}
+	int32 Offset = 0;
+	return Matches(FWireNames::Get().None, Tags.None(), Tags.NoneBytes(), Offset) && Offset == Tags.NoneBytes();
 }
 
 template <typename TBytes>

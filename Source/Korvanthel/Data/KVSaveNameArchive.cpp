@@ -72,6 +72,26 @@ FArchive& FKVSaveNameArchive::operator<<(FName& Value)
 		*this << Text;
 		return *this;
 	}
+	const TArray<uint8>& Cached = FindCached(Value);
+	uint8* const Bytes = const_cast<uint8*>(Cached.GetData());
+	if (DirectWriter != nullptr)
+	{
+		DirectWriter->Serialize(Bytes, Cached.Num());
+	}
+	else
+	{
+		Inner.Serialize(Bytes, Cached.Num());
+	}
+	return *this;
+}
+
+const TArray<uint8>* FKVSaveNameArchive::GetSavedNameBytes(const FName& Value)
+{
+	return IsSaving() && bCacheAllowed ? &FindCached(Value) : nullptr;
+}
+
+const TArray<uint8>& FKVSaveNameArchive::FindCached(const FName& Value)
+{
 	if (Cache->Num() != RecentCacheEntries)
 	{
 		++RecentGeneration;
@@ -84,16 +104,7 @@ FArchive& FKVSaveNameArchive::operator<<(FName& Value)
 		const TArray<uint8>& Bytes = FindOrEncode(Value);
 		Slot = FRecentName{Value, &Bytes, RecentGeneration};
 	}
-	uint8* const Bytes = const_cast<uint8*>(Slot.Bytes->GetData());
-	if (DirectWriter != nullptr)
-	{
-		DirectWriter->Serialize(Bytes, Slot.Bytes->Num());
-	}
-	else
-	{
-		Inner.Serialize(Bytes, Slot.Bytes->Num());
-	}
-	return *this;
+	return *Slot.Bytes;
 }
 
 const TArray<uint8>& FKVSaveNameArchive::FindOrEncode(const FName& Value)
@@ -120,8 +131,8 @@ bool FKVSaveNameArchive::GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteS
 {
 	if (IsSaving())
 	{
-		// Every name written goes through this archive and its cache, so the cache holds the names the profile
-		// writes; a serialiser copying prepared bytes would bypass it.
+		// Every name goes through this archive and its cache: a serialiser that prepared a structure's tags may
+		// write its own copy of them only after checking them against the cached bytes (GetSavedNameBytes).
 		bOutForceUnicode = false;
 		bOutByteSwapping = false;
 		return false;

@@ -36,6 +36,9 @@ public:
 	using FArchiveProxy::operator<<;
 	// Saving: false, so every name is written through this archive (and its cache). Loading: the inner archive's.
 	bool GetNameTextMode(bool& bOutForceUnicode, bool& bOutByteSwapping) const override;
+	// Saving with the cache: the cached bytes of Value (added to the cache on a miss), which the engine's
+	// serialiser compares with the tags it prepared before it writes its own copy of them; null otherwise.
+	const TArray<uint8>* GetSavedNameBytes(const FName& Value) override;
 
 	// Whether the cache may serve an archive with these flags.
 	static bool UsesCacheFor(const FArchive& Ar);
@@ -50,7 +53,8 @@ private:
 	};
 	static constexpr uint32 RecentSlots = 256; // a power of two, above the distinct names of one profile
 
-	// The cached bytes of Value, added to the cache on a miss.
+	// The cached bytes of Value, added to the cache on a miss: through the recent slots, then the cache itself.
+	const TArray<uint8>& FindCached(const FName& Value);
 	const TArray<uint8>& FindOrEncode(const FName& Value);
 
 	FKVNameWireCache* Cache = nullptr;

@@ -1,6 +1,7 @@
 #include "CoreUObject/TaggedPropertySerializer.h"
 
 #include "Core/Logging.h"
+#include "Core/Map.h"
 #include "CoreUObject/ArchiveProxy.h"
 #include "CoreUObject/Class.h"
 #include "CoreUObject/MemoryReader.h"
@@ -646,6 +647,86 @@ TEST_F(FTaggedPropertySerializerTest, StructuresInsideBlocksCountTowardsTheNesti
 				.Tag("Children", "ArrayProperty", {"StructProperty", "TestDeepPose"}, FBlob().Int32(1).Raw(Wire).Bytes)
 				.End()
 				.Bytes;
+	}
+}
+
+// Writes every name from a table of its own (each entry encoded by the name-as-text rule when first needed, and
+// alterable), as a caching name archive does; with bShowsBytes it also shows the serialiser those bytes first.
+class FNameTableArchive : public FArchiveProxy
+{
+public:
+	FNameTableArchive(FArchive& InInner, bool bInShowsBytes)
+		: FArchiveProxy(InInner)
+		, bShowsBytes(bInShowsBytes)
+	{
+	}
+
+	FArchive& operator<<(FName& Value) override
+	{
+		TArray<uint8>& Bytes = Find(Value);
+		Serialize(Bytes.GetData(), Bytes.Num());
+		return *this;
+	}
+	using FArchiveProxy::operator<<;
+	const TArray<uint8>* GetSavedNameBytes(const FName& Value) override { return bShowsBytes ? &Find(Value) : nullptr; }
+
+	TArray<uint8>& Find(const FName& Value)
+	{
+		if (TArray<uint8>* const Found = Table.Find(Value))
+		{
+			return *Found;
+		}
+		TArray<uint8> Encoded;
+		FMemoryWriter Writer(Encoded, true);
+		FNameAsStringProxyArchive Proxy(Writer);
+		FName Name = Value;
+		Proxy << Name;
+		return Table.Add(Value, std::move(Encoded));
+	}
+
+private:
+	bool bShowsBytes = false;
+	TMap<FName, TArray<uint8>> Table;
+};
+
+// A serialiser that checks its prepared tags against the bytes the archive shows must write exactly what the archive
+// would have written name by name, whatever those bytes are: equal to the text rule, or altered for one name that
+// lies in a field's tag, in a fixed-size structure inside a block, or in the closing None.
+TEST_F(FTaggedPropertySerializerTest, TagsCheckedAgainstTheArchiveNamesWriteWhatItWould)
+{
+	UTestSaveGame* const Source = NewObject<UTestSaveGame>();
+	FillEveryKind(*Source);
+	TArray<uint8> Stock;
+	{
+		FMemoryWriter Writer(Stock, true);
+		FNameAsStringProxyArchive Proxy(Writer);
+		Source->Serialize(Proxy);
+		FTestPose Pose = MakePose();
+		ASSERT_TRUE(FTaggedPropertySerializer::SerializeStruct(Proxy, StaticStruct<FTestPose>(), &Pose));
+	}
+	const TCHAR* const Altered[] = {nullptr, TEXT("Int"), TEXT("TestLeaf"), TEXT("Amount"), TEXT("StructProperty"),
+		TEXT("None")};
+	for (const TCHAR* Name : Altered)
+	{
+		SCOPED_TRACE(Name != nullptr ? FString(Name).ToUtf8() : std::string("nothing altered"));
+		TArray<uint8> Shown;
+		TArray<uint8> OneByOne;
+		for (TArray<uint8>* Bytes : {&Shown, &OneByOne})
+		{
+			FMemoryWriter Writer(*Bytes, true);
+			FNameTableArchive Names(Writer, Bytes == &Shown);
+			if (Name != nullptr)
+			{
+				Names.Find(FName(Name)).Last() ^= 0x5A;
+			}
+			Source->Serialize(Names);
+			// A structure whose first block holds a whole FTestLeaf.
+			FTestPose Pose = MakePose();
+			ASSERT_TRUE(FTaggedPropertySerializer::SerializeStruct(Names, StaticStruct<FTestPose>(), &Pose));
+			ASSERT_FALSE(Writer.IsError());
+		}
+		EXPECT_EQ(ToVector(Shown), ToVector(OneByOne));
+		EXPECT_EQ(Shown == Stock, Name == nullptr);
 	}
 }
 } // namespace
