@@ -298,6 +298,22 @@ bool ParseWholeInt64(const std::u16string& Text, int64& OutValue)
 	OutValue = Value;
 	return true;
 }
+// A range of units [Start, Start + Count) clipped to a string of Length units.
+struct FUnitRange
+{
+	size_t First = 0;
+	size_t Count = 0;
+};
+
+FUnitRange ClipRange(int32 Start, int32 Count, int32 Length)
+{
+	int64 First = Start;
+	int64 Last = static_cast<int64>(Start) + Count;
+	First = First < 0 ? 0 : (First > Length ? Length : First);
+	Last = Last < First ? First : (Last > Length ? Length : Last);
+	return FUnitRange{static_cast<size_t>(First), static_cast<size_t>(Last - First)};
+}
+
 } // namespace
 
 int32 TCharLen(const TCHAR* Text)
@@ -492,6 +508,12 @@ void FString::Reserve(int32 NumUnits)
 	}
 }
 
+void FString::ReplaceRangeInline(int32 Start, int32 Count, const FString& With)
+{
+	const FUnitRange Range = ClipRange(Start, Count, Len());
+	Data.replace(Range.First, Range.Count, With.Data);
+}
+
 FString& FString::Append(const FString& Other)
 {
 	Data.append(Other.Data);
@@ -664,11 +686,8 @@ FString FString::RightChop(int32 Count) const
 
 FString FString::Mid(int32 Start, int32 Count) const
 {
-	int64 First = Start;
-	int64 Last = static_cast<int64>(Start) + Count;
-	First = First < 0 ? 0 : (First > Len() ? Len() : First);
-	Last = Last < First ? First : (Last > Len() ? Len() : Last);
-	return FString(Data.substr(static_cast<size_t>(First), static_cast<size_t>(Last - First)));
+	const FUnitRange Range = ClipRange(Start, Count, Len());
+	return FString(Data.substr(Range.First, Range.Count));
 }
 
 FString FString::ToUpper() const

@@ -62,6 +62,10 @@ public:
 		Data.resize(Count >= Len() ? 0 : Data.size() - static_cast<size_t>(Count < 0 ? 0 : Count));
 	}
 
+	// Replaces the units [Start, Start + Count) with With in place, Start and Count clipped to the string as Mid
+	// clips them. The units behind the range move only when With has another length; capacity is kept.
+	void ReplaceRangeInline(int32 Start, int32 Count, const FString& With);
+
 	FString& Append(const FString& Other);
 	FString& Append(const TCHAR* Text);
 	FString& AppendChar(TCHAR Unit);

@@ -320,9 +320,6 @@ bool UKVGameInstance::WriteRunReport()
 
 	// The head: every member before the cached sections, from the "{" (without the closing brace, which follows
 	// the sections). The orders members are always among them, so it never is an empty object.
-	ReportText.Reset();
-	ReportText.Reserve(ReportLoadoutJson.Len() + ReportRouteJson.Len() + ReportEncountersJson.Len()
-		+ ReportOrdersJson.Len() + KVRunReport::ReportSlackChars);
 	if (!bFrozen)
 	{
 		// A segment is finite whenever Elapsed and every FinishedAt are, so the objectives are checked alone.
@@ -335,6 +332,7 @@ bool UKVGameInstance::WriteRunReport()
 			bAutomation || FKVProcessSwitches::Get().bAutoTest, ReportGeometry, ReportBehavior,
 			GetExpeditionStatusCode(), GetExpeditionSummaryText(), ResumedRunId == Run.Id};
 	};
+	FString Head;
 	if (Existing.IsValid())
 	{
 		FObjectSink Sink{*Existing, bNonFinite};
@@ -353,11 +351,11 @@ bool UKVGameInstance::WriteRunReport()
 			Existing->RemoveField(KVRunReport::SectionKeys[KVRunReport::OrdersSection]);
 		}
 		VisitOrdersMembers(Profile->Sequence, Sink);
-		if (!FJsonSerializer::AppendObject(*Existing, ReportText, EJsonPrintStyle::Condensed))
+		if (!FJsonSerializer::Serialize(*Existing, Head, EJsonPrintStyle::Condensed))
 		{
 			return false;
 		}
-		ReportText.LeftChopInline(1);
+		Head.LeftChopInline(1);
 	}
 	else
 	{
@@ -367,24 +365,11 @@ bool UKVGameInstance::WriteRunReport()
 		FStreamSink Sink{Writer, bNonFinite};
 		VisitRunMembers(RunFacts(), Sink);
 		VisitOrdersMembers(Profile->Sequence, Sink);
-		ReportText.Append(FString(Writer.GetText()));
+		Head = FString(Writer.GetText());
 	}
-	const std::string HeadUtf8 = ReportText.ToUtf8();
-	const bool bRunSections = !bFrozen;
 	const FString* const Sections[KVRunReport::SectionCount] = {&ReportLoadoutJson, &ReportRouteJson,
 		&ReportEncountersJson, &ReportOrdersJson};
-	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
-	{
-		if (bRunSections || Slot == KVRunReport::OrdersSection)
-		{
-			ReportText += TEXT(",\"");
-			ReportText += KVRunReport::SectionKeys[Slot];
-			ReportText += TEXT("\":");
-			ReportText += *Sections[Slot];
-		}
-	}
-	ReportText.AppendChar(TEXT('}'));
-	ReportSplice.Build(HeadUtf8, bRunSections, Sections);
+	ReportSplice.Build(Head, !bFrozen, Sections, ReportText);
 	if (bNonFinite)
 	{
 		UE_LOG(LogTemp, Warning, TEXT("Run report %s: a number was not finite and is written as null."), *RunId);

@@ -256,10 +256,10 @@ void FKVReportSplice::SetSection(int32 Slot, const FString& Section)
 	++Cached.Conversion;
 }
 
-void FKVReportSplice::Build(const std::string& HeadUtf8, bool bRunSections,
-	const FString* const (&Texts)[KVRunReport::SectionCount])
+void FKVReportSplice::Build(const FString& Head, bool bRunSections,
+	const FString* const (&Texts)[KVRunReport::SectionCount], FString& InOutText)
 {
-	bool bTailCurrent = TailStart >= 0 && bTailRunSections == bRunSections;
+	bool bTailsCurrent = TailStart >= 0 && bTailRunSections == bRunSections;
 	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
 	{
 		if (!bRunSections && Slot != KVRunReport::OrdersSection)
@@ -272,15 +272,53 @@ void FKVReportSplice::Build(const std::string& HeadUtf8, bool bRunSections,
 		{
 			SetSection(Slot, Text);
 		}
-		bTailCurrent = bTailCurrent && TailConversions[Slot] == Cached.Conversion;
+		bTailsCurrent = bTailsCurrent && TailConversions[Slot] == Cached.Conversion;
 	}
+
+	if (bTailsCurrent && TextStorage == *InOutText && TextLen == InOutText.Len())
+	{
+		InOutText.ReplaceRangeInline(0, TextHeadLen, Head);
+	}
+	else
+	{
+		LayOutText(Head, bRunSections, Texts, InOutText);
+	}
+	TextStorage = *InOutText;
+	TextLen = InOutText.Len();
+	TextHeadLen = Head.Len();
+
+	const std::string HeadUtf8 = Head.ToUtf8();
 	const int32 HeadBytes = static_cast<int32>(HeadUtf8.size());
-	if (!bTailCurrent || HeadBytes > TailStart)
+	if (!bTailsCurrent || HeadBytes > TailStart)
 	{
 		LayOutTail(HeadBytes, bRunSections);
 	}
 	HeadStart = TailStart - HeadBytes;
 	std::memcpy(Bytes.GetData() + HeadStart, HeadUtf8.data(), HeadUtf8.size());
+}
+
+void FKVReportSplice::LayOutText(const FString& Head, bool bRunSections,
+	const FString* const (&Texts)[KVRunReport::SectionCount], FString& Text) const
+{
+	int32 SectionUnits = 0;
+	for (const FString* Section : Texts)
+	{
+		SectionUnits += Section->Len();
+	}
+	Text.Reset();
+	Text.Reserve(SectionUnits + KVRunReport::ReportSlackChars);
+	Text += Head;
+	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
+	{
+		if (bRunSections || Slot == KVRunReport::OrdersSection)
+		{
+			Text += TEXT(",\"");
+			Text += KVRunReport::SectionKeys[Slot];
+			Text += TEXT("\":");
+			Text += *Texts[Slot];
+		}
+	}
+	Text.AppendChar(TEXT('}'));
 }
 
 void FKVReportSplice::LayOutTail(int32 HeadBytes, bool bRunSections)

@@ -65,10 +65,11 @@ bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder
 // complete one before it.
 void KVWriteReportObjectives(FJsonStreamWriter& Writer, const TArray<FKVObjective>& Objectives, float Elapsed);
 
-// The report file's bytes: a head (the report's other members from its "{", converted at every write) and behind
-// it a tail of the cached sections as members, in the UTF-8 they were converted to once, and the closing "}". The
-// tail stays from one write to the next and is laid out again only when a section was converted again or the
-// set of sections changed; the head is written into room kept in front of it, so a write copies no section.
+// The report as text and as the file's bytes: a head (the report's other members from its "{") and behind it a
+// tail of the cached sections as members and the closing "}". Both tails stay from one write to the next and are
+// laid out again only when a section was converted again or the set of sections changed: the text's head is
+// replaced in place (what follows moves only when the head's length changed), and the bytes' head is converted
+// to UTF-8 into room kept in front of the bytes' tail, where each section is the UTF-8 it was converted to once.
 // A section is converted when the writer hands it a rebuilt text (SetSection), and again only when the text
 // given to Build is not the one converted (another storage or length, as when a section text was replaced
 // outside the writer), never by comparing the texts.
@@ -77,10 +78,11 @@ class FKVReportSplice
 public:
 	// Converts a section text that was just rebuilt into the cache of Slot (0 to SectionCount - 1).
 	void SetSection(int32 Slot, const FString& Section);
-	// Lays out the file: HeadUtf8 (at least one member after its "{"), then the members KVRunReport::SectionKeys
-	// with Sections as their raw values (only the orders section unless bRunSections), then "}".
-	void Build(const std::string& HeadUtf8, bool bRunSections,
-		const FString* const (&Sections)[KVRunReport::SectionCount]);
+	// Lays out the report: Head (at least one member after its "{"), then the members KVRunReport::SectionKeys
+	// with Sections as their raw values (only the orders section unless bRunSections), then "}". InOutText gets
+	// the whole text; it is taken as the last text laid out only while it keeps that text's storage and length.
+	void Build(const FString& Head, bool bRunSections, const FString* const (&Sections)[KVRunReport::SectionCount],
+		FString& InOutText);
 	// The whole file, valid until the next Build.
 	const uint8* GetData() const { return Bytes.GetData() + HeadStart; }
 	int32 Num() const { return Bytes.Num() - HeadStart; }
@@ -94,13 +96,19 @@ private:
 		std::string Utf8;              // its UTF-8
 	};
 
-	// Lays the tail out again behind room for HeadBytes and the slack.
+	// Lays the bytes' tail out again behind room for HeadBytes and the slack.
 	void LayOutTail(int32 HeadBytes, bool bRunSections);
+	// Writes the whole text into Text, reserving room for every section and the slack.
+	void LayOutText(const FString& Head, bool bRunSections, const FString* const (&Texts)[KVRunReport::SectionCount],
+		FString& Text) const;
 
 	FSection Sections[KVRunReport::SectionCount];
 	TArray<uint8> Bytes;           // [0, TailStart): room for the head, which ends at TailStart; then the tail
 	int32 TailStart = -1;          // -1: no tail laid out
 	int32 HeadStart = 0;           // where the last head begins
-	bool bTailRunSections = false; // the tail holds the three run sections
-	uint32 TailConversions[KVRunReport::SectionCount] = {}; // each slot's Conversion when the tail was laid out
+	bool bTailRunSections = false; // both tails hold the three run sections
+	uint32 TailConversions[KVRunReport::SectionCount] = {}; // each slot's Conversion when the tails were laid out
+	const TCHAR* TextStorage = nullptr; // the text laid out last: its storage, length and head's length
+	int32 TextLen = -1;
+	int32 TextHeadLen = 0;
 };

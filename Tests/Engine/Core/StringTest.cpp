@@ -162,6 +162,36 @@ TEST(FString, SplitsAndTrims)
 	EXPECT_EQ(FString(TEXT("abc")).LeftChop(1), FString(TEXT("ab")));
 }
 
+// The range is clipped as Mid clips it; what lies behind it moves only by the difference in length.
+TEST(FString, ReplacesARangeInPlace)
+{
+	struct FRangeCase
+	{
+		const char* Name;
+		int32 Start;
+		int32 Count;
+		const TCHAR* With;
+		const TCHAR* Expected;
+	};
+	const FRangeCase Cases[] = {
+		{"SameLength", 0, 3, TEXT("XYZ"), TEXT("XYZdef")},
+		{"Longer", 1, 2, TEXT("1234"), TEXT("a1234def")},
+		{"Shorter", 0, 4, TEXT("-"), TEXT("-ef")},
+		{"Empty", 2, 2, TEXT(""), TEXT("abef")},
+		{"InsertAtEnd", 6, 3, TEXT("!"), TEXT("abcdef!")},
+		{"CountPastTheEnd", 4, 100, TEXT("Z"), TEXT("abcdZ")},
+		{"NegativeStart", -3, 5, TEXT("Q"), TEXT("Qcdef")},
+		{"StartPastTheEnd", 50, 2, TEXT("Q"), TEXT("abcdefQ")},
+	};
+	for (const FRangeCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		FString Text = TEXT("abcdef");
+		Text.ReplaceRangeInline(Case.Start, Case.Count, Case.With);
+		EXPECT_EQ(Text, FString(Case.Expected));
+	}
+}
+
 TEST(FString, ParsesNumbersOrRefusesWithoutTouchingTheOutput)
 {
 	struct FCase

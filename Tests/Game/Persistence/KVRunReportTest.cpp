@@ -521,6 +521,56 @@ TEST_F(KVRunReportTest, RebuildsOnlyTheSectionsWhoseDataChanged)
 	}
 }
 
+// The writer keeps the sections of its last text and replaces only what comes before them: whatever the head's
+// length does, and whoever touched the text in between, the text is the report the file holds, and both equal
+// the report of a game instance with nothing kept.
+TEST_F(KVRunReportTest, ReportTextFollowsEveryWrite)
+{
+	struct FStep
+	{
+		const char* Name;
+		std::function<void(UKVGameInstance&)> Change;
+	};
+	const FStep Steps[] = {
+		{"First", [](UKVGameInstance&) {}},
+		{"SameHead", [](UKVGameInstance&) {}},
+		{"SameLengthHead", [](UKVGameInstance& Of) { Of.Profile->Sequence = 8; }},
+		{"LongerHead", [](UKVGameInstance& Of) { Of.Profile->Run.Elapsed = 130.25f; }},
+		{"ShorterHead", [](UKVGameInstance& Of) { Of.Profile->Run.Elapsed = 7.0f; }},
+		{"SectionChanged", [](UKVGameInstance& Of) { Of.Profile->Run.Enemies[0].Dead = true; }},
+		{"TextReplaced", [](UKVGameInstance& Of) { Of.ReportText = TEXT("{}"); }},
+		{"TextEmptiedInPlace", [](UKVGameInstance& Of) { Of.ReportText.Reset(); }},
+		{"OrdersOnlyOnceFrozen",
+			[](UKVGameInstance& Of)
+			{
+				Of.Profile->Run.Active = false;
+				Of.Profile->Run.Resolution = TEXT("FAILED");
+			}},
+		{"FrozenAgain", [](UKVGameInstance& Of) { Of.Profile->Sequence = 10; }},
+	};
+	int32 FreshIndex = 0;
+	for (const FStep& Step : Steps)
+	{
+		SCOPED_TRACE(Step.Name);
+		Step.Change(*Instance);
+		const std::string Before = ReadReport();
+		ASSERT_TRUE(Instance->WriteRunReport());
+		const std::string Written = ReadReport();
+		EXPECT_EQ(Instance->ReportText.ToUtf8(), Written);
+
+		UKVGameInstance* const Fresh = NewGameInstanceObject(nullptr);
+		Fresh->SaveDir = Folder.Path() + TEXT("/text") + FString::FromInt(FreshIndex++);
+		Fresh->Profile = Instance->Profile;
+		if (!Instance->Profile->Run.Active)
+		{
+			// A settled run's report depends on the file it finds: give the fresh instance the same one.
+			FKVTestFolder::WriteFile(ReportPathOf(*Fresh).ToUtf8(), Before);
+		}
+		ASSERT_TRUE(Fresh->WriteRunReport());
+		EXPECT_EQ(ReadBytes(ReportPathOf(*Fresh)), Written);
+	}
+}
+
 TEST_F(KVRunReportTest, SettledReportFreezesExceptTheOrdersSnapshot)
 {
 	ASSERT_TRUE(Instance->WriteRunReport());
