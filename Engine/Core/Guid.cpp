@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -156,7 +158,19 @@ bool FGuid::Parse(const FString& Text, FGuid& OutGuid)
 
 FString FGuid::ToString() const
 {
-	return FString::Printf(TEXT("%08X%08X%08X%08X"), A, B, C, D);
+	// "%08X" of each word, without the formatter: the text of every order id is made this way.
+	constexpr char16_t UpperHexDigits[] = u"0123456789ABCDEF";
+	constexpr int32 BitsPerDigit = 4;
+	char16_t Text[GuidHexDigits];
+	int32 Next = 0;
+	for (const uint32 Word : {A, B, C, D})
+	{
+		for (int32 Shift = (WordHexDigits - 1) * BitsPerDigit; Shift >= 0; Shift -= BitsPerDigit)
+		{
+			Text[Next++] = UpperHexDigits[(Word >> Shift) & 0xFu];
+		}
+	}
+	return FString(std::u16string_view(Text, GuidHexDigits));
 }
 
 uint32 GetTypeHash(const FGuid& Guid)
