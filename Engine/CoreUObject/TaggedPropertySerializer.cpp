@@ -235,10 +235,6 @@ bool Matches(const FProperty& Property, const FWireType& Wire)
 	return MatchesValueType(Property.Value, Wire.ValueKind, Wire.StructName);
 }
 
-// The wire bytes of a structure's tags, made once per structure and name mode when the archive writes names as text:
-// for each field the names that open its tag (field name, type name, then the struct name or the inner type and
-// its struct name) followed by a zero value size (patched after the value), and the closing None. Writing copies
-// them; loading compares the names with the next bytes before decoding any name.
 // One value of fixed wire size inside an image: its bytes are copied between the wire and memory as they lie.
 struct FFixedValue
 {
@@ -293,6 +289,10 @@ struct FFixedRun
 	FFixedImage Image;
 };
 
+// The wire bytes of a structure's tags, made once per structure and name mode when the archive writes names as text:
+// for each field the names that open its tag (field name, type name, then the struct name or the inner type and
+// its struct name) followed by a zero value size (patched after the value), and the closing None. Writing copies
+// them; loading compares the names with the next bytes before decoding any name.
 struct FStructTags
 {
 	static constexpr int32 SizeFieldBytes = 4;
