@@ -455,7 +455,7 @@ void PlanFixedRuns(const UStruct* Struct, int32 NameMode, const FNameTextEncoder
 				continue;
 			}
 			FFixedImage Value;
-			if (Tags.TagBytes(End) == 0 || Property.GetKind() == EPropertyKind::Array
+			if (Tags.TagBytes(End) == 0
 				|| !AppendFixedValue(Property.Value, Property.OffsetBytes, NameMode, Encoder, Value))
 			{
 				break;
