@@ -320,6 +320,9 @@ public:
 	{
 	}
 
+	// This mode among the four (unicode forced or not, byte swapping or not), as an index for what is kept per mode.
+	int32 GetMode() const { return (bForceUnicode ? 2 : 0) + (bByteSwapping ? 1 : 0); }
+
 	// Appends the bytes a name-as-text archive in this mode writes for Name.
 	void Append(std::string& Out, FName Name) const
 	{
@@ -375,23 +378,23 @@ using FTagsByStruct = std::unordered_map<const UStruct*, std::unique_ptr<FStruct
 constexpr int32 NameModeCount = 4;
 thread_local FTagsByStruct TagsByStructAndMode[NameModeCount];
 
-std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder);
+std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, const FNameTextEncoder& Encoder);
 
 // The prepared tags of Struct in one name mode, made on first use.
-const FStructTags& FindOrMakeTags(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder)
+const FStructTags& FindOrMakeTags(const UStruct* Struct, const FNameTextEncoder& Encoder)
 {
 	// References into the map stay valid while MakeTags adds the tags of nested structures.
-	std::unique_ptr<FStructTags>& Slot = TagsByStructAndMode[NameMode][Struct];
+	std::unique_ptr<FStructTags>& Slot = TagsByStructAndMode[Encoder.GetMode()][Struct];
 	if (Slot == nullptr)
 	{
-		Slot = MakeTags(Struct, NameMode, Encoder);
+		Slot = MakeTags(Struct, Encoder);
 	}
 	return *Slot;
 }
 
 // Appends the wire bytes of a value of Type that lies at MemoryOffset, when its size is fixed; false otherwise.
-bool AppendFixedValue(const FPropertyValueType& Type, int32 MemoryOffset, int32 NameMode,
-	const FNameTextEncoder& Encoder, FFixedImage& Out)
+bool AppendFixedValue(const FPropertyValueType& Type, int32 MemoryOffset, const FNameTextEncoder& Encoder,
+	FFixedImage& Out)
 {
 	switch (Type.Kind)
 	{
@@ -409,7 +412,7 @@ bool AppendFixedValue(const FPropertyValueType& Type, int32 MemoryOffset, int32 
 			return true;
 		case EPropertyKind::Struct:
 		{
-			const FStructTags& Nested = FindOrMakeTags(Type.GetStruct(), NameMode, Encoder);
+			const FStructTags& Nested = FindOrMakeTags(Type.GetStruct(), Encoder);
 			if (Nested.Whole == nullptr)
 			{
 				return false;
@@ -428,7 +431,7 @@ bool AppendFixedValue(const FPropertyValueType& Type, int32 MemoryOffset, int32 
 }
 
 // Groups the fields of Struct into runs of fixed size (see FFixedRun), once its tags are prepared.
-void PlanFixedRuns(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder, FStructTags& Tags)
+void PlanFixedRuns(const UStruct* Struct, const FNameTextEncoder& Encoder, FStructTags& Tags)
 {
 	const TArray<FProperty>& Properties = Struct->GetProperties();
 	const int32 Count = Properties.Num();
@@ -455,8 +458,7 @@ void PlanFixedRuns(const UStruct* Struct, int32 NameMode, const FNameTextEncoder
 				continue;
 			}
 			FFixedImage Value;
-			if (Tags.TagBytes(End) == 0
-				|| !AppendFixedValue(Property.Value, Property.OffsetBytes, NameMode, Encoder, Value))
+			if (Tags.TagBytes(End) == 0 || !AppendFixedValue(Property.Value, Property.OffsetBytes, Encoder, Value))
 			{
 				break;
 			}
@@ -500,7 +502,7 @@ void PlanFixedRuns(const UStruct* Struct, int32 NameMode, const FNameTextEncoder
 	}
 }
 
-std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, int32 NameMode, const FNameTextEncoder& Encoder)
+std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, const FNameTextEncoder& Encoder)
 {
 	auto Tags = std::make_unique<FStructTags>();
 	const TArray<FProperty>& Properties = Struct->GetProperties();
@@ -520,7 +522,7 @@ std::unique_ptr<FStructTags> MakeTags(const UStruct* Struct, int32 NameMode, con
 	Tags->NoneOffset = static_cast<int32>(Tags->Bytes.size());
 	Tags->Offsets.push_back(Tags->NoneOffset);
 	Encoder.Append(Tags->Bytes, FWireNames::Get().None);
-	PlanFixedRuns(Struct, NameMode, Encoder, *Tags);
+	PlanFixedRuns(Struct, Encoder, *Tags);
 	return Tags;
 }
 
@@ -608,7 +610,6 @@ public:
 			bNameByteSwapping = Ar.IsByteSwapping();
 		}
 		Encoder = FNameTextEncoder(bForceUnicode, bNameByteSwapping);
-		NameMode = (bForceUnicode ? 2 : 0) + (bNameByteSwapping ? 1 : 0);
 	}
 
 	bool SaveStruct(const UStruct* Struct, const void* Data, int32 Depth);
@@ -672,7 +673,6 @@ private:
 	bool bCheckedNames = false;
 	std::unordered_map<const UStruct*, const FStructTags*> CheckedTags;
 	FNameTextEncoder Encoder{false, false};
-	int32 NameMode = 0;
 	// The tags of the structures this pass met last, by address: elements and the structures inside them take
 	// turns, and each turn would otherwise be a lookup in the thread's map.
 	struct FRecentTags
@@ -697,7 +697,7 @@ const FStructTags* FTaggedPass<TBytes>::GetTags(const UStruct* Struct)
 	if (Recent.Struct != Struct)
 	{
 		Recent.Struct = Struct;
-		Recent.Tags = bTextNames ? &FindOrMakeTags(Struct, NameMode, Encoder) : FindCheckedTags(Struct);
+		Recent.Tags = bTextNames ? &FindOrMakeTags(Struct, Encoder) : FindCheckedTags(Struct);
 	}
 	return Recent.Tags;
 }
@@ -710,7 +710,7 @@ const FStructTags* FTaggedPass<TBytes>::FindCheckedTags(const UStruct* Struct)
 	const FStructTags*& Checked = Found->second;
 	if (bNew)
 	{
-		const FStructTags& Tags = FindOrMakeTags(Struct, NameMode, Encoder);
+		const FStructTags& Tags = FindOrMakeTags(Struct, Encoder);
 		Checked = ArchiveWritesTags(Struct, Tags) ? &Tags : nullptr;
 	}
 	return Checked;
@@ -751,7 +751,7 @@ bool FTaggedPass<TBytes>::ArchiveWritesTags(const UStruct* Struct, const FStruct
 		if (Property.GetKind() == EPropertyKind::Struct)
 		{
 			const UStruct* const Nested = Property.Value.GetStruct();
-			if (FindOrMakeTags(Nested, NameMode, Encoder).Whole != nullptr && FindCheckedTags(Nested) == nullptr)
+			if (FindOrMakeTags(Nested, Encoder).Whole != nullptr && FindCheckedTags(Nested) == nullptr)
 			{
 				return false;
 			}
