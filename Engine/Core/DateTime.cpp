@@ -2,6 +2,8 @@
 
 #include "Core/PlatformTime.h"
 
+#include <string_view>
+
 namespace
 {
 constexpr int64 MillisecondsPerSecond = 1000;
@@ -94,8 +96,34 @@ double FDateTime::ToUnixSeconds() const
 FString FDateTime::ToIso8601() const
 {
 	const FFields Fields = GetFields();
-	return FString::Printf(TEXT("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ"), Fields.Year, Fields.Month, Fields.Day,
-		Fields.Hour, Fields.Minute, Fields.Second, Fields.Millisecond);
+	if (Fields.Year < 0 || Fields.Year > MaxYear)
+	{
+		return FString::Printf(TEXT("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ"), Fields.Year, Fields.Month, Fields.Day,
+			Fields.Hour, Fields.Minute, Fields.Second, Fields.Millisecond);
+	}
+	// The same text written digit by digit: every report and event line takes one, and the formatter costs more
+	// than the rest of the conversion.
+	constexpr int32 IsoChars = 24; // YYYY-MM-DDTHH:MM:SS.mmmZ
+	char16_t Text[IsoChars];
+	char16_t* Out = Text;
+	const auto Digits = [&Out](int32 Value, int32 Count, char16_t After)
+	{
+		for (int32 Position = Count - 1; Position >= 0; --Position)
+		{
+			Out[Position] = static_cast<char16_t>(u'0' + Value % 10);
+			Value /= 10;
+		}
+		Out[Count] = After;
+		Out += Count + 1;
+	};
+	Digits(Fields.Year, 4, u'-');
+	Digits(Fields.Month, 2, u'-');
+	Digits(Fields.Day, 2, u'T');
+	Digits(Fields.Hour, 2, u':');
+	Digits(Fields.Minute, 2, u':');
+	Digits(Fields.Second, 2, u'.');
+	Digits(Fields.Millisecond, 3, u'Z');
+	return FString(std::u16string_view(Text, IsoChars));
 }
 
 FDateTime::FFields FDateTime::GetFields() const

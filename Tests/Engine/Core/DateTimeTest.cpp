@@ -23,6 +23,10 @@ const FIsoCase IsoCases[] = {
 	{"CenturyNotLeap", 4102444800000, TEXT("2100-01-01T00:00:00.000Z")},
 	{"LastMillisecond", 253402300799999, TEXT("9999-12-31T23:59:59.999Z")},
 	{"FirstYear", -62135596800000, TEXT("0001-01-01T00:00:00.000Z")},
+	// Outside the calendar's years the text still follows "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ".
+	{"YearZero", -62167219200000, TEXT("0000-01-01T00:00:00.000Z")},
+	{"BeforeYearZero", -62167219200001, TEXT("-001-12-31T23:59:59.999Z")},
+	{"AfterTheLastYear", 253402300800000, TEXT("10000-01-01T00:00:00.000Z")},
 };
 
 TEST(FDateTime, Iso8601TextFromAFakeClock)
