@@ -56,6 +56,8 @@ public:
 	double Clock = 0.0;
 	bool Ready = false;
 	FString Version = TEXT("prototype-0.1");
+	FFuzzHit Best; // a fixed-size structure held by value: it lies inside a block of the fields around it
+	double Since = 0.0;
 	FFuzzNode Root;
 	TArray<FFuzzNode> Nodes;
 	TArray<FGuid> Resolved;
@@ -89,6 +91,8 @@ FIELD(Sensitivity)
 FIELD(Clock)
 FIELD(Ready)
 FIELD(Version)
+FIELD(Best)
+FIELD(Since)
 FIELD(Root)
 FIELD(Nodes)
 FIELD(Resolved)
@@ -129,6 +133,8 @@ void WriteSeeds(const char* Folder)
 	Small->Ready = true;
 	UFuzzSave* const Full = NewObject<UFuzzSave>();
 	Full->Sequence = 0x7FFFFFFFFFFFFFFFll;
+	Full->Best = FFuzzHit{4, 0.25f};
+	Full->Since = -1.5;
 	Full->Root = MakeNode(1);
 	Full->Root.Children = {MakeNode(2)};
 	Full->Nodes = {MakeNode(3)};
