@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <string_view>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>

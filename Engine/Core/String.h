@@ -63,7 +63,8 @@ public:
 	}
 
 	// Replaces the units [Start, Start + Count) with With in place, Start and Count clipped to the string as Mid
-	// clips them. The units behind the range move only when With has another length; capacity is kept.
+	// clips them. The units behind the range move only when With has another length; the storage is kept unless
+	// the new text outgrows its capacity.
 	void ReplaceRangeInline(int32 Start, int32 Count, const FString& With);
 
 	FString& Append(const FString& Other);

@@ -522,8 +522,8 @@ TEST_F(KVRunReportTest, RebuildsOnlyTheSectionsWhoseDataChanged)
 }
 
 // The writer keeps the sections of its last text and replaces only what comes before them: whatever the head's
-// length does, and whoever touched the text in between, the text is the report the file holds, and both equal
-// the report of a game instance with nothing kept.
+// length does, and when the text was replaced or emptied in between, the text is the report the file holds, and
+// both equal the report of a game instance with nothing kept.
 TEST_F(KVRunReportTest, ReportTextFollowsEveryWrite)
 {
 	struct FStep
