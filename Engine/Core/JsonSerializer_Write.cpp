@@ -1,6 +1,7 @@
 #include "Core/JsonSerializer.h"
 
 #include "Core/JsonStreamWriter.h"
+#include "Core/JsonTextBuffer.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,8 +20,7 @@ namespace
 constexpr int32 NumberTextChars = 32;     // "%.17g" of a double needs at most 24 characters
 constexpr int32 SignificantDigits = 17;   // enough to give back the same double when read
 constexpr double WholeNumberLimit = 1e17; // below it "%.17g" of a whole number is its plain integer digits
-constexpr size_t InitialBufferUnits = 1024;
-constexpr int32 MaxEscapeUnits = 6; // \u00xx
+constexpr int32 MaxEscapeUnits = 6;       // \u00xx
 constexpr char16_t HexDigits[] = u"0123456789abcdef";
 // Values sit in separate allocations; asking for the one this many places ahead while writing the current one
 // hides most of the wait for memory.
@@ -164,12 +164,10 @@ char* WriteSeventeenDigits(double Value, char* Out)
 
 } // namespace
 
-// Number and string text for both writers, through any buffer with Claim (room for that many units at the
-// returned cursor) and Commit (how far it got).
+// Number and string text for both writers.
 struct FJsonTextUnits
 {
-	template <typename TBuffer>
-	static void WriteAscii(TBuffer& Out, const char* Text, size_t Count)
+	static void WriteAscii(FJsonTextBuffer& Out, const char* Text, size_t Count)
 	{
 		char16_t* Cursor = Out.Claim(Count);
 		for (size_t Position = 0; Position < Count; ++Position)
@@ -182,8 +180,7 @@ struct FJsonTextUnits
 	// A whole number below WholeNumberLimit prints as its integer digits, exactly what "%.17g" gives for it
 	// (-0.0 keeps its sign); a fraction goes through WriteSeventeenDigits where it can, else to_chars with 17
 	// significant digits (the same text, found more slowly).
-	template <typename TBuffer>
-	static void WriteNumber(TBuffer& Out, double Value)
+	static void WriteNumber(FJsonTextBuffer& Out, double Value)
 	{
 		if (!std::isfinite(Value))
 		{
@@ -211,8 +208,7 @@ struct FJsonTextUnits
 
 	// One pass: plain units are copied as they are checked; only '"', '\\' and controls are escaped, claiming
 	// room for the escape and the rest of the text.
-	template <typename TBuffer>
-	static void WriteString(TBuffer& Out, const char16_t* Next, size_t Count)
+	static void WriteString(FJsonTextBuffer& Out, const char16_t* Next, size_t Count)
 	{
 		const char16_t* const Last = Next + Count;
 		char16_t* Cursor = Out.Claim(Count + 2);
@@ -271,8 +267,7 @@ struct FJsonTextUnits
 	}
 };
 
-// One UTF-16 buffer written through a cursor: each step claims the most units it may write, writes them and
-// commits how far it got, so the buffer grows (doubling) only at a claim.
+// The tree writer, condensed or pretty.
 class FJsonTextWriter
 {
 public:
@@ -282,12 +277,7 @@ public:
 	}
 
 	// The text written so far, taken out of the writer.
-	std::u16string TakeText()
-	{
-		Buffer.resize(Used);
-		Used = 0;
-		return std::move(Buffer);
-	}
+	std::u16string TakeText() { return Buffer.TakeText(); }
 
 	// Depth is the level the value sits at; the root is 1.
 	bool WriteValue(const FJsonValue& Value, int32 Depth)
@@ -322,9 +312,9 @@ public:
 					return false;
 				}
 				const std::u16string& Raw = Value.GetRawText().GetStdString();
-				char16_t* Out = Claim(Raw.size());
+				char16_t* Out = Buffer.Claim(Raw.size());
 				std::copy(Raw.begin(), Raw.end(), Out);
-				Commit(Out + Raw.size());
+				Buffer.Commit(Out + Raw.size());
 				return true;
 			}
 			case EJson::Array:
@@ -344,13 +334,13 @@ public:
 		{
 			return false;
 		}
-		WriteUnit(u'{');
+		Buffer.WriteUnit(u'{');
 		const TArray<FJsonMember>& Members = Object.GetValues();
 		for (int32 MemberIndex = 0; MemberIndex < Members.Num(); ++MemberIndex)
 		{
 			if (MemberIndex > 0)
 			{
-				WriteUnit(u',');
+				Buffer.WriteUnit(u',');
 			}
 			if (MemberIndex + PrefetchAheadValues < Members.Num())
 			{
@@ -368,7 +358,7 @@ public:
 			}
 			else
 			{
-				WriteUnit(u':');
+				Buffer.WriteUnit(u':');
 			}
 			if (!WriteValue(*Members[MemberIndex].Value, Depth + 1))
 			{
@@ -379,7 +369,7 @@ public:
 		{
 			NewLine(Depth - 1);
 		}
-		WriteUnit(u'}');
+		Buffer.WriteUnit(u'}');
 		return true;
 	}
 
@@ -389,12 +379,12 @@ public:
 		{
 			return false;
 		}
-		WriteUnit(u'[');
+		Buffer.WriteUnit(u'[');
 		for (int32 ItemIndex = 0; ItemIndex < Items.Num(); ++ItemIndex)
 		{
 			if (ItemIndex > 0)
 			{
-				WriteUnit(u',');
+				Buffer.WriteUnit(u',');
 			}
 			if (ItemIndex + PrefetchAheadValues < Items.Num())
 			{
@@ -415,21 +405,19 @@ public:
 		{
 			NewLine(Depth - 1);
 		}
-		WriteUnit(u']');
+		Buffer.WriteUnit(u']');
 		return true;
 	}
 
-	void WriteNumber(double Value) { FJsonTextUnits::WriteNumber(*this, Value); }
+	void WriteNumber(double Value) { FJsonTextUnits::WriteNumber(Buffer, Value); }
 
 	void WriteString(const FString& Text)
 	{
 		const std::u16string& Units = Text.GetStdString();
-		FJsonTextUnits::WriteString(*this, Units.data(), Units.size());
+		FJsonTextUnits::WriteString(Buffer, Units.data(), Units.size());
 	}
 
 private:
-	friend struct FJsonTextUnits;
-
 	static const FJsonObject* ObjectOf(const FJsonValue& Value)
 	{
 		const TSharedPtr<FJsonObject>* Object = std::get_if<TSharedPtr<FJsonObject>>(&Value.Storage);
@@ -460,31 +448,7 @@ private:
 		}
 	}
 
-	// Room for MaxUnits more units at the returned cursor.
-	char16_t* Claim(size_t MaxUnits)
-	{
-		if (Buffer.size() - Used < MaxUnits) [[unlikely]]
-		{
-			Grow(MaxUnits);
-		}
-		return Buffer.data() + Used;
-	}
-
-	[[gnu::noinline]] void Grow(size_t MaxUnits)
-	{
-		Buffer.resize(std::max({Buffer.size() * 2, Used + MaxUnits, InitialBufferUnits}));
-	}
-
-	void Commit(const char16_t* NewEnd) { Used = static_cast<size_t>(NewEnd - Buffer.data()); }
-
-	void WriteUnit(char16_t Unit)
-	{
-		char16_t* Out = Claim(1);
-		*Out = Unit;
-		Commit(Out + 1);
-	}
-
-	void WriteAscii(const char* Text, size_t Count) { FJsonTextUnits::WriteAscii(*this, Text, Count); }
+	void WriteAscii(const char* Text, size_t Count) { FJsonTextUnits::WriteAscii(Buffer, Text, Count); }
 
 	// Pretty style only: CR LF, then one tab per level.
 	void NewLine(int32 Indent)
@@ -494,15 +458,14 @@ private:
 			return;
 		}
 		const size_t Tabs = static_cast<size_t>(Indent);
-		char16_t* Out = Claim(Tabs + 2);
+		char16_t* Out = Buffer.Claim(Tabs + 2);
 		*Out++ = u'\r';
 		*Out++ = u'\n';
 		Out = std::fill_n(Out, Tabs, u'\t');
-		Commit(Out);
+		Buffer.Commit(Out);
 	}
 
-	std::u16string Buffer; // written text in [0, Used); the rest is room
-	size_t Used = 0;
+	FJsonTextBuffer Buffer;
 	const bool bPretty = false;
 };
 
@@ -574,48 +537,48 @@ FString FJsonSerializer::NumberToText(double Value)
 
 void FJsonStreamWriter::Reset()
 {
-	Used = 0;
+	Buffer.Reset();
 	bAfterValue = false;
 }
 
 void FJsonStreamWriter::BeginObject()
 {
 	Separate();
-	WriteUnit(u'{');
+	Buffer.WriteUnit(u'{');
 	bAfterValue = false;
 }
 
 void FJsonStreamWriter::EndObject()
 {
-	WriteUnit(u'}');
+	Buffer.WriteUnit(u'}');
 	bAfterValue = true;
 }
 
 void FJsonStreamWriter::BeginArray()
 {
 	Separate();
-	WriteUnit(u'[');
+	Buffer.WriteUnit(u'[');
 	bAfterValue = false;
 }
 
 void FJsonStreamWriter::EndArray()
 {
-	WriteUnit(u']');
+	Buffer.WriteUnit(u']');
 	bAfterValue = true;
 }
 
 void FJsonStreamWriter::Key(const TCHAR* Name)
 {
 	Separate();
-	FJsonTextUnits::WriteString(*this, Name, std::char_traits<char16_t>::length(Name));
-	WriteUnit(u':');
+	FJsonTextUnits::WriteString(Buffer, Name, std::char_traits<char16_t>::length(Name));
+	Buffer.WriteUnit(u':');
 	bAfterValue = false;
 }
 
 void FJsonStreamWriter::Number(double Value)
 {
 	Separate();
-	FJsonTextUnits::WriteNumber(*this, Value);
+	FJsonTextUnits::WriteNumber(Buffer, Value);
 	bAfterValue = true;
 }
 
@@ -624,11 +587,11 @@ void FJsonStreamWriter::Bool(bool bValue)
 	Separate();
 	if (bValue)
 	{
-		FJsonTextUnits::WriteAscii(*this, "true", 4);
+		FJsonTextUnits::WriteAscii(Buffer, "true", 4);
 	}
 	else
 	{
-		FJsonTextUnits::WriteAscii(*this, "false", 5);
+		FJsonTextUnits::WriteAscii(Buffer, "false", 5);
 	}
 	bAfterValue = true;
 }
@@ -637,23 +600,23 @@ void FJsonStreamWriter::String(const FString& Value)
 {
 	Separate();
 	const std::u16string& Units = Value.GetStdString();
-	FJsonTextUnits::WriteString(*this, Units.data(), Units.size());
+	FJsonTextUnits::WriteString(Buffer, Units.data(), Units.size());
 	bAfterValue = true;
 }
 
 void FJsonStreamWriter::String(const TCHAR* Value)
 {
 	Separate();
-	FJsonTextUnits::WriteString(*this, Value, std::char_traits<char16_t>::length(Value));
+	FJsonTextUnits::WriteString(Buffer, Value, std::char_traits<char16_t>::length(Value));
 	bAfterValue = true;
 }
 
 void FJsonStreamWriter::Raw(std::u16string_view JsonText)
 {
 	Separate();
-	char16_t* Out = Claim(JsonText.size());
+	char16_t* Out = Buffer.Claim(JsonText.size());
 	std::copy(JsonText.begin(), JsonText.end(), Out);
-	Commit(Out + JsonText.size());
+	Buffer.Commit(Out + JsonText.size());
 	bAfterValue = true;
 }
 
@@ -685,22 +648,6 @@ void FJsonStreamWriter::Separate()
 {
 	if (bAfterValue)
 	{
-		WriteUnit(u',');
+		Buffer.WriteUnit(u',');
 	}
-}
-
-char16_t* FJsonStreamWriter::Claim(size_t MaxUnits)
-{
-	if (Buffer.size() - Used < MaxUnits) [[unlikely]]
-	{
-		Buffer.resize(std::max({Buffer.size() * 2, Used + MaxUnits, InitialBufferUnits}));
-	}
-	return Buffer.data() + Used;
-}
-
-void FJsonStreamWriter::WriteUnit(char16_t Unit)
-{
-	char16_t* Out = Claim(1);
-	*Out = Unit;
-	Commit(Out + 1);
 }

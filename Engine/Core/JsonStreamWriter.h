@@ -6,6 +6,7 @@
 // numbers and strings with the same code. Commas come from the writer; the caller keeps the nesting balanced.
 
 #include "Core/CoreTypes.h"
+#include "Core/JsonTextBuffer.h"
 #include "Core/String.h"
 
 #include <string>
@@ -36,19 +37,12 @@ public:
 	void StringMember(const TCHAR* Name, const TCHAR* Value);
 
 	// The text written so far; valid until the next call that writes.
-	std::u16string_view GetText() const { return std::u16string_view(Buffer.data(), Used); }
+	std::u16string_view GetText() const { return Buffer.GetText(); }
 
 private:
-	friend struct FJsonTextUnits;
-
 	// A comma when a value or a member came before at this level.
 	void Separate();
-	// Room for MaxUnits more units at the returned cursor.
-	char16_t* Claim(size_t MaxUnits);
-	void Commit(const char16_t* NewEnd) { Used = static_cast<size_t>(NewEnd - Buffer.data()); }
-	void WriteUnit(char16_t Unit);
 
-	std::u16string Buffer; // written text in [0, Used); the rest is room
-	size_t Used = 0;
+	FJsonTextBuffer Buffer;
 	bool bAfterValue = false; // the last thing written ends a value or a member
 };

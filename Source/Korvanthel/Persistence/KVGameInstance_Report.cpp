@@ -270,7 +270,7 @@ bool UKVGameInstance::WriteRunReport()
 			}
 			const FKVMechStats Stats = ComputeMechStats(Run.Loadout, Profile->Mods);
 			ReportLoadoutJson = std::move(LoadoutJson);
-			ReportSplice.SetSection(0, ReportLoadoutJson);
+			ReportSplice.SetSection(KVRunReport::LoadoutSection, ReportLoadoutJson);
 			ReportGeometry = Stats.Geometry;
 			ReportBehavior = Stats.Behavior;
 			ReportLoadoutKey = Run.Loadout;
@@ -279,40 +279,25 @@ bool UKVGameInstance::WriteRunReport()
 		}
 		if (ReportRouteJson.IsEmpty() || !KVReportRouteKeyMatches(ReportChunksKey, Run.Chunks))
 		{
-			FString RouteJson;
-			if (!KVBuildReportRouteJson(Run.Chunks, RouteJson))
-			{
-				return false;
-			}
 			// Checked when the section is built: a reused section repeats a warning already given.
 			bNonFinite = bNonFinite || HasNonFiniteChunk(Run.Chunks);
-			ReportRouteJson = std::move(RouteJson);
-			ReportSplice.SetSection(1, ReportRouteJson);
+			ReportRouteJson = KVBuildReportRouteJson(Run.Chunks);
+			ReportSplice.SetSection(KVRunReport::RouteSection, ReportRouteJson);
 			ReportChunksKey = Run.Chunks;
 			++ReportRouteBuilds;
 		}
 		if (ReportEncountersJson.IsEmpty() || !KVReportEncountersKeyMatches(ReportEnemiesKey, Run.Enemies))
 		{
-			FString EncountersJson;
-			if (!KVBuildReportEncountersJson(Run.Enemies, EncountersJson))
-			{
-				return false;
-			}
-			ReportEncountersJson = std::move(EncountersJson);
-			ReportSplice.SetSection(2, ReportEncountersJson);
+			ReportEncountersJson = KVBuildReportEncountersJson(Run.Enemies);
+			ReportSplice.SetSection(KVRunReport::EncountersSection, ReportEncountersJson);
 			ReportEnemiesKey = Run.Enemies;
 			++ReportEncountersBuilds;
 		}
 	}
 	if (ReportOrdersJson.IsEmpty() || !KVReportOrdersKeyMatches(ReportOrdersKey, Profile->Orders))
 	{
-		FString OrdersJson;
-		if (!KVBuildReportOrdersJson(Profile->Orders, OrdersJson))
-		{
-			return false;
-		}
 		bNonFinite = bNonFinite || HasNonFiniteOrder(Profile->Orders);
-		ReportOrdersJson = std::move(OrdersJson);
+		ReportOrdersJson = KVBuildReportOrdersJson(Profile->Orders);
 		ReportSplice.SetSection(KVRunReport::OrdersSection, ReportOrdersJson);
 		ReportOrdersKey = Profile->Orders;
 		++ReportOrdersBuilds;

@@ -165,7 +165,7 @@ bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy
 	return true;
 }
 
-bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson)
+FString KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks)
 {
 	FJsonStreamWriter Writer;
 	Writer.BeginArray();
@@ -178,11 +178,10 @@ bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson)
 		Writer.EndObject();
 	}
 	Writer.EndArray();
-	OutJson = TextOf(Writer);
-	return true;
+	return TextOf(Writer);
 }
 
-bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& OutJson)
+FString KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies)
 {
 	FJsonStreamWriter Writer;
 	Writer.BeginArray();
@@ -196,11 +195,10 @@ bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& 
 		Writer.EndObject();
 	}
 	Writer.EndArray();
-	OutJson = TextOf(Writer);
-	return true;
+	return TextOf(Writer);
 }
 
-bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson)
+FString KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders)
 {
 	FJsonStreamWriter Writer;
 	Writer.BeginArray();
@@ -216,8 +214,7 @@ bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson)
 		Writer.EndObject();
 	}
 	Writer.EndArray();
-	OutJson = TextOf(Writer);
-	return true;
+	return TextOf(Writer);
 }
 
 void KVWriteReportObjectives(FJsonStreamWriter& Writer, const TArray<FKVObjective>& Objectives, float Elapsed)

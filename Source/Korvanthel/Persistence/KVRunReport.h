@@ -34,6 +34,9 @@ constexpr const TCHAR* SectionKeys[SectionCount] = {
 	TEXT("encounters"),
 	TEXT("profileOrdersAtSnapshot"),
 };
+constexpr int32 LoadoutSection = 0;
+constexpr int32 RouteSection = 1;
+constexpr int32 EncountersSection = 2;
 constexpr int32 OrdersSection = 3; // the one section a frozen report still writes
 } // namespace KVRunReport
 
@@ -54,13 +57,13 @@ bool KVReportRouteKeyMatches(const TArray<FKVChunk>& Key, const TArray<FKVChunk>
 bool KVReportEncountersKeyMatches(const TArray<FKVEnemyState>& Key, const TArray<FKVEnemyState>& Enemies);
 bool KVReportOrdersKeyMatches(const TArray<FKVOrder>& Key, const TArray<FKVOrder>& Orders);
 
-// Condensed JSON of each section. The loadout section fails (false, OutJson untouched) when a slot index has
-// no slot name or a slot's Part is no piece design.
+// Condensed JSON of each section. Only the loadout section can fail (false, OutJson untouched): when a slot
+// index has no slot name or a slot's Part is no piece design.
 [[nodiscard]] bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy>& Mods,
 	FString& OutJson);
-[[nodiscard]] bool KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks, FString& OutJson);
-[[nodiscard]] bool KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies, FString& OutJson);
-[[nodiscard]] bool KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders, FString& OutJson);
+FString KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks);
+FString KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies);
+FString KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders);
 // The "objectives" array as the next value of Writer: one entry per objective with its segment since the last
 // complete one before it.
 void KVWriteReportObjectives(FJsonStreamWriter& Writer, const TArray<FKVObjective>& Objectives, float Elapsed);
