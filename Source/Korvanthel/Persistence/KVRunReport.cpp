@@ -18,6 +18,28 @@ FString TextOf(const FJsonStreamWriter& Writer)
 {
 	return FString(Writer.GetText());
 }
+
+// Whether the report writes the section at Slot: a frozen one (without its run sections) writes only the orders.
+bool WritesSection(int32 Slot, bool bRunSections)
+{
+	return bRunSections || Slot == KVRunReport::OrdersSection;
+}
+
+// A section of one object per item, its members written by WriteMembers.
+template <typename ItemType, typename MembersFunction>
+FString ObjectArrayJson(const TArray<ItemType>& Items, MembersFunction WriteMembers)
+{
+	FJsonStreamWriter Writer;
+	Writer.BeginArray();
+	for (const ItemType& Item : Items)
+	{
+		Writer.BeginObject();
+		WriteMembers(Writer, Item);
+		Writer.EndObject();
+	}
+	Writer.EndArray();
+	return TextOf(Writer);
+}
 } // namespace
 
 FString CombinePath3(const FString& First, const FString& Second, const FString& Third)
@@ -167,54 +189,39 @@ bool KVBuildReportLoadoutJson(const FKVLoadout& Loadout, const TArray<FKVModCopy
 
 FString KVBuildReportRouteJson(const TArray<FKVChunk>& Chunks)
 {
-	FJsonStreamWriter Writer;
-	Writer.BeginArray();
-	for (const FKVChunk& Chunk : Chunks)
-	{
-		Writer.BeginObject();
-		Writer.NumberMember(TEXT("style"), Chunk.Style);
-		Writer.NumberMember(TEXT("slope"), Chunk.Slope);
-		Writer.NumberMember(TEXT("z"), Chunk.Center.Z);
-		Writer.EndObject();
-	}
-	Writer.EndArray();
-	return TextOf(Writer);
+	return ObjectArrayJson(Chunks,
+		[](FJsonStreamWriter& Writer, const FKVChunk& Chunk)
+		{
+			Writer.NumberMember(TEXT("style"), Chunk.Style);
+			Writer.NumberMember(TEXT("slope"), Chunk.Slope);
+			Writer.NumberMember(TEXT("z"), Chunk.Center.Z);
+		});
 }
 
 FString KVBuildReportEncountersJson(const TArray<FKVEnemyState>& Enemies)
 {
-	FJsonStreamWriter Writer;
-	Writer.BeginArray();
-	for (const FKVEnemyState& Enemy : Enemies)
-	{
-		Writer.BeginObject();
-		Writer.NumberMember(TEXT("kind"), Enemy.Kind);
-		Writer.NumberMember(TEXT("room"), Enemy.Room);
-		Writer.NumberMember(TEXT("wave"), Enemy.Wave);
-		Writer.BoolMember(TEXT("dead"), Enemy.Dead);
-		Writer.EndObject();
-	}
-	Writer.EndArray();
-	return TextOf(Writer);
+	return ObjectArrayJson(Enemies,
+		[](FJsonStreamWriter& Writer, const FKVEnemyState& Enemy)
+		{
+			Writer.NumberMember(TEXT("kind"), Enemy.Kind);
+			Writer.NumberMember(TEXT("room"), Enemy.Room);
+			Writer.NumberMember(TEXT("wave"), Enemy.Wave);
+			Writer.BoolMember(TEXT("dead"), Enemy.Dead);
+		});
 }
 
 FString KVBuildReportOrdersJson(const TArray<FKVOrder>& Orders)
 {
-	FJsonStreamWriter Writer;
-	Writer.BeginArray();
-	for (const FKVOrder& Order : Orders)
-	{
-		Writer.BeginObject();
-		Writer.StringMember(TEXT("id"), Order.Id.ToString());
-		Writer.NumberMember(TEXT("design"), Order.Design);
-		Writer.NumberMember(TEXT("startUtc"), Order.StartUtc);
-		Writer.NumberMember(TEXT("endUtc"), Order.EndUtc);
-		Writer.BoolMember(TEXT("delivered"), Order.Delivered);
-		Writer.BoolMember(TEXT("cancelled"), Order.Cancelled);
-		Writer.EndObject();
-	}
-	Writer.EndArray();
-	return TextOf(Writer);
+	return ObjectArrayJson(Orders,
+		[](FJsonStreamWriter& Writer, const FKVOrder& Order)
+		{
+			Writer.StringMember(TEXT("id"), Order.Id.ToString());
+			Writer.NumberMember(TEXT("design"), Order.Design);
+			Writer.NumberMember(TEXT("startUtc"), Order.StartUtc);
+			Writer.NumberMember(TEXT("endUtc"), Order.EndUtc);
+			Writer.BoolMember(TEXT("delivered"), Order.Delivered);
+			Writer.BoolMember(TEXT("cancelled"), Order.Cancelled);
+		});
 }
 
 void KVWriteReportObjectives(FJsonStreamWriter& Writer, const TArray<FKVObjective>& Objectives, float Elapsed)
@@ -259,7 +266,7 @@ void FKVReportSplice::Build(const FString& Head, bool bRunSections,
 	bool bTailsCurrent = TailStart >= 0 && bTailRunSections == bRunSections;
 	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
 	{
-		if (!bRunSections && Slot != KVRunReport::OrdersSection)
+		if (!WritesSection(Slot, bRunSections))
 		{
 			continue;
 		}
@@ -307,7 +314,7 @@ void FKVReportSplice::LayOutText(const FString& Head, bool bRunSections,
 	Text += Head;
 	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
 	{
-		if (bRunSections || Slot == KVRunReport::OrdersSection)
+		if (WritesSection(Slot, bRunSections))
 		{
 			Text += TEXT(",\"");
 			Text += KVRunReport::SectionKeys[Slot];
@@ -323,7 +330,7 @@ void FKVReportSplice::LayOutTail(int32 HeadBytes, bool bRunSections)
 	int64 TailBytes = 1;
 	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
 	{
-		if (bRunSections || Slot == KVRunReport::OrdersSection)
+		if (WritesSection(Slot, bRunSections))
 		{
 			// ,"key": and the section
 			TailBytes += 4 + std::char_traits<char16_t>::length(KVRunReport::SectionKeys[Slot])
@@ -337,7 +344,7 @@ void FKVReportSplice::LayOutTail(int32 HeadBytes, bool bRunSections)
 	for (int32 Slot = 0; Slot < KVRunReport::SectionCount; ++Slot)
 	{
 		TailConversions[Slot] = Sections[Slot].Conversion;
-		if (!bRunSections && Slot != KVRunReport::OrdersSection)
+		if (!WritesSection(Slot, bRunSections))
 		{
 			continue;
 		}
