@@ -284,8 +284,7 @@ struct FFixedImage
 // among them: written and read as one block. A run that reaches the last field also holds the closing None.
 struct FFixedRun
 {
-	int32 EndIndex = 0;
-	bool bEndsStruct = false;
+	int32 EndIndex = 0; // the structure's field count when the run holds the None
 	FFixedImage Image;
 };
 
@@ -479,8 +478,7 @@ void PlanFixedRuns(const UStruct* Struct, const FNameTextEncoder& Encoder, FStru
 		}
 		bAllFixed = bAllFixed && End == Count;
 		Run.EndIndex = End;
-		Run.bEndsStruct = End == Count;
-		if (Run.bEndsStruct)
+		if (End == Count)
 		{
 			Run.Image.AppendConstant(Tags.None(), static_cast<size_t>(Tags.NoneBytes()));
 		}
@@ -915,7 +913,7 @@ bool FTaggedPass<TBytes>::SaveStruct(const UStruct* Struct, const void* Data, in
 			{
 				return Fail();
 			}
-			if (Run->bEndsStruct)
+			if (Run->EndIndex == Properties.Num())
 			{
 				return true;
 			}
@@ -1125,7 +1123,7 @@ bool FTaggedPass<TBytes>::LoadStruct(const UStruct* Struct, void* Data, int64 Li
 			else if (const FFixedRun* const Run = FindRun(Tags, ExpectedIndex, Depth);
 					 Run != nullptr && LoadRun(*Run, Data, Limit))
 			{
-				if (Run->bEndsStruct)
+				if (Run->EndIndex == Properties.Num())
 				{
 					return true;
 				}
